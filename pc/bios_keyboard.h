@@ -1,0 +1,32 @@
+// BIOS keyboard services (interrupt 16h) and the Ctrl-Break interrupt (1Bh).
+//
+// The buffer keeps every key typed, in order (a real BIOS keeps 15 and beeps).
+// Keys come from the key script and from the front end.
+#pragma once
+
+#include <optional>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+// Function 01h: is a key waiting? Consumes nothing. Counts as one poll for
+// the key script's {polls N}.
+bool bios_key_waiting();
+
+// Function 00h: waits for a key and takes it from the buffer (traced as key).
+// Returns nullopt instead when Ctrl-Break is pending, before or during the wait.
+// When no key can come any more (script used up, no front end that types),
+// the run stops with exit status 124.
+std::optional<KeyWord> bios_read_key();
+
+// Ctrl-Break, as the console sees it: takes the flag if it is set (traced as break).
+bool take_break();
+// Empties the keyboard buffer.
+void flush_keyboard();
+
+// For front ends: a key typed on the host, and the host's Ctrl-Break.
+void deliver_key(Machine& machine, KeyWord key);
+void deliver_break(Machine& machine);
+
+}  // namespace pc

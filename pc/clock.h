@@ -1,0 +1,19 @@
+// The machine clock.
+//
+// Real clock: the machine's milliseconds are the host's since power-on, and a
+// pause sleeps. Virtual clock: a pause takes no real time, the clock simply
+// advances by it; a wait for a key jumps to the next scripted key.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// Milliseconds since power-on, with microsecond resolution.
+double clock_ms();
+std::uint64_t clock_us();
+
+// A pause of `ms` milliseconds (traced). It ends early when Ctrl-Break arrives.
+void clock_pause_ms(std::uint32_t ms);
+
+}  // namespace pc

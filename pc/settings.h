@@ -1,0 +1,46 @@
+// The machine's host settings, read from the environment at power-on.
+//
+// The programs themselves read nothing; these are the emulated PC's settings,
+// like the settings of any PC emulator. A bad value stops the run before the
+// program starts (power_on.h) with one line naming the setting and what it
+// accepts, and exit status 64.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/key_script.h"
+
+namespace pc {
+
+enum class DisplayChoice { automatic, window, terminal, none };
+enum class ClockChoice { real, virtual_clock };
+enum class TerminalGraphics { automatic, sixel, kitty, blocks };
+enum class TerminalColours { automatic, truecolour, palette256 };
+
+inline constexpr std::uint32_t DEFAULT_HEAP_BYTES = 589824;
+
+struct Settings {
+  DisplayChoice display = DisplayChoice::automatic;
+  ClockChoice clock = ClockChoice::real;
+  KeyScript keys;
+  std::string dump_directory;  // empty: no dump
+  std::string trace_file;      // empty: no trace
+  std::uint8_t start_mode = 0x03;
+  std::uint8_t start_attribute = 0x07;
+  TerminalGraphics terminal_graphics = TerminalGraphics::automatic;
+  TerminalColours terminal_colours = TerminalColours::automatic;
+  std::uint32_t heap_bytes = DEFAULT_HEAP_BYTES;
+};
+
+// Looks a variable up; returns nullopt when it is not set.
+using EnvironmentLookup = std::optional<std::string> (*)(const char* name);
+std::optional<std::string> host_environment(const char* name);
+
+// Reads every setting. On a bad value returns nullopt and puts the one-line
+// message (without line end) into `error`. An empty value counts as unset.
+std::optional<Settings> read_settings(EnvironmentLookup lookup, std::string& error);
+
+}  // namespace pc

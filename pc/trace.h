@@ -1,0 +1,29 @@
+// The hardware trace (PC_TRACE): one line per event, the machine clock in
+// milliseconds with three decimals, a space, the event. Numbers are decimal
+// except modes, shapes, characters and scan codes (hex, two or four digits).
+//
+//   mode 03 | mode 13          font 8x8            cursor-shape 2607
+//   dac-read R r g b           dac-write R r g b   pause MS
+//   key CC SS                  break               copy-text N
+//   file-open "PATH" E         file-read N D E     file-close E
+//   stdout "TEXT"              exit C
+//
+// Quoted texts escape backslash and double quote with a backslash, and every
+// byte outside 20h-7Eh as \xHH.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// Opens the trace file (truncating it); false with the reason in `error` on failure.
+bool trace_open(const std::string& path, std::string& error);
+bool tracing();
+// Writes one event line at the current machine clock.
+void trace_event(std::string_view event);
+void trace_close();
+
+std::string trace_quote(std::string_view text);
+
+}  // namespace pc
