@@ -10,6 +10,10 @@
 //
 // Quoted texts escape backslash and double quote with a backslash, and every
 // byte outside 20h-7Eh as \xHH.
+//
+// Lines are collected in memory and written in large blocks; trace_close
+// writes the rest, and runs by itself when the process ends through exit() or
+// a return from main.
 #pragma once
 
 #include <string>
@@ -17,12 +21,16 @@
 
 namespace pc {
 
-// Opens the trace file (truncating it); false with the reason in `error` on failure.
+// Opens the trace file (truncating it); false with the reason in `error` on
+// failure, one line naming PC_TRACE, the path and the host's reason.
 bool trace_open(const std::string& path, std::string& error);
 bool tracing();
 // Writes one event line at the current machine clock.
 void trace_event(std::string_view event);
 void trace_close();
+
+// One line as trace_event writes it, at `clock_ms`, with its line end.
+std::string trace_line(double clock_ms, std::string_view event);
 
 std::string trace_quote(std::string_view text);
 

@@ -1,0 +1,108 @@
+// The hardware trace: event lines, collected in memory and written in blocks.
+//
+// A whole run can trace some ten thousand events (a palette fade writes DAC
+// registers at every step), so an event costs one append to a buffer; the
+// file sees a write per 64 KiB and one at the end.
+#include "pc/trace.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/clock.h"
+
+namespace pc {
+namespace {
+
+constexpr std::size_t WRITE_BLOCK_BYTES = 65536;
+
+struct TraceFile {
+  std::FILE* file = nullptr;
+  std::string path;
+  std::string pending;
+  bool write_failed = false;
+};
+TraceFile trace_file;
+
+void append_line(std::string& out, double clock_ms, std::string_view event) {
+  char number[32];
+  const std::to_chars_result end = std::to_chars(number, number + sizeof number, clock_ms, std::chars_format::fixed, 3);
+  out.append(number, end.ptr);
+  out += ' ';
+  out += event;
+  out += '\n';
+}
+
+void write_pending() {
+  if (trace_file.pending.empty()) return;
+  if (std::fwrite(trace_file.pending.data(), 1, trace_file.pending.size(), trace_file.file) != trace_file.pending.size()) {
+    trace_file.write_failed = true;
+  }
+  trace_file.pending.clear();
+}
+
+}  // namespace
+
+bool trace_open(const std::string& path, std::string& error) {
+  trace_close();
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = "PC_TRACE: cannot open " + trace_quote(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the pending buffer is the only one
+  static const bool closes_at_exit = std::atexit(trace_close) == 0;
+  (void)closes_at_exit;
+  trace_file.file = file;
+  trace_file.path = path;
+  trace_file.pending.reserve(WRITE_BLOCK_BYTES + 256);
+  trace_file.write_failed = false;
+  return true;
+}
+
+bool tracing() { return trace_file.file != nullptr; }
+
+void trace_event(std::string_view event) {
+  if (trace_file.file == nullptr) return;
+  append_line(trace_file.pending, clock_ms(), event);
+  if (trace_file.pending.size() >= WRITE_BLOCK_BYTES) write_pending();
+}
+
+void trace_close() {
+  if (trace_file.file == nullptr) return;
+  write_pending();
+  if (std::fclose(trace_file.file) != 0) trace_file.write_failed = true;
+  trace_file.file = nullptr;
+  // The run is ending; standard error is the only place left to say so.
+  if (trace_file.write_failed) std::fprintf(stderr, "PC_TRACE: writing %s failed\n", trace_quote(trace_file.path).c_str());
+}
+
+std::string trace_line(double clock_ms, std::string_view event) {
+  std::string line;
+  append_line(line, clock_ms, event);
+  return line;
+}
+
+std::string trace_quote(std::string_view text) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string quoted = "\"";
+  for (const char character : text) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (character == '\\' || character == '"') {
+      quoted += '\\';
+      quoted += character;
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+      quoted += character;
+    } else {
+      quoted += "\\x";
+      quoted += HEX[byte >> 4];
+      quoted += HEX[byte & 0x0F];
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+}  // namespace pc
