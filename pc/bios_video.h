@@ -14,6 +14,10 @@ namespace pc {
 // Other modes are taken as 03h.
 void bios_set_mode(std::uint8_t mode);
 
+// The state the BIOS leaves at power-on: `mode` set (03h or 13h, untraced),
+// and in a text mode the screen blank in `attribute`.
+void bios_power_on_video(std::uint8_t mode, std::uint8_t attribute);
+
 // Function 0Fh: the current mode.
 std::uint8_t bios_video_mode();
 
@@ -26,6 +30,17 @@ void bios_set_cursor_shape(std::uint16_t shape);
 
 // Function 02h: cursor position.
 void bios_set_cursor_position(std::uint8_t column, std::uint8_t row);
+
+// Function 03h: cursor position.
+struct BiosCursor {
+  std::uint8_t column;
+  std::uint8_t row;
+};
+BiosCursor bios_cursor_position();
+
+// The BIOS data area's screen size: columns (40:4Ah) and rows (40:84h + 1).
+std::uint8_t bios_columns();
+std::uint8_t bios_rows();
 
 // Function 08h: the attribute of the cell under the cursor (text modes; 0 in graphics modes).
 std::uint8_t bios_attribute_at_cursor();

@@ -9,6 +9,7 @@
 // wrote to standard output to the host, and ends the process with the code.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ FrontEnd& front_end();
 const Settings& settings();
 const std::string& program_name();
 
+// The host's clock, as microseconds since power-on, and back.
+std::uint64_t host_microseconds_since_power_on();
+std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
+
 // Ends the process: trace, front end, dump, standard output, exit code.
 [[noreturn]] void power_off(std::uint8_t exit_code);
 
@@ -35,6 +40,15 @@ const std::string& program_name();
 inline constexpr int EXIT_BAD_SETTING = 64;
 inline constexpr int EXIT_NO_DISPLAY = 69;
 inline constexpr int EXIT_NO_MORE_KEYS = 124;
+
+// Power-on's own steps (the run's state lives in pc_core, the choice of
+// front end in the pc library).
+void set_program_name(const std::string& name);
+void install_settings(const Settings& settings);
+void install_front_end(std::unique_ptr<FrontEnd> front_end);
+void start_machine_clock();
+// Refuses to start: one line on standard error, the status, no dump.
+[[noreturn]] void refuse_start(int status, const std::string& line);
 
 // Stops the run for a host reason: the line on standard error, then power_off-like
 // end with `status`.

@@ -1,0 +1,233 @@
+// The text console: a window on the colour text screen with a current
+// attribute, output written straight into text memory at B800h, line input
+// over the BIOS keyboard, pauses and the stops.
+#include "console/console.h"
+
+#include <array>
+#include <cstdio>
+
+#include "pc/bios_keyboard.h"
+#include "pc/bios_video.h"
+#include "pc/clock.h"
+#include "pc/dos_services.h"
+
+namespace {
+
+constexpr std::uint8_t BLANK = 0x20;
+constexpr std::size_t LINE_LIMIT = 126;
+constexpr std::uint8_t EXIT_CTRL_BREAK = 255;
+
+// Keys of the line editor.
+constexpr std::uint8_t KEY_CTRL_A = 0x01;
+constexpr std::uint8_t KEY_CTRL_D = 0x04;
+constexpr std::uint8_t KEY_CTRL_F = 0x06;
+constexpr std::uint8_t KEY_BACKSPACE = 0x08;
+constexpr std::uint8_t KEY_ENTER = 0x0D;
+constexpr std::uint8_t KEY_CTRL_S = 0x13;
+constexpr std::uint8_t KEY_ESC = 0x1B;
+
+// The window, in screen positions from 0.
+struct ConsoleWindow {
+  std::uint8_t left = 0;
+  std::uint8_t top = 0;
+  std::uint8_t right = 79;
+  std::uint8_t bottom = 24;
+};
+
+ConsoleWindow Window;
+std::uint8_t StartupAttribute = 0x07;
+std::uint8_t TextAttribute = 0x07;
+// The scan code an extended key leaves for the next take_key.
+std::uint8_t PendingScanCode = 0;
+// The line editor's buffer: what earlier input left there can be brought back.
+std::array<std::uint8_t, LINE_LIMIT + 1> LineBuffer{};
+
+void whole_screen_window() {
+  Window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1), static_cast<std::uint8_t>(pc::bios_rows() - 1)};
+}
+
+void line_feed(pc::BiosCursor& cursor) {
+  if (cursor.row < Window.bottom) {
+    ++cursor.row;
+  } else {
+    pc::bios_scroll_up(1, TextAttribute, Window.left, Window.top, Window.right, Window.bottom);
+  }
+}
+
+// One character at the cursor; the caller puts the hardware cursor in place.
+void output(pc::BiosCursor& cursor, std::uint8_t character) {
+  switch (character) {
+    case '\r':
+      cursor.column = Window.left;
+      break;
+    case '\n':
+      line_feed(cursor);
+      break;
+    case '\b':
+      if (cursor.column > Window.left) --cursor.column;
+      break;
+    case 0x07:
+      pc::speaker_beep();
+      break;
+    default: {
+      std::uint8_t* cell = pc::text_window() + 2 * (cursor.row * pc::bios_columns() + cursor.column);
+      cell[0] = character;
+      cell[1] = TextAttribute;
+      if (cursor.column < Window.right) {
+        ++cursor.column;
+      } else {
+        cursor.column = Window.left;
+        line_feed(cursor);
+      }
+    }
+  }
+}
+
+void write_unchecked(const std::uint8_t* text, std::size_t length) {
+  pc::BiosCursor cursor = pc::bios_cursor_position();
+  for (std::size_t i = 0; i < length; ++i) output(cursor, text[i]);
+  pc::bios_set_cursor_position(cursor.column, cursor.row);
+}
+
+// Ctrl-Break, looked at by every write and key read: the keyboard buffer is
+// emptied, "^C" and a line end written, and the program ends.
+void watch_break() {
+  if (!pc::take_break()) return;
+  pc::flush_keyboard();
+  PendingScanCode = 0;
+  static constexpr std::uint8_t CARET_C[] = {'^', 'C', '\r', '\n'};
+  write_unchecked(CARET_C, sizeof CARET_C);
+  pc::dos_exit(EXIT_CTRL_BREAK);
+}
+
+void write(const std::uint8_t* text, std::size_t length) {
+  watch_break();
+  write_unchecked(text, length);
+}
+
+void echo(std::uint8_t character) { write(&character, 1); }
+
+void erase_one(std::size_t& length) {
+  if (length == 0) return;
+  --length;
+  static constexpr std::uint8_t RUB_OUT[] = {'\b', ' ', '\b'};
+  write(RUB_OUT, sizeof RUB_OUT);
+}
+
+bool bring_back_one(std::size_t& length) {
+  if (length >= LINE_LIMIT || LineBuffer[length] < BLANK) return false;
+  echo(LineBuffer[length]);
+  ++length;
+  return true;
+}
+
+}  // namespace
+
+void console_start() {
+  const std::uint8_t mode = pc::bios_video_mode();
+  if (!(mode <= 3 || mode == 7)) pc::bios_set_mode(3);
+  StartupAttribute = pc::bios_attribute_at_cursor() & 0x7F;
+  TextAttribute = StartupAttribute;
+  whole_screen_window();
+}
+
+void select_text_mode(std::uint16_t mode) {
+  pc::bios_set_mode(static_cast<std::uint8_t>(mode & 0xFF));
+  if ((mode & 0x100) != 0) pc::bios_load_8x8_font();
+  whole_screen_window();
+  TextAttribute = StartupAttribute;
+  clear_window();
+}
+
+void clear_window() {
+  pc::bios_scroll_up(0, TextAttribute, Window.left, Window.top, Window.right, Window.bottom);
+  pc::bios_set_cursor_position(Window.left, Window.top);
+}
+
+void move_cursor(int column, int row) {
+  const int x = Window.left + column - 1;
+  const int y = Window.top + row - 1;
+  if (column < 1 || row < 1 || x > Window.right || y > Window.bottom) return;
+  pc::bios_set_cursor_position(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+}
+
+void set_text_colour(std::uint8_t colour) {
+  if (colour > 15) colour = (colour & 0x0F) | 0x80;
+  TextAttribute = static_cast<std::uint8_t>((TextAttribute & 0x70) | colour);
+}
+
+void put_text(const std::string& text) {
+  write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void put_char(char character) { echo(static_cast<std::uint8_t>(character)); }
+
+void new_line() {
+  static constexpr std::uint8_t LINE_END[] = {'\r', '\n'};
+  write(LINE_END, sizeof LINE_END);
+}
+
+std::string get_line(std::size_t max) {
+  std::size_t length = 0;
+  for (;;) {
+    const std::uint8_t key = take_key();
+    switch (key) {
+      case 0:
+        take_key();  // an extended key: its scan code goes too, unused
+        break;
+      case KEY_BACKSPACE:
+      case KEY_CTRL_S:
+        erase_one(length);
+        break;
+      case KEY_ESC:
+      case KEY_CTRL_A:
+        while (length > 0) erase_one(length);
+        break;
+      case KEY_CTRL_D:
+        bring_back_one(length);
+        break;
+      case KEY_CTRL_F:
+        while (bring_back_one(length)) {
+        }
+        break;
+      case KEY_ENTER: {
+        LineBuffer[length] = KEY_ENTER;
+        new_line();
+        const std::size_t kept = length < max ? length : max;
+        return {reinterpret_cast<const char*>(LineBuffer.data()), kept};
+      }
+      default:
+        if (key >= BLANK && length < LINE_LIMIT) {
+          LineBuffer[length++] = key;
+          echo(key);
+        }
+    }
+  }
+}
+
+bool key_waiting() { return PendingScanCode != 0 || pc::bios_key_waiting(); }
+
+std::uint8_t take_key() {
+  if (PendingScanCode != 0) {
+    const std::uint8_t scan = PendingScanCode;
+    PendingScanCode = 0;
+    return scan;
+  }
+  watch_break();
+  const auto key = pc::bios_read_key();
+  if (!key) watch_break();
+  const std::uint8_t character = key ? pc::key_character(*key) : 0;
+  if (character == 0 && key) PendingScanCode = pc::key_scan(*key);
+  return character;
+}
+
+void pause_ms(std::uint32_t ms) { pc::clock_pause_ms(ms); }
+
+void end_program(std::uint8_t code) { pc::dos_exit(code); }
+
+void error_stop(std::uint8_t number, const char* location) {
+  char line[160];
+  std::snprintf(line, sizeof line, "Runtime error %03u at %s.\r\n", number, location);
+  pc::dos_write_standard_output(line);
+  pc::dos_exit(number);
+}

@@ -1,0 +1,83 @@
+#include "pc/bios_keyboard.h"
+
+#include <cstdio>
+
+#include "pc/clock.h"
+#include "pc/front_end.h"
+#include "pc/key_feeder.h"
+#include "pc/power_on.h"
+#include "pc/settings.h"
+#include "pc/trace.h"
+
+namespace pc {
+namespace {
+
+bool is_virtual() { return settings().clock == ClockChoice::virtual_clock; }
+
+// The script's held-back keys that are due now.
+void release_due_keys(Machine& m) {
+  if (!key_feeder_pending()) return;
+  if (key_feeder_next_time()) clock_us();
+  key_feeder_release(m);
+}
+
+}  // namespace
+
+bool bios_key_waiting() {
+  Machine& m = machine();
+  service_turn();
+  release_due_keys(m);
+  const bool waiting = !m.keyboard_buffer.empty();
+  ++m.key_polls;
+  key_feeder_release(m);
+  return waiting;
+}
+
+std::optional<KeyWord> bios_read_key() {
+  Machine& m = machine();
+  for (;;) {
+    service_turn();
+    clock_us();
+    key_feeder_release(m);
+    if (m.break_pending) return std::nullopt;
+    if (!m.keyboard_buffer.empty()) {
+      const KeyWord key = m.keyboard_buffer.front();
+      m.keyboard_buffer.pop_front();
+      if (tracing()) {
+        char event[16];
+        std::snprintf(event, sizeof event, "key %02X %02X", key_character(key), key_scan(key));
+        trace_event(event);
+      }
+      return key;
+    }
+    const auto gate = key_feeder_next_time();
+    if (gate && is_virtual()) {
+      // Nothing happens on a virtual machine until the script's next key.
+      if (*gate > m.clock_us) m.clock_us = *gate;
+      continue;
+    }
+    if (gate) {
+      front_end().wait_until(m, host_time_of(*gate));
+    } else if (front_end().delivers_keys()) {
+      front_end().wait_until(m, FrontEnd::Deadline::max());
+    } else {
+      machine_stop(EXIT_NO_MORE_KEYS, "the program waits for a key that no key script or front end can type");
+    }
+  }
+}
+
+bool take_break() {
+  Machine& m = machine();
+  if (!m.break_pending) return false;
+  m.break_pending = false;
+  trace_event("break");
+  return true;
+}
+
+void flush_keyboard() { machine().keyboard_buffer.clear(); }
+
+void deliver_key(Machine& machine, KeyWord key) { machine.keyboard_buffer.push_back(key); }
+
+void deliver_break(Machine& machine) { machine.break_pending = true; }
+
+}  // namespace pc

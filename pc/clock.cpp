@@ -1,0 +1,55 @@
+#include "pc/clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "pc/front_end.h"
+#include "pc/key_feeder.h"
+#include "pc/machine.h"
+#include "pc/power_on.h"
+#include "pc/settings.h"
+#include "pc/trace.h"
+
+namespace pc {
+
+namespace {
+bool is_virtual() { return settings().clock == ClockChoice::virtual_clock; }
+}  // namespace
+
+std::uint64_t clock_us() {
+  Machine& m = machine();
+  if (!is_virtual()) {
+    m.clock_us = host_microseconds_since_power_on();
+  }
+  return m.clock_us;
+}
+
+double clock_ms() { return static_cast<double>(clock_us()) / 1000.0; }
+
+void clock_pause_ms(std::uint32_t ms) {
+  Machine& m = machine();
+  trace_event("pause " + std::to_string(ms));
+  const std::uint64_t end = clock_us() + std::uint64_t{ms} * 1000;
+  // A pause lets the script's time-held keys arrive on the way, and ends
+  // early when Ctrl-Break does.
+  while (!m.break_pending) {
+    key_feeder_release(m);
+    if (m.break_pending) break;
+    std::uint64_t stop = end;
+    if (auto gate = key_feeder_next_time()) stop = std::min(stop, std::max(*gate, m.clock_us));
+    if (is_virtual()) {
+      m.clock_us = std::max(m.clock_us, stop);
+      front_end().turn(m);
+    } else {
+      front_end().wait_until(m, host_time_of(stop));
+      clock_us();
+    }
+    if (m.clock_us >= end) {
+      key_feeder_release(m);
+      break;
+    }
+  }
+}
+
+}  // namespace pc

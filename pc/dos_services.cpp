@@ -1,0 +1,209 @@
+// DOS services over the host's files.
+//
+// Handles 0-4 are the standard devices; files opened by the program get
+// handles from 5 on. Reads of handle 0 come from the host's standard input
+// when it is redirected, else from the keyboard as the console device gives
+// them: one line, echoed, ending in carriage return and line feed.
+#include "pc/dos_services.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "pc/bios_keyboard.h"
+#include "pc/bios_video.h"
+#include "pc/machine.h"
+#include "pc/power_on.h"
+#include "pc/settings.h"
+#include "pc/trace.h"
+
+namespace pc {
+namespace {
+
+constexpr DosHandle FIRST_FILE_HANDLE = 5;
+// A DOS machine of this kind has room for 20 handles a process.
+constexpr std::size_t MAX_HANDLES = 20;
+
+std::map<DosHandle, int>& open_files() {
+  static std::map<DosHandle, int> files;
+  return files;
+}
+
+std::uint32_t& heap_used() {
+  static std::uint32_t used = 0;
+  return used;
+}
+
+bool parent_directory_exists(const std::string& name) {
+  const auto slash = name.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  const std::string parent = slash == 0 ? "/" : name.substr(0, slash);
+  struct stat info {};
+  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string number_event(const char* format, unsigned a, unsigned b = 0, unsigned c = 0) {
+  char event[64];
+  std::snprintf(event, sizeof event, format, a, b, c);
+  return event;
+}
+
+// The console device's read: keys typed until Enter, echoed by teletype.
+std::uint16_t read_console_line(std::uint8_t* buffer, std::uint16_t count) {
+  std::string line;
+  for (;;) {
+    const auto key = bios_read_key();
+    if (!key) break;  // Ctrl-Break ends the line; the console stops the program
+    const std::uint8_t character = key_character(*key);
+    if (character == '\r') break;
+    if (character == '\b') {
+      if (!line.empty()) {
+        line.pop_back();
+        bios_teletype('\b');
+        bios_teletype(' ');
+        bios_teletype('\b');
+      }
+      continue;
+    }
+    if (character == 0 || line.size() >= 126) continue;
+    line += static_cast<char>(character);
+    bios_teletype(character);
+  }
+  bios_teletype('\r');
+  bios_teletype('\n');
+  line += "\r\n";
+  const std::size_t n = std::min<std::size_t>(line.size(), count);
+  std::memcpy(buffer, line.data(), n);
+  return static_cast<std::uint16_t>(n);
+}
+
+std::uint16_t read_host(int fd, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& delivered) {
+  // One request: for a file or a pipe, as much as it holds up to the count.
+  std::size_t total = 0;
+  while (total < count) {
+    const ssize_t got = ::read(fd, buffer + total, count - total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      delivered = static_cast<std::uint16_t>(total);
+      return dos_error_from_host(errno);
+    }
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  delivered = static_cast<std::uint16_t>(total);
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t dos_error_from_host(int host_errno) {
+  switch (host_errno) {
+    case ENOENT:
+      return DOS_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DOS_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE:
+      return DOS_TOO_MANY_OPEN_FILES;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return DOS_ACCESS_DENIED;
+    case EBADF:
+      return DOS_INVALID_HANDLE;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case EAGAIN:
+      return DOS_DRIVE_NOT_READY;
+    case EIO:
+      return 150 + 0x0B;  // critical error 0Bh: read fault
+    default:
+      return DOS_GENERAL_FAILURE;
+  }
+}
+
+std::uint16_t dos_open(const std::string& name, DosHandle& handle) {
+  std::uint16_t error = 0;
+  handle = 0;
+  if (open_files().size() + FIRST_FILE_HANDLE >= MAX_HANDLES) {
+    error = DOS_TOO_MANY_OPEN_FILES;
+  } else {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0) {
+      error = dos_error_from_host(errno);
+      if (error == DOS_FILE_NOT_FOUND && !parent_directory_exists(name)) error = DOS_PATH_NOT_FOUND;
+    } else if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+      error = DOS_ACCESS_DENIED;  // DOS opens no directory as a file
+      ::close(fd);
+    } else {
+      // Blocking reads from here on (the flag only kept the open from hanging on a FIFO).
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      DosHandle next = FIRST_FILE_HANDLE;
+      while (open_files().count(next) != 0) ++next;
+      open_files()[next] = fd;
+      handle = next;
+    }
+  }
+  if (tracing()) trace_event("file-open " + trace_quote(name) + " " + std::to_string(error));
+  return error;
+}
+
+std::uint16_t dos_read(DosHandle handle, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& delivered) {
+  delivered = 0;
+  std::uint16_t error = 0;
+  if (handle == DOS_STANDARD_INPUT) {
+    if (::isatty(STDIN_FILENO) != 0) {
+      delivered = read_console_line(buffer, count);
+    } else {
+      error = read_host(STDIN_FILENO, buffer, count, delivered);
+    }
+  } else if (auto file = open_files().find(handle); file != open_files().end()) {
+    error = read_host(file->second, buffer, count, delivered);
+  } else {
+    error = DOS_INVALID_HANDLE;
+  }
+  if (tracing()) trace_event(number_event("file-read %u %u %u", count, delivered, error));
+  return error;
+}
+
+std::uint16_t dos_close(DosHandle handle) {
+  std::uint16_t error = 0;
+  if (auto file = open_files().find(handle); file != open_files().end()) {
+    if (::close(file->second) != 0) error = dos_error_from_host(errno);
+    open_files().erase(file);
+  } else if (handle >= FIRST_FILE_HANDLE) {
+    error = DOS_INVALID_HANDLE;
+  }
+  if (tracing()) trace_event(number_event("file-close %u", error));
+  return error;
+}
+
+void dos_write_standard_output(const std::string& text) {
+  if (tracing()) trace_event("stdout " + trace_quote(text));
+  machine().standard_output += text;
+  for (const char c : text) bios_teletype(static_cast<std::uint8_t>(c));
+}
+
+void* dos_allocate(std::uint32_t bytes) {
+  const std::uint64_t wanted = std::uint64_t{heap_used()} + bytes;
+  if (wanted > settings().heap_bytes) return nullptr;
+  void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (block != nullptr) heap_used() = static_cast<std::uint32_t>(wanted);
+  return block;
+}
+
+void dos_exit(std::uint8_t code) { power_off(code); }
+
+}  // namespace pc

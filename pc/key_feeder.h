@@ -1,0 +1,25 @@
+// Plays the key script into the keyboard buffer.
+//
+// Keys not held back are typed at power-on. A {wait MS} gate opens once the
+// machine clock has moved MS milliseconds past the moment the script reached
+// it; a {polls N} gate once the program has asked N more times whether a key
+// waits (so the Nth poll still answers without what the gate held).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "pc/key_script.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+void key_feeder_start(const KeyScript& script);
+// Types whatever the script no longer holds back, as of now.
+void key_feeder_release(Machine& machine);
+// Machine time (microseconds) at which the held-back rest opens, when it waits for the clock.
+std::optional<std::uint64_t> key_feeder_next_time();
+// True while the script still has anything to type.
+bool key_feeder_pending();
+
+}  // namespace pc

@@ -1,0 +1,10 @@
+#include "pc/machine.h"
+
+namespace pc {
+
+Machine& machine() {
+  static Machine the_machine;
+  return the_machine;
+}
+
+}  // namespace pc

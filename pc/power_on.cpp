@@ -1,0 +1,75 @@
+// Power-on: settings, trace, dump directory, fonts, the start-up screen and
+// the choice of front end.
+#include <cstdlib>
+#include <string>
+
+#include "pc/bios_video.h"
+#include "pc/dump.h"
+#include "pc/fonts.h"
+#include "pc/front_end.h"
+#include "pc/key_feeder.h"
+#include "pc/machine.h"
+#include "pc/power_on.h"
+#include "pc/settings.h"
+#include "pc/trace.h"
+
+namespace pc {
+namespace {
+
+// Exit status when a host file the machine needs (its fonts) cannot be read.
+constexpr int EXIT_NO_HOST_FILE = 72;
+
+bool graphical_display_named() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::string& name) {
+  std::string why;
+  switch (settings.display) {
+    case DisplayChoice::none:
+      return make_none_front_end();
+    case DisplayChoice::window:
+      if (auto window = make_window_front_end(settings, name, why)) return window;
+      refuse_start(EXIT_NO_DISPLAY, "PC_DISPLAY=window: " + why);
+    case DisplayChoice::terminal:
+      if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
+      refuse_start(EXIT_NO_DISPLAY, "PC_DISPLAY=terminal: " + why);
+    case DisplayChoice::automatic:
+      break;
+  }
+  if (graphical_display_named()) {
+    if (auto window = make_window_front_end(settings, name, why)) return window;
+  }
+  if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
+  return make_none_front_end();
+}
+
+}  // namespace
+
+void power_on(const std::string& program_name) {
+  set_program_name(program_name);
+  std::string error;
+  auto read = read_settings(host_environment, error);
+  if (!read) refuse_start(EXIT_BAD_SETTING, error);
+  const Settings& settings = *read;
+  if (!settings.dump_directory.empty() && !prepare_dump_directory(settings.dump_directory, error)) {
+    refuse_start(EXIT_BAD_SETTING, "PC_DUMP: " + error);
+  }
+  if (!settings.trace_file.empty() && !trace_open(settings.trace_file, error)) {
+    refuse_start(EXIT_BAD_SETTING, "PC_TRACE: " + error);
+  }
+  // The ROM fonts come from host files: find out now, not at the end of the run.
+  const bool draws = settings.display != DisplayChoice::none || !settings.dump_directory.empty();
+  if (draws && vga_fonts(error) == nullptr) refuse_start(EXIT_NO_HOST_FILE, error);
+  install_settings(settings);
+
+  bios_power_on_video(settings.start_mode, settings.start_attribute);
+  install_front_end(choose_front_end(settings, program_name));
+  start_machine_clock();
+  key_feeder_start(settings.keys);
+  key_feeder_release(machine());
+}
+
+}  // namespace pc
