@@ -1,0 +1,136 @@
+#include "tests/support/program_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace test_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::string ProgramRun::read_dump_file(const std::string& name) const { return read_whole(dump + "/" + name); }
+std::vector<std::string> ProgramRun::screen_rows() const { return split_lines(read_dump_file("screen.txt")); }
+std::string ProgramRun::state_json() const { return read_dump_file("state.json"); }
+std::vector<std::string> ProgramRun::trace_lines() const { return split_lines(read_whole(trace_file)); }
+
+std::string built_program(const std::string& name) { return std::string(PC_BUILD_DIR) + "/" + name; }
+
+std::string fresh_directory(const std::string& tag) {
+  static std::atomic<int> counter{0};
+  const fs::path path = fs::temp_directory_path() /
+                        ("pc_test_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  fs::remove_all(path);
+  fs::create_directories(path);
+  return path.string();
+}
+
+ProgramRun run_program(const std::string& name, const ProgramOptions& options) {
+  ProgramRun run;
+  const std::string work = fresh_directory(name);
+  run.dump = work + "/dump";
+  run.trace_file = work + "/trace.txt";
+  const std::string out_path = work + "/stdout.txt";
+  const std::string err_path = work + "/stderr.txt";
+
+  std::map<std::string, std::string> settings = {{"PC_DISPLAY", "none"}, {"PC_CLOCK", "virtual"},
+                                                 {"PC_DUMP", run.dump}};
+  if (options.trace) settings["PC_TRACE"] = run.trace_file;
+  for (const auto& [key, value] : options.environment) settings[key] = value;
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (text.rfind("PC_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+      continue;
+    }
+    environment.push_back(text);
+  }
+  for (const auto& [key, value] : settings) environment.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string input = options.standard_input_file.empty() ? "/dev/null" : options.standard_input_file;
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string program = built_program(name);
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.standard_output = read_whole(out_path);
+  run.standard_error = read_whole(err_path);
+  return run;
+}
+
+std::string json_value(const std::string& json, const std::string& key) {
+  const std::string quoted = "\"" + key + "\"";
+  auto at = json.find(quoted);
+  if (at == std::string::npos) return "<missing " + key + ">";
+  at = json.find(':', at + quoted.size());
+  if (at == std::string::npos) return "<bad json>";
+  ++at;
+  while (at < json.size() && json[at] == ' ') ++at;
+  if (at < json.size() && json[at] == '"') {
+    std::string value;
+    for (++at; at < json.size() && json[at] != '"'; ++at) {
+      if (json[at] == '\\' && at + 1 < json.size()) ++at;
+      value += json[at];
+    }
+    return value;
+  }
+  const auto end = json.find_first_of(",\n}", at);
+  std::string value = json.substr(at, end - at);
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+std::string text_row(const std::string& text_bin, int row, int columns) {
+  std::string line;
+  for (int column = 0; column < columns; ++column) {
+    const std::size_t at = static_cast<std::size_t>(2 * ((row - 1) * columns + column));
+    line += at < text_bin.size() ? text_bin[at] : '?';
+  }
+  return line;
+}
+
+unsigned text_attribute(const std::string& text_bin, int column, int row, int columns) {
+  const std::size_t at = static_cast<std::size_t>(2 * ((row - 1) * columns + (column - 1)) + 1);
+  return at < text_bin.size() ? static_cast<unsigned char>(text_bin[at]) : 0x100;
+}
+
+}  // namespace test_support
