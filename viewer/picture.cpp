@@ -1,0 +1,145 @@
+// The viewer's picture step (Part 1.2): mode 13h, the PCX file loaded into
+// the PictureBuffer, its rows decoded straight into the graphics window.
+//
+// PCX folklore kept as the viewer has it: only the extent (header bytes 4-11)
+// is read; the row length is the width from the extent, not BytesPerLine; an
+// odd width skips two source bytes after each row, not one; a run is written
+// in full even past the end of the row; the palette block at the end of a
+// 256-colour file is never read, so pixels show through the default mode 13h
+// palette. No header field is validated: any bytes are drawn.
+//
+// Bounds, the implementer's choices of the spec:
+// - The PictureBuffer comes zero-filled from the heap (allocate_block), so the
+//   bytes past a short file's end are zeros and a short file draws the same on
+//   every run; a file shorter than 12 bytes has the missing header bytes 0.
+// - The decoder never reads at or past byte 65,500, the end of the buffer.
+//   When the next byte a row needs (a pixel, a run's count or a run's value)
+//   would lie there, the row ends at once (a run cut off before its value is
+//   not drawn), the source position stays at 65,500 and the picture ends: no
+//   later row is decoded. Every later row could only end at once too, so the
+//   screen is the same as if they had been decoded.
+// - The written counter is the spec's signed 16-bit counter for every width up
+//   to 32,705. Wider rows can carry it past 32,767 with their last run (at
+//   most width - 1 + 63); we count in 32 bits, so such a run is written in
+//   full and ends the row like any run that passes the width, instead of
+//   wrapping to a negative count and drawing another 64 Ki pixels.
+// Window offsets are 16-bit and wrap modulo 65,536, so every write stays
+// inside the 65,536-byte window.
+#include "viewer/picture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/display.h"
+#include "console/file_services.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr std::uint8_t MODE_320X200X256 = 0x13;
+constexpr int PASSES_PER_SET = 10;
+constexpr std::size_t FILE_NAME_CHARACTERS = 79;
+constexpr std::uint16_t LOAD_BYTES = 65000;
+
+constexpr std::uint16_t HEADER_BYTES = 128;  // the pixel data starts here
+constexpr std::uint16_t SOURCE_END = PICTURE_BUFFER_BYTES;
+constexpr std::size_t WINDOW_BYTES = 65536;
+constexpr std::uint16_t SCREEN_ROW_BYTES = 320;
+
+// PcxHeader: little-endian 16-bit fields; only these four are read.
+constexpr std::uint16_t XMIN_OFFSET = 4;
+constexpr std::uint16_t YMIN_OFFSET = 6;
+constexpr std::uint16_t XMAX_OFFSET = 8;
+constexpr std::uint16_t YMAX_OFFSET = 10;
+
+constexpr std::uint8_t RUN_MARK = 0xC0;   // both top bits: a run
+constexpr std::uint8_t RUN_COUNT = 0x3F;  // its repeat count
+
+std::uint16_t header_word(const std::uint8_t* picture, std::uint16_t offset) {
+  return static_cast<std::uint16_t>(picture[offset] | picture[offset + 1] << 8);
+}
+
+// max - min + 1 modulo 65,536, read as a signed 16-bit number.
+std::int16_t extent(const std::uint8_t* picture, std::uint16_t min_offset, std::uint16_t max_offset) {
+  const auto difference = static_cast<std::uint16_t>(header_word(picture, max_offset) -
+                                                     header_word(picture, min_offset) + 1);
+  return static_cast<std::int16_t>(difference);
+}
+
+// One block fill of the window; two when the run wraps past offset 65,535.
+void fill_window(std::uint8_t* window, std::uint16_t offset, std::uint8_t value, std::size_t count) {
+  const std::size_t before_wrap = std::min(count, WINDOW_BYTES - offset);
+  std::memset(window + offset, value, before_wrap);
+  if (before_wrap < count) std::memset(window, value, count - before_wrap);
+}
+
+}  // namespace
+
+void show_picture() {
+  set_display_mode(MODE_320X200X256);
+  load_picture(PicturePath, PictureBuffer);
+  for (int pass = 0; pass < PASSES_PER_SET; ++pass) draw_picture(0, 0, PictureBuffer);
+  set_display_mode(MODE_320X200X256);
+  for (int pass = 0; pass < PASSES_PER_SET; ++pass) draw_picture(0, 0, PictureBuffer);
+}
+
+// An empty name stands for standard input: the file services then open and
+// close nothing and read handle 0.
+void load_picture(std::string path, std::uint8_t* buffer) {
+  FileVariable file;
+  assign_file(file, path.substr(0, FILE_NAME_CHARACTERS));
+  open_file(file);
+  check_io();
+  read_file(file, buffer, LOAD_BYTES);  // a short read is no error; the count is not kept
+  check_io();
+  close_file(file);
+  check_io();
+}
+
+void draw_picture(std::uint16_t x, std::uint16_t y, const std::uint8_t* picture) {
+  auto row_start = static_cast<std::uint16_t>(SCREEN_ROW_BYTES * y + x);
+  const std::int16_t width = extent(picture, XMIN_OFFSET, XMAX_OFFSET);
+  const std::int16_t height = extent(picture, YMIN_OFFSET, YMAX_OFFSET);
+  if (height < 1) return;
+  std::uint16_t source = HEADER_BYTES;
+  for (std::int16_t row = 0; row < height; ++row) {
+    if (source >= SOURCE_END) return;  // the buffer is used up: the picture ends
+    decode_row(width, source, row_start, picture);
+    row_start = static_cast<std::uint16_t>(row_start + SCREEN_ROW_BYTES);
+  }
+}
+
+void decode_row(std::int16_t width, std::uint16_t& source, std::uint16_t row_start, const std::uint8_t* picture) {
+  std::uint8_t* const window = graphics_memory();
+  std::int32_t written = 0;  // the signed 16-bit counter, widened (see the top)
+  std::uint32_t consumed = 0;
+  while (written < width) {
+    if (source + consumed >= SOURCE_END) {  // end of the buffer: row and picture end
+      source = std::max(source, SOURCE_END);
+      return;
+    }
+    const std::uint8_t byte = picture[source + consumed];
+    ++consumed;
+    const auto offset = static_cast<std::uint16_t>(row_start + written);
+    if (byte >= RUN_MARK) {
+      if (source + consumed >= SOURCE_END) {  // a run without its value: not drawn
+        source = std::max(source, SOURCE_END);
+        return;
+      }
+      const std::uint8_t value = picture[source + consumed];
+      ++consumed;
+      const std::uint8_t count = byte & RUN_COUNT;
+      fill_window(window, offset, value, count);
+      written += count;
+    } else {
+      window[offset] = byte;
+      ++written;
+    }
+  }
+  // The skip after a row of odd width (negative widths included) is two bytes.
+  std::uint32_t next = source + consumed + ((width & 1) != 0 ? 2 : 0);
+  if (next > SOURCE_END) next = std::max(source, SOURCE_END);
+  source = static_cast<std::uint16_t>(next);
+}
