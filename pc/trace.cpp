@@ -49,7 +49,7 @@ bool trace_open(const std::string& path, std::string& error) {
   trace_close();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    error = "PC_TRACE: cannot open " + trace_quote(path) + ": " + std::strerror(errno);
+    error = "cannot open " + trace_quote(path) + ": " + std::strerror(errno);
     return false;
   }
   std::setvbuf(file, nullptr, _IONBF, 0);  // the pending buffer is the only one

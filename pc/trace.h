@@ -22,7 +22,7 @@
 namespace pc {
 
 // Opens the trace file (truncating it); false with the reason in `error` on
-// failure, one line naming PC_TRACE, the path and the host's reason.
+// failure: `cannot open "PATH": REASON` (power_on puts "PC_TRACE: " in front).
 bool trace_open(const std::string& path, std::string& error);
 bool tracing();
 // Writes one event line at the current machine clock.

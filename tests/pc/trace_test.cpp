@@ -154,7 +154,7 @@ TEST_F(TraceFileTest, NothingLostWhenTheProcessEndsThroughExit) {
 TEST(TraceOpen, ReportsAFileThatCannotBeOpened) {
   std::string error;
   EXPECT_FALSE(pc::trace_open("/nonexistent-directory/trace.txt", error));
-  EXPECT_EQ(error, "PC_TRACE: cannot open \"/nonexistent-directory/trace.txt\": No such file or directory");
+  EXPECT_EQ(error, "cannot open \"/nonexistent-directory/trace.txt\": No such file or directory");
   EXPECT_FALSE(pc::tracing());
   pc::trace_event("ignored when not tracing");
 }
