@@ -108,8 +108,26 @@ std::string json_value(const std::string& json, const std::string& key) {
   if (at < json.size() && json[at] == '"') {
     std::string value;
     for (++at; at < json.size() && json[at] != '"'; ++at) {
-      if (json[at] == '\\' && at + 1 < json.size()) ++at;
-      value += json[at];
+      if (json[at] != '\\' || at + 1 >= json.size()) {
+        value += json[at];
+        continue;
+      }
+      const char escaped = json[++at];
+      switch (escaped) {
+        case 'n': value += '\n'; break;
+        case 'r': value += '\r'; break;
+        case 't': value += '\t'; break;
+        case 'u':
+          // Only the escapes of single bytes (\u00XX) are decoded; others stay as written.
+          if (at + 4 < json.size() && json.compare(at + 1, 2, "00") == 0) {
+            value += static_cast<char>(std::stoi(json.substr(at + 3, 2), nullptr, 16));
+            at += 4;
+          } else {
+            value += "\\u";
+          }
+          break;
+        default: value += escaped;
+      }
     }
     return value;
   }

@@ -35,7 +35,8 @@ std::string built_program(const std::string& name);
 // PC_TRACE in a fresh temporary directory, plus the given settings.
 ProgramRun run_program(const std::string& name, const ProgramOptions& options);
 
-// A value of a flat JSON object ("exit_code": 0 -> "0", "mode": "03" -> "03").
+// A value of a flat JSON object ("exit_code": 0 -> "0", "mode": "03" -> "03"),
+// strings with their escapes decoded; arrays as written ("[]").
 std::string json_value(const std::string& json, const std::string& key);
 
 // The text of a row of an 80-column text screen in text.bin, row from 1.

@@ -187,7 +187,7 @@ TEST(ViewerSequence, AHeapTooSmallForThePictureBufferStopsWithError203) {
   EXPECT_EQ(run.exit_code, 203);
   EXPECT_EQ(run.standard_output, "Runtime error 203 at memory allocation.\n");
   const std::string state = run.state_json();
-  EXPECT_EQ(json_value(state, "stdout"), "Runtime error 203 at memory allocation.\\r\\n");
+  EXPECT_EQ(json_value(state, "stdout"), "Runtime error 203 at memory allocation.\r\n");
   EXPECT_EQ(json_value(state, "mode"), "03");
   EXPECT_EQ(json_value(state, "cursor_shape"), "2607");
   const auto rows = run.screen_rows();
