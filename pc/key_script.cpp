@@ -82,18 +82,18 @@ std::optional<ScriptItem> named_key(std::string_view name) {
 // The number of {wait MS} or {polls N}: decimal digits, 0 to KEY_SCRIPT_MAX_COUNT.
 std::optional<std::uint64_t> parse_count(std::string_view digits, std::string& problem) {
   if (digits.empty()) {
-    problem = "missing number in";
+    problem = "missing number";
     return std::nullopt;
   }
   std::uint64_t value = 0;
   for (char digit : digits) {
     if (digit < '0' || digit > '9') {
-      problem = "bad number (decimal digits only) in";
+      problem = "bad number (decimal digits only)";
       return std::nullopt;
     }
     value = value * 10 + static_cast<std::uint64_t>(digit - '0');
     if (value > KEY_SCRIPT_MAX_COUNT) {
-      problem = "number too large (at most " + std::to_string(KEY_SCRIPT_MAX_COUNT) + ") in";
+      problem = "number too large (at most " + std::to_string(KEY_SCRIPT_MAX_COUNT) + ")";
       return std::nullopt;
     }
   }
@@ -121,7 +121,7 @@ std::optional<ScriptItem> brace_item(std::string_view brace, std::size_t index, 
     const std::optional<std::uint64_t> count =
         parse_count(space == std::string_view::npos ? std::string_view() : text.substr(space + 1), problem);
     if (!count) {
-      error = problem + quoted();
+      error = problem + " in" + quoted();
       return std::nullopt;
     }
     return ScriptItem{event == "wait" ? ScriptItem::Kind::wait_ms : ScriptItem::Kind::polls, 0, *count};

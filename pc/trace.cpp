@@ -53,6 +53,7 @@ bool trace_open(const std::string& path, std::string& error) {
     return false;
   }
   std::setvbuf(file, nullptr, _IONBF, 0);  // the pending buffer is the only one
+  // Once, at the first open: a run that ends through exit() still writes the rest.
   static const bool closes_at_exit = std::atexit(trace_close) == 0;
   (void)closes_at_exit;
   trace_file.file = file;
