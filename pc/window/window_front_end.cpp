@@ -1,9 +1,481 @@
-// Placeholder until the window front end is built: it never starts.
+// The window front end (PC_DISPLAY=window): the VGA picture in an SDL2 window.
+//
+// Every frame is the shared rasteriser's picture (raster.h) of the machine as
+// it is at that moment, uploaded as a texture, enlarged by whole numbers with
+// nearest-neighbour sampling into a render target, then drawn into the 4:3
+// letterbox with bilinear filtering for the remainder (scaling.h).
+//
+// Pacing, on the program's own thread:
+//   - turn() counts its calls and looks at the clock about once a
+//     millisecond; only then, and only when a frame is due (the display's
+//     rate, at most 60 a second), does it gather input and draw, and it draws
+//     only when the picture would differ from the last one (frame_snapshot.h).
+//   - wait_until() sleeps in SDL_WaitEventTimeout until input, the deadline,
+//     or the next moment the picture changes by itself (the blink phase, or a
+//     frame left over from before the wait). Waiting at a prompt thus wakes
+//     only when the cursor blinks.
+//   - Closing the window is Ctrl-Break, delivered at once; the window itself
+//     closes when the process ends (leave()).
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pc/bios_keyboard.h"
+#include "pc/cp437.h"
+#include "pc/fonts.h"
 #include "pc/front_end.h"
+#include "pc/machine.h"
+#include "pc/raster.h"
+#include "pc/window/frame_snapshot.h"
+#include "pc/window/key_mapping.h"
+#include "pc/window/scaling.h"
+#include "pc/window/screenshot.h"
 
 namespace pc {
-std::unique_ptr<FrontEnd> make_window_front_end(const Settings&, const std::string&, std::string& why) {
-  why = "the window front end is not built yet";
-  return nullptr;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+static_assert(sizeof(Rgb888) == 3, "texture rows are uploaded as packed RGB24");
+
+constexpr int MAXIMUM_FRAME_RATE = 60;
+// How often turn() looks at the clock, and how far its call count may stretch.
+constexpr microseconds CLOCK_LOOK_INTERVAL{1000};
+constexpr int MAXIMUM_TURNS_PER_LOOK = 1 << 16;
+// A VGA refreshes at 70 Hz and changes a blink phase every 8 frames.
+constexpr microseconds BLINK_STEP{8 * 1'000'000 / 70};
+// The window's smallest size, and the display assumed when SDL cannot tell.
+constexpr window::Size SMALLEST_WINDOW{320, 240};
+constexpr window::Size UNKNOWN_DISPLAY{1024, 768};
+// The longest single sleep, so a missed wake-up cannot hang a wait.
+constexpr milliseconds LONGEST_SLEEP{1000};
+
+// Decodes the UTF-8 of an SDL text input event into code points.
+template <typename Each>
+void for_each_code_point(const char* text, Each each) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  while (*bytes != 0) {
+    char32_t point = *bytes;
+    int continuation = 0;
+    if (point >= 0xF0) {
+      point &= 0x07;
+      continuation = 3;
+    } else if (point >= 0xE0) {
+      point &= 0x0F;
+      continuation = 2;
+    } else if (point >= 0xC0) {
+      point &= 0x1F;
+      continuation = 1;
+    }
+    ++bytes;
+    for (; continuation > 0 && (*bytes & 0xC0) == 0x80; --continuation, ++bytes) {
+      point = point << 6 | (*bytes & 0x3F);
+    }
+    each(point);
+  }
 }
+
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  WindowFrontEnd(const VgaFonts& fonts, std::string program_name)
+      : fonts_(fonts), program_name_(std::move(program_name)) {}
+  ~WindowFrontEnd() override { close(); }
+
+  bool open(std::string& why);
+
+  [[nodiscard]] bool delivers_keys() const override { return true; }
+
+  void turn(Machine& machine) override {
+    if (--turns_until_look_ > 0) return;
+    look_at_clock(machine);
+  }
+
+  void wait_until(Machine& machine, Deadline deadline) override;
+  void leave(Machine& machine) override;
+
+ private:
+  void look_at_clock(Machine& machine);
+  void gather_input(Machine& machine);
+  void handle(Machine& machine, const SDL_Event& event);
+  void handle_key(Machine& machine, const SDL_KeyboardEvent& key);
+  void handle_text(Machine& machine, const char* text);
+  void deliver(Machine& machine, KeyWord key);
+  void deliver_ctrl_break(Machine& machine);
+  void take_screenshot(const Machine& machine);
+  void toggle_full_screen();
+
+  BlinkPhase blink_phase(Clock::time_point now) const;
+  Clock::time_point next_blink_change(Clock::time_point now) const;
+  void frame_if_due(Machine& machine, Clock::time_point now);
+  void draw(const Machine& machine, BlinkPhase phase);
+  bool upload(const RgbImage& image);
+  void present();
+  void close();
+
+  const VgaFonts& fonts_;
+  std::string program_name_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screen_texture_ = nullptr;     // one texel a dot
+  SDL_Texture* enlarged_texture_ = nullptr;   // the whole-number enlargement
+  window::Size screen_size_;
+  window::Size enlarged_size_;
+  bool render_targets_ = false;
+  bool video_started_ = false;
+
+  // Pacing.
+  int turns_until_look_ = 1;
+  int turns_per_look_ = 1;
+  Clock::time_point last_look_{};
+  Clock::time_point blink_epoch_{};
+  Clock::time_point next_frame_{};
+  Clock::duration frame_period_{};
+
+  // The last frame.
+  window::FrameSnapshot snapshot_;
+  RgbImage image_;
+  bool needs_present_ = true;  // the window lost its contents (resize, expose)
+
+  // Input.
+  bool input_arrived_ = false;
+  bool text_suppressed_ = false;     // the last press was not a typing key: ignore its text
+  std::uint8_t last_press_scan_ = 0;  // scan code for characters beyond ASCII
+};
+
+bool WindowFrontEnd::open(std::string& why) {
+  // The program owns the process: SDL must not take its signals, nor keep
+  // the screen saver off while a program waits at a prompt.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+
+  // Only a graphical desktop counts (SDL could also take over a Linux
+  // console through KMS/DRM). SDL_VIDEODRIVER, when set, wins over these.
+  std::string errors;
+  for (const char* driver : {"x11", "wayland"}) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      video_started_ = true;
+      break;
+    }
+    errors += (errors.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    if (forced != nullptr && *forced != '\0') break;
+  }
+  if (!video_started_) {
+    why = "no graphical display can be opened (" + errors + ")";
+    return false;
+  }
+
+  SDL_Rect usable{0, 0, UNKNOWN_DISPLAY.width, UNKNOWN_DISPLAY.height};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  window::Size size = window::first_window_size({usable.w, usable.h});
+  int refresh = 0;
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refresh = mode.refresh_rate;
+  if (refresh <= 0 || refresh > MAXIMUM_FRAME_RATE) refresh = MAXIMUM_FRAME_RATE;
+  frame_period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refresh;
+
+  window_ = SDL_CreateWindow(program_name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    why = std::string("the window cannot be opened: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, SMALLEST_WINDOW.width, SMALLEST_WINDOW.height);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    why = std::string("the window cannot be drawn in: ") + SDL_GetError();
+    return false;
+  }
+  render_targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  SDL_StartTextInput();
+
+  // Black until the first frame.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+
+  Clock::time_point now = Clock::now();
+  last_look_ = now;
+  blink_epoch_ = now;
+  next_frame_ = now;
+  return true;
+}
+
+void WindowFrontEnd::look_at_clock(Machine& machine) {
+  Clock::time_point now = Clock::now();
+  // Keep the looks about CLOCK_LOOK_INTERVAL apart, however often turn() comes.
+  Clock::duration since = now - last_look_;
+  if (since < CLOCK_LOOK_INTERVAL / 2) {
+    turns_per_look_ = std::min(turns_per_look_ * 2, MAXIMUM_TURNS_PER_LOOK);
+  } else if (since > CLOCK_LOOK_INTERVAL * 2) {
+    turns_per_look_ = std::max(turns_per_look_ / 2, 1);
+  }
+  turns_until_look_ = turns_per_look_;
+  last_look_ = now;
+  if (now >= next_frame_) {
+    gather_input(machine);
+    frame_if_due(machine, now);
+  }
+}
+
+void WindowFrontEnd::wait_until(Machine& machine, Deadline deadline) {
+  input_arrived_ = false;
+  gather_input(machine);
+  // The program may have changed the screen since the last frame: look once
+  // when the next frame is due; after that only the blink changes the picture.
+  bool frame_pending = true;
+  while (!input_arrived_) {
+    Clock::time_point now = Clock::now();
+    if (now >= next_frame_) {
+      frame_if_due(machine, now);
+      frame_pending = false;
+    }
+    if (now >= deadline) return;
+
+    Clock::time_point wake = deadline;
+    if (frame_pending || needs_present_) {
+      wake = std::min(wake, next_frame_);
+    } else if (window::something_blinks(machine)) {
+      wake = std::min(wake, next_blink_change(now));
+    }
+    auto sleep = std::min<Clock::duration>(wake - now, LONGEST_SLEEP);
+    int timeout_ms = static_cast<int>(std::chrono::ceil<milliseconds>(sleep).count());
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1)) != 0) {
+      handle(machine, event);
+      gather_input(machine);
+    }
+  }
+}
+
+void WindowFrontEnd::leave(Machine& machine) {
+  if (window_ != nullptr) {
+    snapshot_.forget();
+    frame_if_due(machine, Clock::now());
+  }
+  close();
+}
+
+void WindowFrontEnd::close() {
+  if (enlarged_texture_ != nullptr) SDL_DestroyTexture(enlarged_texture_);
+  if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  enlarged_texture_ = screen_texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (video_started_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    video_started_ = false;
+  }
+}
+
+// ---- Input ----------------------------------------------------------------
+
+void WindowFrontEnd::gather_input(Machine& machine) {
+  SDL_PumpEvents();
+  SDL_Event events[64];
+  int count = 0;
+  while ((count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+    for (int i = 0; i < count; ++i) handle(machine, events[i]);
+  }
+}
+
+void WindowFrontEnd::handle(Machine& machine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      deliver_ctrl_break(machine);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        deliver_ctrl_break(machine);
+      } else {
+        // Resized, exposed, restored: the window wants its picture again.
+        needs_present_ = true;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      snapshot_.forget();
+      needs_present_ = true;
+      break;
+    case SDL_KEYDOWN:
+      handle_key(machine, event.key);
+      break;
+    case SDL_TEXTINPUT:
+      handle_text(machine, event.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowFrontEnd::handle_key(Machine& machine, const SDL_KeyboardEvent& key) {
+  using Kind = window::KeyPress::Kind;
+  window::KeyPress press =
+      window::key_press(key.keysym.scancode, key.keysym.sym, window::shift_state(key.keysym.mod));
+  // The text input that SDL sends after a press belongs to that press: a
+  // typing key's character comes from it, every other press's is dropped
+  // (Alt+A or the keypad's digits would otherwise type twice).
+  text_suppressed_ = press.kind != Kind::text;
+  last_press_scan_ = window::bios_scan_code(key.keysym.scancode);
+  switch (press.kind) {
+    case Kind::bios_key:
+      deliver(machine, press.key);
+      break;
+    case Kind::ctrl_break:
+      deliver_ctrl_break(machine);
+      break;
+    case Kind::screenshot:
+      if (key.repeat == 0) take_screenshot(machine);
+      break;
+    case Kind::full_screen:
+      if (key.repeat == 0) toggle_full_screen();
+      break;
+    case Kind::text:
+    case Kind::none:
+      break;
+  }
+}
+
+void WindowFrontEnd::handle_text(Machine& machine, const char* text) {
+  if (text_suppressed_) return;
+  for_each_code_point(text, [&](char32_t character) {
+    if (std::optional<KeyWord> key = window::us_text_key(character)) {
+      deliver(machine, *key);
+    } else if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
+      // A character of the host's layout that the US one lacks (ä, é, £):
+      // its code page 437 code with the scan code of the key that typed it.
+      deliver(machine, key_word(last_press_scan_, *code));
+    }
+  });
+}
+
+void WindowFrontEnd::deliver(Machine& machine, KeyWord key) {
+  deliver_key(machine, key);
+  input_arrived_ = true;
+}
+
+void WindowFrontEnd::deliver_ctrl_break(Machine& machine) {
+  deliver_break(machine);
+  input_arrived_ = true;
+}
+
+void WindowFrontEnd::take_screenshot(const Machine& machine) {
+  RgbImage screen;
+  rasterise(machine, fonts_, blink_phase(Clock::now()), screen);
+  std::string error;
+  std::string name = window::save_screenshot(screen, program_name_, error);
+  if (name.empty()) {
+    std::fprintf(stderr, "%s: screenshot not saved: %s\n", program_name_.c_str(), error.c_str());
+  } else {
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", program_name_.c_str(), name.c_str());
+  }
+}
+
+void WindowFrontEnd::toggle_full_screen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  needs_present_ = true;
+}
+
+// ---- Frames ---------------------------------------------------------------
+
+BlinkPhase WindowFrontEnd::blink_phase(Clock::time_point now) const {
+  auto elapsed = std::chrono::duration_cast<milliseconds>(now - blink_epoch_);
+  return blink_phase_at(static_cast<std::uint64_t>(elapsed.count()));
+}
+
+Clock::time_point WindowFrontEnd::next_blink_change(Clock::time_point now) const {
+  auto steps = (now - blink_epoch_) / BLINK_STEP + 1;
+  // A millisecond past the change: the phase is counted in whole milliseconds.
+  return blink_epoch_ + steps * BLINK_STEP + milliseconds(1);
+}
+
+void WindowFrontEnd::frame_if_due(Machine& machine, Clock::time_point now) {
+  next_frame_ = now + frame_period_;
+  BlinkPhase phase = blink_phase(now);
+  if (snapshot_.take(machine, phase)) {
+    draw(machine, phase);
+  } else if (needs_present_) {
+    present();
+  }
+}
+
+void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
+  rasterise(machine, fonts_, phase, image_);
+  if (upload(image_)) present();
+}
+
+bool WindowFrontEnd::upload(const RgbImage& image) {
+  if (screen_texture_ == nullptr || screen_size_ != window::Size{image.width, image.height}) {
+    if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
+    screen_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width,
+                                        image.height);
+    if (screen_texture_ == nullptr) return false;
+    screen_size_ = {image.width, image.height};
+  }
+  return SDL_UpdateTexture(screen_texture_, nullptr, image.pixels.data(), image.width * 3) == 0;
+}
+
+void WindowFrontEnd::present() {
+  needs_present_ = false;
+  if (screen_texture_ == nullptr) return;
+  int output_width = 0;
+  int output_height = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+  window::Rect picture = window::picture_rect({output_width, output_height});
+  window::Size factor = window::integer_prescale(screen_size_, {picture.width, picture.height});
+
+  SDL_Texture* shown = screen_texture_;
+  bool enlarge = render_targets_ && (factor.width > 1 || factor.height > 1);
+  if (enlarge) {
+    window::Size enlarged{screen_size_.width * factor.width, screen_size_.height * factor.height};
+    if (enlarged_texture_ == nullptr || enlarged_size_ != enlarged) {
+      if (enlarged_texture_ != nullptr) SDL_DestroyTexture(enlarged_texture_);
+      enlarged_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                            enlarged.width, enlarged.height);
+      enlarged_size_ = enlarged;
+    }
+    if (enlarged_texture_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_texture_) == 0) {
+      SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
+      SDL_RenderCopy(renderer_, screen_texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      shown = enlarged_texture_;
+    }
+  }
+  SDL_SetTextureScaleMode(shown, SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect where{picture.x, picture.y, picture.width, picture.height};
+  SDL_RenderCopy(renderer_, shown, nullptr, &where);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> make_window_front_end(const Settings&, const std::string& program_name,
+                                                std::string& why) {
+  std::string error;
+  const VgaFonts* fonts = vga_fonts(error);
+  if (fonts == nullptr) {
+    why = error;
+    return nullptr;
+  }
+  auto front_end = std::make_unique<WindowFrontEnd>(*fonts, program_name);
+  if (!front_end->open(why)) return nullptr;
+  return front_end;
+}
+
 }  // namespace pc

@@ -1,0 +1,75 @@
+// Telling whether the next frame differs from the last one.
+#include "pc/window/frame_snapshot.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc::window {
+
+std::size_t visible_memory_bytes(const Machine& machine) {
+  if (!in_text_mode(machine)) return 320 * 200;
+  std::size_t cells = static_cast<std::size_t>(machine.columns) * machine.rows;
+  return std::min(cells * 2, TEXT_WINDOW_BYTES);
+}
+
+const std::uint8_t* visible_memory(const Machine& machine) {
+  return in_text_mode(machine) ? machine.text_memory.data() : machine.graphics_memory.data();
+}
+
+namespace {
+
+bool cursor_shown(const Machine& machine) {
+  return machine.cursor_column < machine.columns && machine.cursor_row < machine.rows &&
+         cursor_lines(machine.cursor_shape, machine.font_height).first >= 0;
+}
+
+bool any_blinking_cell(const Machine& machine) {
+  std::size_t bytes = visible_memory_bytes(machine);
+  for (std::size_t attribute = 1; attribute < bytes; attribute += 2) {
+    if ((machine.text_memory[attribute] & 0x80) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool something_blinks(const Machine& machine) {
+  return in_text_mode(machine) &&
+         (cursor_shown(machine) || (machine.blink_enabled && any_blinking_cell(machine)));
+}
+
+FrameSnapshot::Registers FrameSnapshot::registers_of(const Machine& machine, BlinkPhase phase) {
+  Registers r;
+  r.mode = machine.mode;
+  r.columns = machine.columns;
+  r.rows = machine.rows;
+  r.font_height = machine.font_height;
+  r.dac = machine.dac;
+  if (in_text_mode(machine)) {
+    // Only text modes draw a cursor and blinking characters.
+    r.cursor_column = machine.cursor_column;
+    r.cursor_row = machine.cursor_row;
+    r.cursor_shape = machine.cursor_shape;
+    r.blink_enabled = machine.blink_enabled;
+    // A blink phase matters only when something on the screen blinks.
+    r.cursor_on = cursor_shown(machine) && phase.cursor_on;
+    r.characters_on = machine.blink_enabled && any_blinking_cell(machine) && phase.characters_on;
+    r.attribute_palette = machine.attribute_palette;
+  }
+  return r;
+}
+
+bool FrameSnapshot::take(const Machine& machine, BlinkPhase phase) {
+  Registers now = registers_of(machine, phase);
+  std::size_t bytes = visible_memory_bytes(machine);
+  const std::uint8_t* memory = visible_memory(machine);
+  bool same = valid_ && now == registers_ && memory_.size() == bytes &&
+              std::memcmp(memory_.data(), memory, bytes) == 0;
+  if (same) return false;
+  registers_ = now;
+  memory_.assign(memory, memory + bytes);
+  valid_ = true;
+  return true;
+}
+
+}  // namespace pc::window

@@ -1,0 +1,53 @@
+// How the emulated screen is fitted to a window: the shape of a VGA monitor.
+//
+// A VGA monitor shows 720x400 (text) and 320x200 (mode 13h) with the same 4:3
+// picture, so dots are not square. The picture is the largest 4:3 rectangle
+// that fits the window, centred, black around it. To keep it crisp, the
+// screen is first enlarged by a whole number on each axis (every dot the same
+// number of pixels: nearest neighbour), as many times as still fits; only the
+// remainder, less than one more dot, is smoothed (bilinear, pixel centres
+// aligned), so no column or row of dots is doubled where its neighbour is not.
+#pragma once
+
+#include "pc/raster.h"
+
+namespace pc::window {
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The 640x480 of a VGA monitor: the 4:3 shape every mode is shown in.
+inline constexpr Size VGA_MONITOR{640, 480};
+
+// The largest 4:3 rectangle inside `area`, centred (the letterbox).
+Rect picture_rect(Size area);
+
+// Whole-number enlargement per axis: how many times `screen` fits into
+// `picture`, at least once.
+Size integer_prescale(Size screen, Size picture);
+
+// The first window: the largest whole multiple of 640x480 that fits `usable`
+// (the display's usable area less room for a title bar), else the largest
+// 4:3 size that fits.
+Size first_window_size(Size usable);
+
+// The screen in 4:3 shape at `picture` size, as the window shows it: the
+// whole-number enlargement, then bilinear for the remainder.
+RgbImage scale_screen(const RgbImage& screen, Size picture);
+
+// The size of a screenshot of `screen`: 4:3, each dot two pixels wide in
+// text modes (1440x1080), four in mode 13h (1280x960), so columns stay exact.
+Size screenshot_size(Size screen);
+
+}  // namespace pc::window

@@ -1,0 +1,151 @@
+// Fitting the emulated screen to a window: the 4:3 letterbox, the
+// whole-number enlargement and the smoothing of the remainder.
+#include "pc/window/scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pc::window {
+namespace {
+
+std::string text(Rect r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+std::string text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+TEST(WindowScaling, PictureIsTheLargestCentred4By3Rectangle) {
+  struct Case {
+    Size area;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{640, 480}, "0,0 640x480"},     {{1280, 960}, "0,0 1280x960"},
+      {{1920, 1080}, "240,0 1440x1080"},  // full screen on a wide display: bars left and right
+      {{800, 800}, "0,100 800x600"},      // a tall window: bars above and below
+      {{1001, 751}, "0,0 1000x750"},      {{1000, 600}, "100,0 800x600"},
+      {{321, 240}, "0,0 320x240"},        {{2560, 1440}, "320,0 1920x1440"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text(picture_rect(c.area)), c.expected) << text(c.area);
+  }
+}
+
+TEST(WindowScaling, PictureIsAlways4By3WithinAPixel) {
+  for (int width = 4; width <= 1300; width += 7) {
+    for (int height = 3; height <= 1100; height += 11) {
+      Rect r = picture_rect({width, height});
+      ASSERT_LE(r.width, width);
+      ASSERT_LE(r.height, height);
+      ASSERT_NEAR(r.width * 3, r.height * 4, 4) << width << "x" << height;
+      // Largest: one more row would not fit.
+      ASSERT_TRUE(r.width >= width - 1 || r.height >= height - 1) << width << "x" << height;
+    }
+  }
+}
+
+TEST(WindowScaling, IntegerPrescaleCountsWholeFitsPerAxis) {
+  struct Case {
+    Size screen, picture;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{720, 400}, {640, 480}, "1x1"},   {{720, 400}, {1280, 960}, "1x2"},  {{720, 400}, {1440, 1080}, "2x2"},
+      {{320, 200}, {640, 480}, "2x2"},   {{320, 200}, {1280, 960}, "4x4"},  {{320, 200}, {1440, 1080}, "4x5"},
+      {{720, 400}, {320, 240}, "1x1"},   // smaller than the screen: no enlargement, only smoothing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text(integer_prescale(c.screen, c.picture)), c.expected) << text(c.screen) << " in " << text(c.picture);
+  }
+}
+
+TEST(WindowScaling, FirstWindowIsAWholeMultipleOfVgaWhereOneFits) {
+  struct Case {
+    Size usable;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{1280, 1024}, "1280x960"}, {{1920, 1040}, "1280x960"}, {{1920, 1200}, "1280x960"}, {{2560, 1600}, "1920x1440"},
+      {{2560, 1400}, "1280x960"}, {{3840, 2100}, "2560x1920"}, {{1024, 768}, "640x480"},
+      {{800, 500}, "601x451"},    // none fits: the largest 4:3 that does
+  };
+  for (const Case& c : cases) {
+    Size got = first_window_size(c.usable);
+    if (std::string(c.expected) == "601x451") {
+      EXPECT_LE(got.width, 800);
+      EXPECT_LE(got.height, 500 - 48);
+      EXPECT_NEAR(got.width * 3, got.height * 4, 4);
+    } else {
+      EXPECT_EQ(text(got), c.expected) << text(c.usable);
+    }
+  }
+}
+
+TEST(WindowScaling, ScreenshotSizesKeepColumnsExact) {
+  EXPECT_EQ(text(screenshot_size({720, 400})), "1440x1080");
+  EXPECT_EQ(text(screenshot_size({320, 200})), "1280x960");
+}
+
+RgbImage image(int width, int height) {
+  RgbImage i;
+  i.width = width;
+  i.height = height;
+  i.pixels.resize(static_cast<std::size_t>(width * height));
+  return i;
+}
+Rgb888& at(RgbImage& i, int x, int y) { return i.pixels[static_cast<std::size_t>(y * i.width + x)]; }
+
+TEST(WindowScaling, WholeMultiplesAreNearestNeighbour) {
+  RgbImage screen = image(4, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) at(screen, x, y) = {static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 200), 7};
+  }
+  RgbImage out = scale_screen(screen, {12, 6});
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(at(out, x, y), at(screen, x / 3, y / 3)) << x << "," << y;
+  }
+}
+
+TEST(WindowScaling, OnlyTheRemainderIsSmoothed) {
+  // Alternate black and white dots, 320 of them shown 1400 pixels wide:
+  // enlarged 4 times (1280), then smoothed to 1400. A pixel blends only where
+  // its two taps straddle a dot edge of the enlarged row, so most stay pure;
+  // smoothing the whole 4.375 times at once would leave grey at every edge
+  // and let the dots' widths vary between 4 and 5 pixels of full strength.
+  RgbImage screen = image(320, 1);
+  for (int x = 0; x < 320; ++x) {
+    std::uint8_t v = x % 2 == 0 ? 0 : 255;
+    at(screen, x, 0) = {v, v, v};
+  }
+  RgbImage wide = scale_screen(screen, {1400, 1});
+  int pure = 0;
+  for (int x = 0; x < 1400; ++x) {
+    std::uint8_t v = at(wide, x, 0).red;
+    if (v == 0 || v == 255) ++pure;
+  }
+  EXPECT_GE(pure, 1400 * 2 / 3);
+  // Each dot keeps its own colour at the pixel nearest its centre.
+  for (int dot = 0; dot < 320; ++dot) {
+    int centre = static_cast<int>((dot + 0.5) * 1400 / 320);
+    EXPECT_EQ(at(wide, centre, 0), at(screen, dot, 0)) << "dot " << dot;
+  }
+}
+
+TEST(WindowScaling, UniformAreasKeepTheirColourExactly) {
+  RgbImage screen = image(720, 400);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 720; ++x) at(screen, x, y) = x < 360 ? Rgb888{170, 0, 0} : Rgb888{0, 85, 255};
+  }
+  RgbImage out = scale_screen(screen, {1440, 1080});
+  EXPECT_EQ(at(out, 100, 500), (Rgb888{170, 0, 0}));
+  EXPECT_EQ(at(out, 1300, 20), (Rgb888{0, 85, 255}));
+  EXPECT_EQ(at(out, 0, 0), (Rgb888{170, 0, 0}));
+  EXPECT_EQ(at(out, 1439, 1079), (Rgb888{0, 85, 255}));
+  // 720 -> 1440 is an exact double: the edge stays sharp.
+  EXPECT_EQ(at(out, 719, 300), (Rgb888{170, 0, 0}));
+  EXPECT_EQ(at(out, 720, 300), (Rgb888{0, 85, 255}));
+}
+
+}  // namespace
+}  // namespace pc::window
