@@ -131,6 +131,7 @@ std::string json_value(const std::string& json, const std::string& key) {
     }
     return value;
   }
+  if (at < json.size() && json[at] == '[') return json.substr(at, json.find(']', at) + 1 - at);
   const auto end = json.find_first_of(",\n}", at);
   std::string value = json.substr(at, end - at);
   while (!value.empty() && value.back() == ' ') value.pop_back();
