@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,5 +20,12 @@ struct VgaFonts {
 // Loads both fonts once; on failure returns nullptr and says, in one line,
 // which file is missing or malformed and which package to install.
 const VgaFonts* vga_fonts(std::string& error);
+
+// Where vga_fonts() finds the font files.
+inline constexpr const char* CONSOLE_FONT_DIRECTORY = "/usr/share/consolefonts";
+
+// The same load from the files of `font_directory`, every call anew (for the
+// tests, which make the faults happen with files of their own).
+std::unique_ptr<VgaFonts> load_vga_fonts(const std::string& font_directory, std::string& error);
 
 }  // namespace pc
