@@ -9,6 +9,9 @@
 // aligned), so no column or row of dots is doubled where its neighbour is not.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "pc/raster.h"
 
 namespace pc::window {
@@ -42,8 +45,49 @@ Size integer_prescale(Size screen, Size picture);
 // 4:3 size that fits.
 Size first_window_size(Size usable);
 
-// The screen in 4:3 shape at `picture` size, as the window shows it: the
-// whole-number enlargement, then bilinear for the remainder.
+// The screen at `picture` size: the whole-number enlargement, then bilinear
+// for the remainder, in integer arithmetic (weights in 256ths). The window
+// and the screenshots use the same one, so both show the same pixels.
+class Scaler {
+ public:
+  Scaler() = default;
+  Scaler(Size screen, Size picture);
+
+  [[nodiscard]] Size screen() const { return screen_; }
+  [[nodiscard]] Size picture() const { return picture_; }
+
+  // The picture pixels that depend on a rectangle of screen dots.
+  [[nodiscard]] Rect affected(Rect dots) const;
+
+  // Where each colour goes in a 32-bit pixel (bit shifts of red, green, blue).
+  struct PixelLayout {
+    int red_shift = 16;
+    int green_shift = 8;
+    int blue_shift = 0;
+  };
+  // Computes the pixels of `region` (picture coordinates) from `screen` into
+  // `destination`, whose row stride is `pitch` pixels and whose first pixel
+  // is picture pixel (0, 0).
+  void scale(const RgbImage& screen, Rect region, std::uint32_t* destination, int pitch, PixelLayout layout) const;
+
+ private:
+  // One picture coordinate's two neighbouring screen dots and the weight of
+  // the second, in 256ths.
+  struct Tap {
+    int first = 0;
+    int second = 0;
+    int weight = 0;
+  };
+  static std::vector<Tap> axis_taps(int dots, int factor, int pixels);
+  static void span(const std::vector<Tap>& taps, int first_dot, int last_dot, int& first, int& last);
+
+  Size screen_;
+  Size picture_;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+};
+
+// The screen in 4:3 shape at `picture` size, as the window shows it.
 RgbImage scale_screen(const RgbImage& screen, Size picture);
 
 // The size of a screenshot of `screen`: 4:3, each dot two pixels wide in

@@ -1,9 +1,11 @@
 // The window front end (PC_DISPLAY=window): the VGA picture in an SDL2 window.
 //
 // Every frame is the shared rasteriser's picture (raster.h) of the machine as
-// it is at that moment, uploaded as a texture, enlarged by whole numbers with
-// nearest-neighbour sampling into a render target, then drawn into the 4:3
-// letterbox with bilinear filtering for the remainder (scaling.h).
+// it is at that moment, scaled into the 4:3 letterbox of the window's surface
+// (scaling.h: whole-number enlargement, bilinear remainder). Only the pixels
+// that depend on dots that changed since the last frame are computed and sent
+// to the display, so a blinking cursor costs a few hundred pixels, not a
+// screenful; the Ctrl+F5 screenshot is made by the same scaler.
 //
 // Pacing, on the program's own thread:
 //   - turn() counts its calls and looks at the clock about once a
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "pc/bios_keyboard.h"
@@ -41,8 +44,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
-
-static_assert(sizeof(Rgb888) == 3, "texture rows are uploaded as packed RGB24");
 
 constexpr int MAXIMUM_FRAME_RATE = 60;
 // How often turn() looks at the clock, and how far its call count may stretch.
@@ -114,21 +115,21 @@ class WindowFrontEnd final : public FrontEnd {
   Clock::time_point next_blink_change(Clock::time_point now) const;
   void frame_if_due(Machine& machine, Clock::time_point now);
   void draw(const Machine& machine, BlinkPhase phase);
-  bool upload(const RgbImage& image);
-  void present();
+  bool prepare_surface();
+  [[nodiscard]] window::Rect changed_dots() const;
   void close();
 
   const VgaFonts& fonts_;
   std::string program_name_;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_texture_ = nullptr;     // one texel a dot
-  SDL_Texture* enlarged_texture_ = nullptr;   // the whole-number enlargement
-  window::Size screen_size_;
-  window::Size enlarged_size_;
-  bool render_targets_ = false;
+  SDL_Surface* surface_ = nullptr;  // the window's pixels, owned by SDL
+  bool surface_stale_ = true;       // the window was resized: fetch it again
+  window::Scaler::PixelLayout layout_;
+  window::Rect picture_;            // the letterbox, in surface pixels
+  window::Scaler scaler_;
   bool video_started_ = false;
+  bool warned_ = false;
 
   // Pacing.
   int turns_until_look_ = 1;
@@ -140,8 +141,10 @@ class WindowFrontEnd final : public FrontEnd {
 
   // The last frame.
   window::FrameSnapshot snapshot_;
-  RgbImage image_;
-  bool needs_present_ = true;  // the window lost its contents (resize, expose)
+  RgbImage image_;           // this frame's dots
+  RgbImage shown_image_;     // the dots the surface shows
+  bool surface_whole_ = false;  // the surface shows all of shown_image_
+  bool needs_present_ = true;   // the display lost the window's contents (expose)
 
   // Input.
   bool input_arrived_ = false;
@@ -154,7 +157,7 @@ bool WindowFrontEnd::open(std::string& why) {
   // the screen saver off while a program waits at a prompt.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // where SDL draws through a renderer of its own
 
   // Only a graphical desktop counts (SDL could also take over a Linux
   // console through KMS/DRM). SDL_VIDEODRIVER, when set, wins over these.
@@ -190,19 +193,15 @@ bool WindowFrontEnd::open(std::string& why) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, SMALLEST_WINDOW.width, SMALLEST_WINDOW.height);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  // On X11 the window's pixels go straight to the server (shared memory);
+  // elsewhere SDL keeps them in a texture of its own.
+  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!prepare_surface()) {
     why = std::string("the window cannot be drawn in: ") + SDL_GetError();
     return false;
   }
-  render_targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+  SDL_UpdateWindowSurface(window_);
   SDL_StartTextInput();
-
-  // Black until the first frame.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
 
   Clock::time_point now = Clock::now();
   last_look_ = now;
@@ -267,13 +266,9 @@ void WindowFrontEnd::leave(Machine& machine) {
 }
 
 void WindowFrontEnd::close() {
-  if (enlarged_texture_ != nullptr) SDL_DestroyTexture(enlarged_texture_);
-  if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  enlarged_texture_ = screen_texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  surface_ = nullptr;
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -300,15 +295,12 @@ void WindowFrontEnd::handle(Machine& machine, const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         deliver_ctrl_break(machine);
-      } else {
-        // Resized, exposed, restored: the window wants its picture again.
+      } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        surface_stale_ = true;
+        snapshot_.forget();
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
         needs_present_ = true;
       }
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      snapshot_.forget();
-      needs_present_ = true;
       break;
     case SDL_KEYDOWN:
       handle_key(machine, event.key);
@@ -387,7 +379,8 @@ void WindowFrontEnd::take_screenshot(const Machine& machine) {
 void WindowFrontEnd::toggle_full_screen() {
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  needs_present_ = true;
+  surface_stale_ = true;
+  snapshot_.forget();
 }
 
 // ---- Frames ---------------------------------------------------------------
@@ -404,63 +397,95 @@ Clock::time_point WindowFrontEnd::next_blink_change(Clock::time_point now) const
 }
 
 void WindowFrontEnd::frame_if_due(Machine& machine, Clock::time_point now) {
-  next_frame_ = now + frame_period_;
   BlinkPhase phase = blink_phase(now);
   if (snapshot_.take(machine, phase)) {
     draw(machine, phase);
-  } else if (needs_present_) {
-    present();
+    // A frame may take at most a fifth of the time, so that a large window
+    // never slows the program much: big changes then come at a lower rate.
+    Clock::duration cost = Clock::now() - now;
+    next_frame_ = now + std::max(frame_period_, cost * 5);
+    return;
   }
+  next_frame_ = now + frame_period_;
+  if (needs_present_ && surface_ != nullptr) {
+    SDL_UpdateWindowSurface(window_);
+    needs_present_ = false;
+  }
+}
+
+bool WindowFrontEnd::prepare_surface() {
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) return false;
+  surface_stale_ = false;
+  surface_whole_ = false;
+  const SDL_PixelFormat* format = surface_->format;
+  if (format->BytesPerPixel != 4) {
+    SDL_SetError("the window's pixels are %d bytes, not 4", format->BytesPerPixel);
+    surface_ = nullptr;
+    return false;
+  }
+  layout_ = {format->Rshift, format->Gshift, format->Bshift};
+  picture_ = window::picture_rect({surface_->w, surface_->h});
+  SDL_FillRect(surface_, nullptr, SDL_MapRGB(format, 0, 0, 0));  // the letterbox border
+  return true;
+}
+
+// The smallest rectangle of dots that differ between this frame and the one shown.
+window::Rect WindowFrontEnd::changed_dots() const {
+  const int width = image_.width;
+  if (!surface_whole_ || shown_image_.width != width || shown_image_.height != image_.height) {
+    return {0, 0, width, image_.height};
+  }
+  // Rows compared as bytes; a changed row is then searched from both ends.
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(Rgb888);
+  const auto* now = reinterpret_cast<const unsigned char*>(image_.pixels.data());
+  const auto* shown = reinterpret_cast<const unsigned char*>(shown_image_.pixels.data());
+  int top = -1, bottom = -1, left = width, right = -1;
+  for (int y = 0; y < image_.height; ++y, now += row_bytes, shown += row_bytes) {
+    if (std::memcmp(now, shown, row_bytes) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    std::size_t first = 0;
+    while (now[first] == shown[first]) ++first;
+    std::size_t last = row_bytes - 1;
+    while (now[last] == shown[last]) --last;
+    left = std::min(left, static_cast<int>(first / sizeof(Rgb888)));
+    right = std::max(right, static_cast<int>(last / sizeof(Rgb888)));
+  }
+  if (top < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
+  if (surface_stale_ && !prepare_surface()) {
+    if (!warned_) std::fprintf(stderr, "%s: the window cannot be drawn in: %s\n", program_name_.c_str(), SDL_GetError());
+    warned_ = true;
+    return;
+  }
   rasterise(machine, fonts_, phase, image_);
-  if (upload(image_)) present();
-}
-
-bool WindowFrontEnd::upload(const RgbImage& image) {
-  if (screen_texture_ == nullptr || screen_size_ != window::Size{image.width, image.height}) {
-    if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
-    screen_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                        image.height);
-    if (screen_texture_ == nullptr) return false;
-    screen_size_ = {image.width, image.height};
+  window::Size screen{image_.width, image_.height};
+  window::Size picture{picture_.width, picture_.height};
+  if (scaler_.screen() != screen || scaler_.picture() != picture) {
+    scaler_ = window::Scaler(screen, picture);
+    surface_whole_ = false;
   }
-  return SDL_UpdateTexture(screen_texture_, nullptr, image.pixels.data(), image.width * 3) == 0;
-}
-
-void WindowFrontEnd::present() {
+  window::Rect region = scaler_.affected(changed_dots());
+  if (region.width > 0) {
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    auto* pixels = static_cast<std::uint32_t*>(surface_->pixels);
+    int pitch = surface_->pitch / 4;
+    scaler_.scale(image_, region, pixels + picture_.y * pitch + picture_.x, pitch, layout_);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  }
+  if (needs_present_ || !surface_whole_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (region.width > 0) {
+    SDL_Rect rect{picture_.x + region.x, picture_.y + region.y, region.width, region.height};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
   needs_present_ = false;
-  if (screen_texture_ == nullptr) return;
-  int output_width = 0;
-  int output_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-  window::Rect picture = window::picture_rect({output_width, output_height});
-  window::Size factor = window::integer_prescale(screen_size_, {picture.width, picture.height});
-
-  SDL_Texture* shown = screen_texture_;
-  bool enlarge = render_targets_ && (factor.width > 1 || factor.height > 1);
-  if (enlarge) {
-    window::Size enlarged{screen_size_.width * factor.width, screen_size_.height * factor.height};
-    if (enlarged_texture_ == nullptr || enlarged_size_ != enlarged) {
-      if (enlarged_texture_ != nullptr) SDL_DestroyTexture(enlarged_texture_);
-      enlarged_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                            enlarged.width, enlarged.height);
-      enlarged_size_ = enlarged;
-    }
-    if (enlarged_texture_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_texture_) == 0) {
-      SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
-      SDL_RenderCopy(renderer_, screen_texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      shown = enlarged_texture_;
-    }
-  }
-  SDL_SetTextureScaleMode(shown, SDL_ScaleModeLinear);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect where{picture.x, picture.y, picture.width, picture.height};
-  SDL_RenderCopy(renderer_, shown, nullptr, &where);
-  SDL_RenderPresent(renderer_);
+  surface_whole_ = true;
+  std::swap(image_, shown_image_);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace pc::window {
 namespace {
@@ -145,6 +146,57 @@ TEST(WindowScaling, UniformAreasKeepTheirColourExactly) {
   // 720 -> 1440 is an exact double: the edge stays sharp.
   EXPECT_EQ(at(out, 719, 300), (Rgb888{170, 0, 0}));
   EXPECT_EQ(at(out, 720, 300), (Rgb888{0, 85, 255}));
+}
+
+// The window recomputes only the pixels that depend on changed dots: doing so
+// after a change must give exactly the picture a full scale gives.
+TEST(WindowScaling, AffectedPixelsCoverEveryChange) {
+  struct Case {
+    Size screen, picture;
+  };
+  const Case cases[] = {{{720, 400}, {1280, 960}}, {{320, 200}, {1280, 960}}, {{720, 400}, {1440, 1080}},
+                        {{720, 400}, {640, 480}},  {{320, 200}, {401, 300}},   {{720, 400}, {333, 250}}};
+  for (const Case& c : cases) {
+    RgbImage screen = image(c.screen.width, c.screen.height);
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+      screen.pixels[i] = {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13), static_cast<std::uint8_t>(i >> 3)};
+    }
+    Scaler scaler(c.screen, c.picture);
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(c.picture.width * c.picture.height));
+    scaler.scale(screen, {0, 0, c.picture.width, c.picture.height}, shown.data(), c.picture.width, {});
+    const Rect changes[] = {{0, 0, 1, 1}, {5, 7, 9, 16}, {c.screen.width - 1, c.screen.height - 1, 1, 1},
+                            {c.screen.width / 2, 0, 3, c.screen.height}, {0, c.screen.height / 3, c.screen.width, 2}};
+    for (const Rect& change : changes) {
+      for (int y = change.y; y < change.y + change.height; ++y) {
+        for (int x = change.x; x < change.x + change.width; ++x) at(screen, x, y) = {255, 255, 255};
+      }
+      Rect region = scaler.affected(change);
+      ASSERT_GT(region.width, 0);
+      scaler.scale(screen, region, shown.data(), c.picture.width, {});
+      std::vector<std::uint32_t> full(shown.size());
+      scaler.scale(screen, {0, 0, c.picture.width, c.picture.height}, full.data(), c.picture.width, {});
+      ASSERT_EQ(shown, full) << text(c.screen) << " in " << text(c.picture) << ", change at " << change.x << ","
+                             << change.y;
+    }
+  }
+}
+
+TEST(WindowScaling, AffectedPixelsStayNearTheChange) {
+  // One dot of 720x400 shown at 1280x960 (1.8 x 2.4 pixels) touches at most 4x5 pixels.
+  Scaler scaler({720, 400}, {1280, 960});
+  Rect region = scaler.affected({360, 200, 1, 1});
+  EXPECT_LE(region.width, 4);
+  EXPECT_LE(region.height, 5);
+  EXPECT_EQ(scaler.affected({0, 0, 0, 0}).width, 0);
+}
+
+TEST(WindowScaling, PixelLayoutPlacesEachColour) {
+  RgbImage screen = image(1, 1);
+  screen.pixels[0] = {0x12, 0x34, 0x56};
+  Scaler scaler({1, 1}, {2, 2});
+  std::uint32_t out[4] = {};
+  scaler.scale(screen, {0, 0, 2, 2}, out, 2, {0, 8, 16});
+  EXPECT_EQ(out[3], 0x563412u);
 }
 
 }  // namespace
