@@ -1,9 +1,365 @@
-// Placeholder until the terminal front end is built: it never starts.
+// The terminal front end: the emulated screen drawn in the terminal the
+// program runs in, and the terminal's keys typed into the emulated keyboard.
+//
+// Its parts: terminal_modes (termios, signals, restoring), capabilities (what
+// the terminal can show), emulated_screen (the machine's screen as cells),
+// screen_writer (cells as the fewest bytes), pixel_output (mode 13h),
+// key_decoder (bytes as BIOS keys) and turn_gate (a cheap turn()).
+//
+// Frames: at most one every 16 ms in text (and half blocks), one every 100 ms
+// for sixel and kitty pictures, whose frames are large; each is built from the
+// machine and sent only where it differs from the last one. The screen is
+// drawn in the terminal's normal screen from the top left, so the last
+// emulated screen stays in place when the program ends; the shell's lines
+// before it are scrolled up into the terminal's history at start.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/bios_keyboard.h"
 #include "pc/front_end.h"
+#include "pc/machine.h"
+#include "pc/settings.h"
+#include "pc/terminal/capabilities.h"
+#include "pc/terminal/emulated_screen.h"
+#include "pc/terminal/key_decoder.h"
+#include "pc/terminal/pixel_output.h"
+#include "pc/terminal/screen_writer.h"
+#include "pc/terminal/terminal_modes.h"
+#include "pc/terminal/turn_gate.h"
 
 namespace pc {
-std::unique_ptr<FrontEnd> make_terminal_front_end(const Settings&, std::string& why) {
-  why = "the terminal front end is not built yet";
-  return nullptr;
+namespace {
+
+using terminal::GraphicsForm;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto TEXT_FRAME_INTERVAL = std::chrono::microseconds(16667);
+constexpr auto PICTURE_FRAME_INTERVAL = std::chrono::milliseconds(100);
+constexpr auto INPUT_INTERVAL = std::chrono::milliseconds(2);
+// A lone Esc is the Esc key when nothing follows it within this time.
+constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(10);
+// How long the terminal gets to answer the queries at start.
+constexpr int GRAPHICS_QUERY_MS = 250;
+constexpr int SIXEL_QUERY_MS = 150;
+// When the terminal does not tell its cell size: small enough that a sixel
+// picture sized by it fits on most terminals.
+constexpr int ASSUMED_CELL_WIDTH = 8;
+constexpr int ASSUMED_CELL_HEIGHT = 16;
+constexpr std::size_t PICTURE_BYTES = terminal::PICTURE_WIDTH * terminal::PICTURE_HEIGHT;
+
+struct Setup {
+  std::unique_ptr<terminal::TerminalModes> modes;
+  terminal::ColourDepth depth = terminal::ColourDepth::truecolour;
+  GraphicsForm form = GraphicsForm::blocks;
+  bool passthrough = false;  // pictures wrapped for tmux
+  terminal::TerminalAnswers answers;
+  std::string typed;  // keys typed while the terminal was asked
+};
+
+class TerminalFrontEnd final : public FrontEnd {
+ public:
+  explicit TerminalFrontEnd(Setup setup)
+      : modes_(std::move(setup.modes)),
+        writer_(setup.depth),
+        form_(setup.form),
+        passthrough_(setup.passthrough),
+        answers_(setup.answers),
+        typed_at_start_(std::move(setup.typed)) {
+    follow_terminal_size();
+    // The shell's lines go up into the history; the screen starts blank.
+    std::string start = "\x1b[" + std::to_string(size_.rows) + ";1H";
+    start.append(static_cast<std::size_t>(size_.rows), '\n');
+    terminal::write_all(modes_->fd(), start);
+    started_ = Clock::now();
+  }
+
+  [[nodiscard]] bool delivers_keys() const override { return true; }
+
+  void turn(Machine& machine) override {
+    Clock::time_point now;
+    if (gate_.due(now)) [[unlikely]] look(machine, now);
+  }
+
+  void wait_until(Machine& machine, Deadline deadline) override;
+  void leave(Machine& machine) override;
+
+ private:
+  void look(Machine& machine, Clock::time_point now);
+  bool gather_input(Machine& machine, Clock::time_point now);
+  void present(Machine& machine, Clock::time_point now);
+  void draw_picture(const Machine& machine, std::string& out);
+  void follow_terminal_size();
+  [[nodiscard]] terminal::TerminalPlace host_cursor_place() const;
+
+  std::unique_ptr<terminal::TerminalModes> modes_;
+  terminal::ScreenWriter writer_;
+  terminal::KeyDecoder decoder_;
+  terminal::TurnGate gate_;
+  GraphicsForm form_;
+  bool passthrough_;
+  terminal::TerminalAnswers answers_;
+  std::string typed_at_start_;
+  terminal::TerminalModes::Size size_;
+  int cell_width_ = ASSUMED_CELL_WIDTH;
+  int cell_height_ = ASSUMED_CELL_HEIGHT;
+
+  Clock::time_point started_;
+  Clock::time_point next_frame_{};
+  Clock::time_point next_input_{};
+  Clock::time_point last_input_{};
+  bool frame_waiting_ = false;  // the screen may have changed since the last frame
+  bool blinking_ = false;       // blinking characters are on screen
+  bool in_picture_ = false;     // the last frame was mode 13h
+
+  // Pictures (sixel, kitty): what the last one showed.
+  bool picture_shown_ = false;
+  std::vector<std::uint8_t> shown_pixels_ = std::vector<std::uint8_t>(PICTURE_BYTES);
+  std::array<Rgb666, DAC_REGISTERS> shown_dac_{};
+  terminal::PicturePlacement placement_;
+
+  terminal::TextFrame frame_;
+  std::vector<terminal::KeyEvent> keys_;
+  std::string out_;
+};
+
+void TerminalFrontEnd::follow_terminal_size() {
+  size_ = modes_->size();
+  writer_.set_terminal_size(size_.columns, size_.rows);
+  if (size_.pixel_width > 0 && size_.pixel_height > 0) {
+    cell_width_ = std::max(1, size_.pixel_width / size_.columns);
+    cell_height_ = std::max(1, size_.pixel_height / size_.rows);
+  } else if (answers_.cell_width > 0 && answers_.cell_height > 0) {
+    cell_width_ = answers_.cell_width;
+    cell_height_ = answers_.cell_height;
+  }
+  // A line is kept free below a picture, so drawing it never scrolls the terminal.
+  placement_ = terminal::place_picture(size_.columns, std::max(size_.rows - 1, 1), cell_width_, cell_height_);
+  picture_shown_ = false;
+  frame_waiting_ = true;
 }
+
+// Keys, Ctrl-Break and the signals' news; true when a key or Ctrl-Break was delivered.
+bool TerminalFrontEnd::gather_input(Machine& machine, Clock::time_point now) {
+  bool delivered = false;
+  const terminal::SignalEvents events = modes_->take_signal_events();
+  if (events.resized) follow_terminal_size();
+  if (events.resumed) {
+    // Back from Ctrl+Z: the terminal's modes were taken again by the handler;
+    // the screen modes and everything on the screen are sent again.
+    terminal::write_all(modes_->fd(), "\x1b[?7l\x1b[?25l");
+    follow_terminal_size();
+    writer_.forget();
+  }
+  if (events.interrupted) {
+    deliver_break(machine);
+    delivered = true;
+  }
+  if (!typed_at_start_.empty()) {
+    decoder_.feed(typed_at_start_, keys_);
+    typed_at_start_.clear();
+    last_input_ = now;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(modes_->fd(), buffer, sizeof buffer);
+    if (got > 0) {
+      decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys_);
+      last_input_ = now;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;  // EAGAIN: nothing more now; 0 or an error: the terminal is gone
+  }
+  if (decoder_.pending() && now - last_input_ >= ESCAPE_TIMEOUT) decoder_.expire(keys_);
+  for (const terminal::KeyEvent& key : keys_) {
+    if (key.kind == terminal::KeyEvent::Kind::ctrl_break) {
+      deliver_break(machine);
+    } else {
+      deliver_key(machine, key.key);
+    }
+    delivered = true;
+  }
+  keys_.clear();
+  next_input_ = now + INPUT_INTERVAL;
+  return delivered;
+}
+
+void TerminalFrontEnd::look(Machine& machine, Clock::time_point now) {
+  if (now >= next_input_) gather_input(machine, now);
+  if (now >= next_frame_) present(machine, now);
+}
+
+terminal::TerminalPlace TerminalFrontEnd::host_cursor_place() const {
+  // In text the emulated cursor's place; below the picture in mode 13h.
+  terminal::TerminalPlace place = writer_.cursor_place();
+  if (in_picture_) {
+    place = {form_ == GraphicsForm::blocks ? writer_.rows_used() + 1 : placement_.rows + 1, 1};
+  }
+  place.row = std::clamp(place.row, 1, size_.rows);
+  place.column = std::clamp(place.column, 1, size_.columns);
+  return place;
+}
+
+void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
+  const bool same = picture_shown_ && std::equal(shown_pixels_.begin(), shown_pixels_.end(), machine.graphics_memory.begin()) &&
+                    shown_dac_ == machine.dac;
+  if (same) return;
+  std::copy_n(machine.graphics_memory.begin(), PICTURE_BYTES, shown_pixels_.begin());
+  shown_dac_ = machine.dac;
+  const terminal::Picture picture{shown_pixels_.data(), &shown_dac_};
+
+  out += "\x1b[?2026h";
+  if (!picture_shown_) {
+    // From text: default colours, cursor hidden, the screen erased.
+    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    writer_.forget();
+  }
+  out += "\x1b[H";
+  std::string sequence;
+  if (form_ == GraphicsForm::sixel) {
+    terminal::append_sixel(picture, placement_.width, placement_.height, sequence);
+    if (passthrough_) {
+      terminal::append_tmux_passthrough(sequence, out);
+    } else {
+      out += sequence;
+    }
+  } else {
+    // Kitty's chunks are separate sequences, each wrapped by itself for tmux.
+    terminal::append_kitty(picture, placement_.columns, placement_.rows, sequence);
+    if (passthrough_) {
+      for (std::size_t at = 0; at < sequence.size();) {
+        const std::size_t end = sequence.find("\x1b\\", at) + 2;
+        terminal::append_tmux_passthrough(std::string_view(sequence).substr(at, end - at), out);
+        at = end;
+      }
+    } else {
+      out += sequence;
+    }
+  }
+  out += "\x1b[?2026l";
+  picture_shown_ = true;
+}
+
+void TerminalFrontEnd::present(Machine& machine, Clock::time_point now) {
+  out_.clear();
+  const bool picture = !in_text_mode(machine);
+  if (!picture && in_picture_ && picture_shown_ && form_ == GraphicsForm::kitty) {
+    terminal::append_kitty_delete(out_);
+  }
+  if (!picture || form_ == GraphicsForm::blocks) {
+    if (picture) {
+      const terminal::Picture shown{machine.graphics_memory.data(), &machine.dac};
+      const double aspect = static_cast<double>(cell_height_) / cell_width_;
+      terminal::half_block_frame(shown, size_.columns, size_.rows, aspect, frame_);
+      blinking_ = false;
+    } else {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_);
+      blinking_ = terminal::read_text_screen(machine, blink_phase_at(static_cast<std::uint64_t>(elapsed.count())),
+                                              frame_);
+    }
+    picture_shown_ = false;
+    writer_.draw(frame_, out_);
+    next_frame_ = now + TEXT_FRAME_INTERVAL;
+  } else {
+    draw_picture(machine, out_);
+    blinking_ = false;
+    next_frame_ = now + PICTURE_FRAME_INTERVAL;
+  }
+  in_picture_ = picture;
+  frame_waiting_ = false;
+  if (!out_.empty()) {
+    terminal::write_all(modes_->fd(), out_);
+    const terminal::TerminalPlace place = host_cursor_place();
+    modes_->set_reset(terminal::reset_bytes(place.row, place.column));
+  }
+}
+
+void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline) {
+  gate_.reset();
+  // The program has changed the screen since the last frame, likely: a frame
+  // falls due within the wait (a fade's steps are drawn while it pauses).
+  frame_waiting_ = true;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    if (gather_input(machine, now)) return;
+    if ((frame_waiting_ || blinking_) && now >= next_frame_) present(machine, now);
+    if (now >= deadline) return;
+
+    Clock::time_point wake = deadline;
+    if (frame_waiting_) wake = std::min(wake, next_frame_);
+    if (blinking_) {
+      const auto elapsed = static_cast<std::uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count());
+      wake = std::min(wake, now + std::chrono::milliseconds(terminal::ms_to_next_blink_change(elapsed)));
+    }
+    if (decoder_.pending()) wake = std::min(wake, last_input_ + ESCAPE_TIMEOUT);
+
+    pollfd waits[2] = {{modes_->fd(), POLLIN, 0}, {modes_->signal_fd(), POLLIN, 0}};
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
+    const auto nanoseconds = std::max<std::int64_t>(left.count(), 0);
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+    const bool forever = deadline == Deadline::max() && wake == deadline;
+    const int ready = ppoll(waits, modes_->signal_fd() >= 0 ? 2 : 1, forever ? nullptr : &timeout, nullptr);
+    if (ready > 0 && (waits[1].revents & POLLIN) != 0) modes_->drain_signal_pipe();
+    if (ready > 0 && (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (waits[0].revents & POLLIN) == 0) {
+      // The terminal is gone (its window closed): no key can come from it any more.
+      return;
+    }
+  }
+}
+
+void TerminalFrontEnd::leave(Machine& machine) {
+  present(machine, Clock::now());
+  const terminal::TerminalPlace place = host_cursor_place();
+  modes_->give_back(terminal::reset_bytes(place.row, place.column));
+}
+
+Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::TerminalModes> modes) {
+  Setup setup;
+  const char* tmux = std::getenv("TMUX");
+  const bool inside_tmux = tmux != nullptr && *tmux != '\0';
+  terminal::AnswerReader reader;
+  if (settings.terminal_graphics == TerminalGraphics::automatic) {
+    terminal::ask_terminal(modes->fd(), terminal::graphics_query(), GRAPHICS_QUERY_MS, reader);
+  }
+  setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), inside_tmux);
+  if (setup.form == GraphicsForm::sixel) {
+    terminal::ask_terminal(modes->fd(), terminal::sixel_query(false), SIXEL_QUERY_MS, reader);
+    const int registers = reader.answers().colour_registers;
+    if (registers > 0 && registers < 256) {
+      terminal::ask_terminal(modes->fd(), terminal::sixel_query(true), SIXEL_QUERY_MS, reader);
+      setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), inside_tmux);
+    }
+  }
+  reader.finish();
+  setup.answers = reader.answers();
+  setup.typed = reader.take_typed();
+  // tmux draws sixel itself when it says so; anything else must pass through it.
+  setup.passthrough = inside_tmux && (setup.form == GraphicsForm::kitty ||
+                                      (setup.form == GraphicsForm::sixel && !setup.answers.sixel));
+  setup.depth = terminal::choose_colour_depth(settings.terminal_colours, host_environment);
+  setup.modes = std::move(modes);
+  return setup;
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> make_terminal_front_end(const Settings& settings, std::string& why) {
+  auto modes = terminal::TerminalModes::open(why);
+  if (!modes) return nullptr;
+  modes->take_keys();
+  Setup setup = ask_the_terminal(settings, std::move(modes));
+  setup.modes->take_screen();
+  return std::make_unique<TerminalFrontEnd>(std::move(setup));
+}
+
 }  // namespace pc

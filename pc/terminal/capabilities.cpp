@@ -1,0 +1,176 @@
+#include "pc/terminal/capabilities.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "pc/terminal/terminal_modes.h"
+
+namespace pc::terminal {
+namespace {
+
+constexpr char ESC = '\x1b';
+constexpr int WANTED_COLOUR_REGISTERS = 256;
+
+// The numbers of a CSI's parameters ("62;4;22" -> 62, 4, 22).
+std::vector<int> numbers_of(std::string_view parameters) {
+  std::vector<int> numbers{0};
+  for (char byte : parameters) {
+    if (byte >= '0' && byte <= '9') {
+      numbers.back() = numbers.back() * 10 + (byte - '0');
+      if (numbers.back() > 99999) numbers.back() = 99999;
+    } else if (byte == ';') {
+      numbers.push_back(0);
+    }
+  }
+  return numbers;
+}
+
+bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+}  // namespace
+
+int AnswerReader::answer_at(std::string_view input, std::size_t at) {
+  if (at + 1 >= input.size()) return -1;
+  const char kind = input[at + 1];
+  if (kind == '[') {
+    std::size_t end = at + 2;
+    while (end < input.size() && static_cast<unsigned char>(input[end]) >= 0x20 &&
+           static_cast<unsigned char>(input[end]) <= 0x3F) {
+      ++end;
+    }
+    if (end >= input.size()) return -1;
+    const std::string_view parameters = input.substr(at + 2, end - at - 2);
+    const char final_byte = input[end];
+    const int length = static_cast<int>(end + 1 - at);
+    if (starts_with(parameters, "?") && final_byte == 'c') {
+      // CSI ? 62 ; 4 ; ... c: device attributes, 4 for sixel graphics.
+      ++answers_.device_attributes;
+      const std::vector<int> numbers = numbers_of(parameters.substr(1));
+      for (std::size_t i = 1; i < numbers.size(); ++i) {
+        if (numbers[i] == 4) answers_.sixel = true;
+      }
+      return length;
+    }
+    if (starts_with(parameters, "?") && final_byte == 'S') {
+      // CSI ? 1 ; status ; value S: XTSMGRAPHICS colour registers, status 0 on success.
+      const std::vector<int> numbers = numbers_of(parameters.substr(1));
+      if (numbers.size() >= 3 && numbers[0] == 1 && numbers[1] == 0) answers_.colour_registers = numbers[2];
+      return length;
+    }
+    if (final_byte == 't' && starts_with(parameters, "6;")) {
+      // CSI 6 ; height ; width t: the cell size in pixels.
+      const std::vector<int> numbers = numbers_of(parameters);
+      if (numbers.size() >= 3) {
+        answers_.cell_height = numbers[1];
+        answers_.cell_width = numbers[2];
+      }
+      return length;
+    }
+    return 0;
+  }
+  if (kind == '_' || kind == 'P') {
+    // ESC _ G i=31 ; OK ESC \ : the kitty graphics answer (any APC or DCS answer is read).
+    for (std::size_t end = at + 2; end + 1 < input.size(); ++end) {
+      if (input[end] == ESC && input[end + 1] == '\\') {
+        const std::string_view content = input.substr(at + 2, end - at - 2);
+        if (kind == '_' && starts_with(content, "Gi=31;OK")) answers_.kitty_graphics = true;
+        return static_cast<int>(end + 2 - at);
+      }
+    }
+    return -1;
+  }
+  return 0;
+}
+
+void AnswerReader::feed(std::string_view bytes) {
+  std::string input = std::move(pending_);
+  pending_.clear();
+  input.append(bytes);
+  std::size_t at = 0;
+  while (at < input.size()) {
+    if (input[at] == ESC) {
+      const int length = answer_at(input, at);
+      if (length < 0) {
+        pending_.assign(input, at);
+        return;
+      }
+      if (length > 0) {
+        at += static_cast<std::size_t>(length);
+        continue;
+      }
+    }
+    typed_ += input[at++];
+  }
+}
+
+void AnswerReader::finish() {
+  typed_ += pending_;
+  pending_.clear();
+}
+
+std::string graphics_query() { return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"; }
+
+std::string sixel_query(bool raise) {
+  std::string query = raise ? "\x1b[?1;3;256S" : "\x1b[?1;1S";
+  return query + "\x1b[16t\x1b[c";
+}
+
+void ask_terminal(int fd, std::string_view queries, int timeout_ms, AnswerReader& reader) {
+  const int seen = reader.answers().device_attributes;
+  write_all(fd, queries);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (reader.answers().device_attributes == seen) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = poll(&wait, 1, static_cast<int>(left.count()) + 1);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buffer[512];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      reader.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      break;
+    }
+  }
+}
+
+GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& answers, bool inside_tmux) {
+  switch (setting) {
+    case TerminalGraphics::sixel: return GraphicsForm::sixel;
+    case TerminalGraphics::kitty: return GraphicsForm::kitty;
+    case TerminalGraphics::blocks: return GraphicsForm::blocks;
+    case TerminalGraphics::automatic: break;
+  }
+  if (answers.kitty_graphics && !inside_tmux) return GraphicsForm::kitty;
+  const bool enough_registers =
+      answers.colour_registers == 0 || answers.colour_registers >= WANTED_COLOUR_REGISTERS;
+  if (answers.sixel && enough_registers) return GraphicsForm::sixel;
+  return GraphicsForm::blocks;
+}
+
+ColourDepth choose_colour_depth(TerminalColours setting, EnvironmentLookup environment) {
+  switch (setting) {
+    case TerminalColours::truecolour: return ColourDepth::truecolour;
+    case TerminalColours::palette256: return ColourDepth::palette256;
+    case TerminalColours::automatic: break;
+  }
+  const std::string colorterm = environment("COLORTERM").value_or("");
+  if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::truecolour;
+  if (environment("TERM_PROGRAM").value_or("") == "Apple_Terminal") return ColourDepth::palette256;
+  const std::string term = environment("TERM").value_or("");
+  const auto ends_with = [&term](std::string_view end) {
+    return term.size() >= end.size() && std::string_view(term).substr(term.size() - end.size()) == end;
+  };
+  const bool old_terminal = term == "linux" || starts_with(term, "vt") || term == "ansi" || term == "dumb" ||
+                            term == "cons25" || starts_with(term, "rxvt-unicode") || ends_with("-color") ||
+                            ends_with("-8color") || ends_with("-16color") || ends_with("-88color");
+  return old_terminal ? ColourDepth::palette256 : ColourDepth::truecolour;
+}
+
+}  // namespace pc::terminal

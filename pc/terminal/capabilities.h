@@ -1,0 +1,83 @@
+// What the terminal can show, asked of the terminal itself, never taken from its name.
+//
+// Graphics (PC_TERMINAL_GRAPHICS=auto), asked at start with a time-out:
+//   ESC _ G i=31,s=1,v=1,a=q,t=d,f=24 ; AAAA ESC \   kitty graphics query: a terminal
+//        that has them answers ESC _ G i=31 ; OK ESC \ (the rest ignore an APC)
+//   CSI c                                           primary device attributes (DA1),
+//        answered by every terminal: CSI ? 62 ; 4 ; ... c, where 4 means sixel. Its
+//        answer also ends the wait, since terminals answer in order.
+// When sixel is the form, a second round reads the colour registers and the cell size:
+//   CSI ? 1 ; 1 S          XTSMGRAPHICS: number of colour registers -> CSI ? 1 ; 0 ; n S
+//   CSI ? 1 ; 3 ; 256 S    the same, set to 256 when fewer (the VT340 has 16)
+//   CSI 16 t               cell size in pixels -> CSI 6 ; height ; width t
+// A sixel terminal that reports fewer than 256 registers and keeps them gets
+// blocks instead: the picture's colours would not show exactly.
+//
+// Inside tmux (TMUX set) auto uses sixel only when tmux itself answers DA1 with
+// 4 (tmux draws sixel itself), else blocks: kitty graphics would need tmux's
+// passthrough, and the outer terminal's answers do not come back into the pane,
+// so whether it has them cannot be asked. PC_TERMINAL_GRAPHICS=kitty or sixel
+// inside tmux wraps the pictures in passthrough (tmux's allow-passthrough on).
+//
+// Colours (PC_TERMINAL_COLOURS=auto): 24-bit unless the terminal plainly lacks
+// it. Many terminals that have it do not say so, and no query is answered
+// alike by all, so the environment decides:
+//   COLORTERM=truecolor or 24bit            24-bit
+//   TERM_PROGRAM=Apple_Terminal             256 (Terminal.app has no 24-bit colour)
+//   TERM linux, vt*, ansi, dumb, cons25, rxvt-unicode*, *-color, *-8color,
+//   *-16color, *-88color                    256 (the console and the old terminals)
+//   anything else, *-256color included      24-bit (tmux turns it into 256
+//                                           colours itself when its terminal lacks RGB)
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pc/settings.h"
+#include "pc/terminal/screen_writer.h"
+
+namespace pc::terminal {
+
+enum class GraphicsForm { sixel, kitty, blocks };
+
+struct TerminalAnswers {
+  int device_attributes = 0;  // DA1 answers seen
+  bool sixel = false;         // DA1 listed 4
+  bool kitty_graphics = false;
+  int colour_registers = 0;   // XTSMGRAPHICS, 0 when not answered
+  int cell_width = 0;         // pixels, 0 when not answered
+  int cell_height = 0;
+};
+
+// Reads the terminal's answers out of what it sends; everything that is not
+// an answer is typed input, kept for the key decoder.
+class AnswerReader {
+ public:
+  void feed(std::string_view bytes);
+  // The time-out has passed: what waits unfinished counts as typed.
+  void finish();
+  [[nodiscard]] const TerminalAnswers& answers() const { return answers_; }
+  [[nodiscard]] std::string take_typed() { return std::move(typed_); }
+
+ private:
+  // Length of the answer at `at`; 0 when it is not an answer, -1 when cut short.
+  int answer_at(std::string_view input, std::size_t at);
+
+  TerminalAnswers answers_;
+  std::string pending_;
+  std::string typed_;
+};
+
+// The queries of the first round.
+std::string graphics_query();
+// The queries of the sixel round; `raise` also asks for 256 colour registers.
+std::string sixel_query(bool raise);
+
+// Sends `queries` to the terminal on `fd` (non-blocking) and reads what comes
+// back into `reader` until its DA1 answer has come, at most `timeout_ms`.
+void ask_terminal(int fd, std::string_view queries, int timeout_ms, AnswerReader& reader);
+
+GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& answers, bool inside_tmux);
+ColourDepth choose_colour_depth(TerminalColours setting, EnvironmentLookup environment);
+
+}  // namespace pc::terminal

@@ -1,0 +1,59 @@
+// Terminal input as BIOS keys: bytes in, key words out.
+//
+// What terminals send, and the BIOS key word each becomes (scan code in the
+// high byte, character in the low byte; extended keys have character 00h):
+//   printable ASCII          the US layout's key (us_layout_key)
+//   CR                       Enter 1C0Dh;  LF  Ctrl+Enter 1C0Ah
+//   DEL (7Fh), BS (08h)      Backspace 0E08h
+//   HT                       Tab 0F09h;  CSI Z  Shift+Tab 0F00h
+//   Ctrl+A..Ctrl+Z (01h-1Ah) the letter's scan code with the control character
+//   ETX (03h, Ctrl+C)        Ctrl-Break, not a key
+//   ESC alone                Esc 011Bh, told from a sequence by a short time-out
+//   ESC + letter or digit    Alt+that key (scan code, character 00h)
+//   CSI A/B/C/D, SS3 A-D     Up 4800h, Down 5000h, Right 4D00h, Left 4B00h
+//   CSI H/F, SS3 H/F, CSI 1~/4~/7~/8~   Home 4700h, End 4F00h
+//   CSI 2~ 3~ 5~ 6~          Ins 5200h, Del 5300h, PgUp 4900h, PgDn 5100h
+//   SS3 P-S, CSI 11~-14~, CSI [A-[E (Linux console)   F1-F4 (F5)
+//   CSI 15~ 17~-21~ 23~ 24~  F5-F12
+//   CSI 1;m X, CSI n;m ~     the same with modifiers m-1 = Shift 1 + Alt 2 + Ctrl 4:
+//                            the F keys get their Shift, Ctrl and Alt words,
+//                            the grey keys their Ctrl words
+//   UTF-8 characters         the CP437 code (scan code 00h) when CP437 has the character
+// Answers to the terminal queries (CSI ? ... c, CSI ... t, DCS/APC/OSC strings)
+// and sequences of no key are dropped, so a late answer never becomes keys.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc::terminal {
+
+struct KeyEvent {
+  enum class Kind { key, ctrl_break };
+  Kind kind = Kind::key;
+  KeyWord key = 0;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+class KeyDecoder {
+ public:
+  // Decodes `bytes` after what was left pending, appending the keys they
+  // complete; a sequence cut short waits for more bytes or for expire().
+  void feed(std::string_view bytes, std::vector<KeyEvent>& keys);
+  // True while bytes wait that may still become a sequence (a lone Esc).
+  [[nodiscard]] bool pending() const { return !pending_.empty(); }
+  // The time-out has passed with nothing more: a lone Esc is the Esc key, a
+  // sequence cut short is Esc and what followed it, an unended string is dropped.
+  void expire(std::vector<KeyEvent>& keys);
+
+ private:
+  // How many bytes of `input` from `at` the next item takes; 0 when it is cut short.
+  std::size_t decode_one(std::string_view input, std::size_t at, std::vector<KeyEvent>& keys) const;
+
+  std::string pending_;
+};
+
+}  // namespace pc::terminal

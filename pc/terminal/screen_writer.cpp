@@ -1,0 +1,418 @@
+#include "pc/terminal/screen_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "pc/cp437.h"
+
+namespace pc::terminal {
+namespace {
+
+// Colours as sent: 24-bit as 00RRGGBBh, a 256-colour index as 01000000h + index.
+constexpr std::uint32_t PALETTE_COLOUR = 0x01000000;
+// The terminal's own default colour (after SGR 0), and a cell not known.
+constexpr std::uint32_t DEFAULT_COLOUR = 0xFFFFFFFE;
+constexpr std::uint32_t UNKNOWN = 0xFFFFFFFF;
+
+// A run of at least this many blanks of one background is erased (ECH) rather
+// than written; shorter runs cost fewer bytes as spaces.
+constexpr int ERASE_RUN = 8;
+// Unchanged cells between two changed ones on a row are written again when
+// there are at most this many; a cursor move costs more.
+constexpr int REWRITE_GAP = 3;
+
+// The message row when the terminal is smaller than the screen: black on light grey.
+constexpr Rgb888 MESSAGE_FOREGROUND{0, 0, 0};
+constexpr Rgb888 MESSAGE_BACKGROUND{170, 170, 170};
+
+// Codes that draw nothing: NUL, space, and FFh (a no-break space).
+constexpr bool is_blank(std::uint8_t code) { return code == 0x00 || code == 0x20 || code == 0xFF; }
+
+void append_number(std::string& out, unsigned value) {
+  char digits[10];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (length > 0) out += digits[--length];
+}
+
+// CSI Pn ; Pn <final>
+void append_csi(std::string& out, unsigned first, unsigned second, char final_byte) {
+  out += "\x1b[";
+  append_number(out, first);
+  out += ';';
+  append_number(out, second);
+  out += final_byte;
+}
+
+// CSI Pn <final>
+void append_csi(std::string& out, unsigned value, char final_byte) {
+  out += "\x1b[";
+  append_number(out, value);
+  out += final_byte;
+}
+
+const std::array<std::string, 256>& glyphs() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> utf8;
+    for (int code = 0; code < 256; ++code) {
+      const auto byte = static_cast<std::uint8_t>(code);
+      utf8[static_cast<std::size_t>(code)] = is_blank(byte) ? std::string(" ") : cp437_to_utf8(byte);
+    }
+    return utf8;
+  }();
+  return table;
+}
+
+std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
+  hash ^= value + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
+  return hash;
+}
+
+constexpr int square(int value) { return value * value; }
+
+}  // namespace
+
+std::uint8_t nearest_palette256(Rgb888 colour) {
+  // The cube's levels are 0, 95, 135, 175, 215, 255; the greys 8, 18, ..., 238.
+  const auto cube_step = [](int level) { return level < 48 ? 0 : level < 115 ? 1 : (level - 35) / 40; };
+  const auto cube_level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
+  const int red = colour.red;
+  const int green = colour.green;
+  const int blue = colour.blue;
+  const int r = cube_step(red);
+  const int g = cube_step(green);
+  const int b = cube_step(blue);
+  const int cube_distance =
+      square(cube_level(r) - red) + square(cube_level(g) - green) + square(cube_level(b) - blue);
+  const int average = (red + green + blue) / 3;
+  const int grey_step = average > 238 ? 23 : average < 8 ? 0 : (average - 3) / 10;
+  const int grey = 8 + 10 * grey_step;
+  const int grey_distance = square(grey - red) + square(grey - green) + square(grey - blue);
+  if (grey_distance < cube_distance) return static_cast<std::uint8_t>(232 + grey_step);
+  return static_cast<std::uint8_t>(16 + 36 * r + 6 * g + b);
+}
+
+void ScreenWriter::set_terminal_size(int columns, int rows) {
+  terminal_columns_ = std::max(columns, 1);
+  terminal_rows_ = std::max(rows, 1);
+  forget();
+}
+
+void ScreenWriter::forget() {
+  screen_known_ = false;
+  cursor_shown_ = true;  // not known: hidden explicitly before the next drawing
+  cursor_form_sent_ = CursorForm::hidden;
+}
+
+std::uint32_t ScreenWriter::terminal_colour(Rgb888 colour) const {
+  if (depth_ == ColourDepth::palette256) return PALETTE_COLOUR | nearest_palette256(colour);
+  return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+}
+
+void ScreenWriter::choose_view(const TextFrame& frame) {
+  frame_columns_ = frame.columns;
+  frame_rows_ = frame.rows;
+  showing_part_ = frame.columns > terminal_columns_ || frame.rows > terminal_rows_;
+  if (!showing_part_) {
+    first_row_ = 0;
+    first_column_ = 0;
+    view_rows_ = frame.rows;
+    grid_columns_ = frame.columns;
+    grid_rows_ = frame.rows;
+    return;
+  }
+  // The last line says that the terminal is smaller; the rest shows the part
+  // of the frame that holds the cursor, moved only when the cursor leaves it.
+  view_rows_ = std::min(frame.rows, terminal_rows_ - 1);
+  grid_columns_ = std::min(frame.columns, terminal_columns_);
+  grid_rows_ = view_rows_ + 1;
+  const auto follow = [](int first, int shown, int total, int cursor) {
+    first = std::clamp(first, 0, total - shown);
+    if (cursor < first) first = cursor;
+    if (cursor >= first + shown) first = cursor - shown + 1;
+    return std::clamp(first, 0, total - shown);
+  };
+  first_row_ = follow(first_row_, view_rows_, frame.rows, frame.cursor_row);
+  first_column_ = follow(first_column_, grid_columns_, frame.columns, frame.cursor_column);
+}
+
+void ScreenWriter::compose(const TextFrame& frame) {
+  choose_view(frame);
+  wanted_.resize(static_cast<std::size_t>(grid_columns_ * grid_rows_));
+  wanted_row_hash_.assign(static_cast<std::size_t>(grid_rows_), 0);
+  for (int row = 0; row < view_rows_; ++row) {
+    std::uint64_t hash = 0;
+    for (int column = 0; column < grid_columns_; ++column) {
+      const Cell& cell = frame.at(first_column_ + column, first_row_ + row);
+      ShownCell& shown = wanted_[static_cast<std::size_t>(row * grid_columns_ + column)];
+      shown.background = terminal_colour(cell.background);
+      shown.foreground = terminal_colour(cell.foreground);
+      shown.code = cell.code;
+      if (is_blank(cell.code) || shown.foreground == shown.background) {
+        // Nothing of the foreground shows: one form for all such cells.
+        shown.code = 0x20;
+        shown.foreground = shown.background;
+      }
+      hash = mix(mix(mix(hash, shown.code), shown.foreground), shown.background);
+    }
+    wanted_row_hash_[static_cast<std::size_t>(row)] = hash;
+  }
+  if (showing_part_) {
+    char text[160];
+    std::snprintf(text, sizeof text, " Terminal %dx%d is smaller than the %dx%d screen: rows %d-%d shown ",
+                  terminal_columns_, terminal_rows_, frame.columns, frame.rows, first_row_ + 1,
+                  first_row_ + view_rows_);
+    const std::string_view message(text);
+    const std::uint32_t foreground = terminal_colour(MESSAGE_FOREGROUND);
+    const std::uint32_t background = terminal_colour(MESSAGE_BACKGROUND);
+    for (int column = 0; column < grid_columns_; ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      const auto code = static_cast<std::uint8_t>(at < message.size() ? message[at] : ' ');
+      wanted_[static_cast<std::size_t>(view_rows_ * grid_columns_ + column)] =
+          ShownCell{code, code == ' ' ? background : foreground, background};
+    }
+    wanted_row_hash_[static_cast<std::size_t>(view_rows_)] = ~std::uint64_t{0};
+  }
+}
+
+// The number of rows the picture in view has moved up since the last frame,
+// when scrolling the terminal by that much saves rewriting rows; else 0.
+int ScreenWriter::scroll_distance() const {
+  const int rows = view_rows_;
+  int unmoved = 0;
+  for (int row = 0; row < rows; ++row) {
+    if (wanted_row_hash_[static_cast<std::size_t>(row)] == shown_row_hash_[static_cast<std::size_t>(row)]) ++unmoved;
+  }
+  if (unmoved == rows) return 0;
+  int best_distance = 0;
+  int best_kept = unmoved + 1;  // a scroll must keep at least two rows more than none
+  for (int distance = 1; distance < rows - best_kept; ++distance) {
+    int kept = 0;
+    for (int row = 0; row + distance < rows; ++row) {
+      if (wanted_row_hash_[static_cast<std::size_t>(row)] ==
+          shown_row_hash_[static_cast<std::size_t>(row + distance)]) {
+        ++kept;
+      }
+    }
+    if (kept > best_kept) {
+      best_kept = kept;
+      best_distance = distance;
+    }
+  }
+  return best_distance;
+}
+
+// Moves rows 1..view up by `distance` rows: the default colours first, so the
+// rows the terminal brings in at the bottom are plain, then
+//   CSI top ; bottom r   scroll region (DECSTBM), when the view is not the whole terminal
+//   CSI H                to its first row
+//   CSI Pn M             delete lines (DL): the rows below move up
+//   CSI r                the whole terminal again
+void ScreenWriter::scroll_up(int distance, std::string& out) {
+  out += "\x1b[0m";
+  current_foreground_ = DEFAULT_COLOUR;
+  current_background_ = DEFAULT_COLOUR;
+  const bool region = view_rows_ < terminal_rows_;
+  if (region) append_csi(out, 1, static_cast<unsigned>(view_rows_), 'r');
+  out += "\x1b[H";
+  append_csi(out, static_cast<unsigned>(distance), 'M');
+  if (region) out += "\x1b[r";
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+
+  const auto columns = static_cast<std::size_t>(grid_columns_);
+  const auto kept_rows = static_cast<std::size_t>(view_rows_ - distance);
+  const auto shift = static_cast<std::size_t>(distance) * columns;
+  std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(shift),
+            shown_.begin() + static_cast<std::ptrdiff_t>(shift + kept_rows * columns), shown_.begin());
+  std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(kept_rows * columns),
+            shown_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(view_rows_) * columns),
+            ShownCell{UNKNOWN, UNKNOWN, UNKNOWN});
+  std::copy(shown_row_hash_.begin() + distance, shown_row_hash_.begin() + view_rows_, shown_row_hash_.begin());
+  std::fill(shown_row_hash_.begin() + static_cast<std::ptrdiff_t>(kept_rows),
+            shown_row_hash_.begin() + view_rows_, std::uint64_t{0});
+}
+
+// The shortest way there: CSI Pn C (forward) on the same row, else CSI row ; column H.
+void ScreenWriter::move_to(int row, int column, std::string& out) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_) {
+    const int forward = column - cursor_column_;
+    if (forward == 1) {
+      out += "\x1b[C";
+    } else {
+      append_csi(out, static_cast<unsigned>(forward), 'C');
+    }
+  } else if (column == 0) {
+    append_csi(out, static_cast<unsigned>(row + 1), 'H');
+  } else {
+    append_csi(out, static_cast<unsigned>(row + 1), static_cast<unsigned>(column + 1), 'H');
+  }
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+// CSI 38;2;r;g;b m (24-bit foreground), CSI 48;2;r;g;b m (background),
+// CSI 38;5;n m and CSI 48;5;n m (256 colours); both in one SGR when both change.
+void ScreenWriter::append_colour(bool foreground, std::uint32_t colour, std::string& out) const {
+  out += foreground ? "38;" : "48;";
+  if (depth_ == ColourDepth::palette256) {
+    out += "5;";
+    append_number(out, colour & 0xFF);
+    return;
+  }
+  out += "2;";
+  append_number(out, colour >> 16 & 0xFF);
+  out += ';';
+  append_number(out, colour >> 8 & 0xFF);
+  out += ';';
+  append_number(out, colour & 0xFF);
+}
+
+void ScreenWriter::set_colours(const ShownCell& cell, std::string& out) {
+  const bool foreground = cell.code != 0x20 && cell.foreground != current_foreground_;
+  const bool background = cell.background != current_background_;
+  if (!foreground && !background) return;
+  out += "\x1b[";
+  if (foreground) append_colour(true, cell.foreground, out);
+  if (foreground && background) out += ';';
+  if (background) append_colour(false, cell.background, out);
+  out += 'm';
+  if (foreground) current_foreground_ = cell.foreground;
+  if (background) current_background_ = cell.background;
+}
+
+void ScreenWriter::write_changed_cells(std::string& out) {
+  const auto& utf8 = glyphs();
+  for (int row = 0; row < grid_rows_; ++row) {
+    const std::size_t row_start = static_cast<std::size_t>(row * grid_columns_);
+    int column = 0;
+    while (column < grid_columns_) {
+      const ShownCell& cell = wanted_[row_start + static_cast<std::size_t>(column)];
+      if (cell == shown_[row_start + static_cast<std::size_t>(column)]) {
+        ++column;
+        continue;
+      }
+      // A run of blanks in one background, up to its last changed cell:
+      //   CSI Pn X  erase characters (ECH), in the current background
+      if (cell.code == 0x20) {
+        int end = column;
+        int last_changed = column;
+        while (end < grid_columns_ && wanted_[row_start + static_cast<std::size_t>(end)] == cell) {
+          if (!(shown_[row_start + static_cast<std::size_t>(end)] == cell)) last_changed = end;
+          ++end;
+        }
+        const int run = last_changed - column + 1;
+        if (run >= ERASE_RUN) {
+          move_to(row, column, out);
+          set_colours(cell, out);
+          append_csi(out, static_cast<unsigned>(run), 'X');
+          std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(row_start + static_cast<std::size_t>(column)),
+                      run, cell);
+          column += run;
+          continue;
+        }
+      }
+      // Close gaps of a few unchanged cells by writing them again.
+      if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_ &&
+          column - cursor_column_ <= REWRITE_GAP) {
+        for (int gap = cursor_column_; gap < column; ++gap) {
+          const ShownCell& same = wanted_[row_start + static_cast<std::size_t>(gap)];
+          set_colours(same, out);
+          out += utf8[same.code];
+        }
+        cursor_column_ = column;
+      }
+      move_to(row, column, out);
+      set_colours(cell, out);
+      out += utf8[cell.code];
+      shown_[row_start + static_cast<std::size_t>(column)] = cell;
+      ++column;
+      // With autowrap off the cursor stays in the last column after writing there.
+      cursor_column_ = column < terminal_columns_ ? column : -1;
+      if (cursor_column_ < 0) cursor_row_ = -1;
+    }
+  }
+}
+
+// The emulated cursor as the terminal's: its place, then
+//   CSI 1 SP q   blinking block, CSI 3 SP q  blinking underline (DECSCUSR)
+//   CSI ? 25 h   shown, CSI ? 25 l  hidden (DECTCEM)
+void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
+  const int row = frame.cursor_row - first_row_;
+  const int column = frame.cursor_column - first_column_;
+  const bool in_view = row >= 0 && row < view_rows_ && column >= 0 && column < grid_columns_;
+  cursor_place_ = in_view ? TerminalPlace{row + 1, column + 1} : TerminalPlace{grid_rows_ + 1, 1};
+  shown_rows_ = grid_rows_;
+  if (frame.cursor == CursorForm::hidden || !in_view) {
+    if (cursor_shown_) out += "\x1b[?25l";
+    cursor_shown_ = false;
+    return;
+  }
+  move_to(row, column, out);
+  if (cursor_form_sent_ != frame.cursor) {
+    out += frame.cursor == CursorForm::block ? "\x1b[1 q" : "\x1b[3 q";
+    cursor_form_sent_ = frame.cursor;
+  }
+  if (!cursor_shown_) out += "\x1b[?25h";
+  cursor_shown_ = true;
+}
+
+void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
+  const int old_columns = grid_columns_;
+  const int old_rows = grid_rows_;
+  compose(frame);
+  const std::size_t start = out.size();
+  out += "\x1b[?2026h";
+  const std::size_t opened = out.size();
+  const bool cursor_was_shown = cursor_shown_;
+  if (cursor_was_shown) out += "\x1b[?25l";  // taken back below when nothing is drawn
+  const std::size_t body = out.size();
+
+  if (!screen_known_ || old_columns != grid_columns_ || old_rows != grid_rows_) {
+    // Ask once for a terminal big enough (CSI 8 ; rows ; columns t); many ignore it.
+    if (showing_part_ && !asked_to_grow_) {
+      out += "\x1b[8;";
+      append_number(out, static_cast<unsigned>(std::max(frame.rows, terminal_rows_)));
+      out += ';';
+      append_number(out, static_cast<unsigned>(std::max(frame.columns, terminal_columns_)));
+      out += 't';
+      asked_to_grow_ = true;
+    }
+    // CSI 0 m, CSI H, CSI 2 J: default colours, home, the whole screen erased.
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    current_foreground_ = DEFAULT_COLOUR;
+    current_background_ = DEFAULT_COLOUR;
+    cursor_row_ = 0;
+    cursor_column_ = 0;
+    shown_.assign(wanted_.size(), ShownCell{UNKNOWN, UNKNOWN, UNKNOWN});
+    shown_row_hash_.assign(static_cast<std::size_t>(grid_rows_), 0);
+    screen_known_ = true;
+  } else if (const int distance = scroll_distance(); distance > 0) {
+    scroll_up(distance, out);
+  }
+  write_changed_cells(out);
+  shown_row_hash_ = wanted_row_hash_;
+
+  if (out.size() == body) {
+    // No cell changed: only the cursor may have.
+    out.resize(opened);
+    cursor_shown_ = cursor_was_shown;
+    place_cursor(frame, out);
+    if (out.size() == opened) {
+      out.resize(start);
+      return;
+    }
+  } else {
+    cursor_shown_ = false;
+    place_cursor(frame, out);
+  }
+  out += "\x1b[?2026l";
+}
+
+}  // namespace pc::terminal

@@ -1,0 +1,141 @@
+// The emulated screen as terminal bytes: cells in, escape sequences out.
+//
+// The writer keeps what it last drew (characters and the colours as the
+// terminal got them) and sends only the cells that differ, changing the
+// foreground and background colours only where the next cell needs another
+// one. When the picture has moved up by whole rows (a scrolling console), it
+// scrolls the terminal (delete lines inside a scroll region) and redraws only
+// what the scroll did not bring. Each frame is wrapped in synchronized output
+// (DEC private mode 2026), so a terminal that has it never shows half a frame.
+//
+// A terminal smaller than the frame shows the rows and columns around the
+// emulated cursor; its last line then says that it is smaller than the screen.
+// Autowrap is off while the writer draws (terminal_modes.h), so nothing wraps.
+//
+// Pure: no terminal is touched, the bytes are appended to a string.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/raster.h"
+
+namespace pc::terminal {
+
+enum class ColourDepth { truecolour, palette256 };
+
+// One character cell as it should look: its CP437 code and its colours.
+struct Cell {
+  std::uint8_t code = 0x20;
+  Rgb888 foreground;
+  Rgb888 background;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+enum class CursorForm { hidden, underline, block };
+
+// One whole picture of cells, row by row, with the cursor (column and row from 0).
+struct TextFrame {
+  int columns = 0;
+  int rows = 0;
+  std::vector<Cell> cells;
+  int cursor_column = 0;
+  int cursor_row = 0;
+  CursorForm cursor = CursorForm::hidden;
+
+  void resize(int new_columns, int new_rows) {
+    columns = new_columns;
+    rows = new_rows;
+    cells.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+  }
+  Cell& at(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+  const Cell& at(int column, int row) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
+};
+
+// The colour index of the xterm 256-colour palette (16-255: the 6x6x6 cube
+// and the grey ramp, which every such terminal shows alike) nearest to `colour`.
+std::uint8_t nearest_palette256(Rgb888 colour);
+
+// A place on the terminal, from 1 as the terminal counts.
+struct TerminalPlace {
+  int row = 1;
+  int column = 1;
+};
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(ColourDepth depth) : depth_(depth) {}
+
+  // The terminal's size; the next frame is drawn whole.
+  void set_terminal_size(int columns, int rows);
+  // The terminal's content is not what the writer last drew (after Ctrl+Z and
+  // fg, or after a picture): the next frame clears the screen and is drawn whole.
+  void forget();
+
+  // Appends the bytes that turn the last frame drawn into `frame`; nothing
+  // when the terminal would look the same.
+  void draw(const TextFrame& frame, std::string& out);
+
+  // Where the emulated cursor of the last frame is on the terminal (for the
+  // host cursor at the end), and where the first line below the drawing is.
+  [[nodiscard]] TerminalPlace cursor_place() const { return cursor_place_; }
+  [[nodiscard]] int rows_used() const { return shown_rows_; }
+  // True when the last frame did not fit and a smaller view of it was shown.
+  [[nodiscard]] bool showing_part() const { return showing_part_; }
+
+ private:
+  // A cell as the terminal was given it: code and colours in the form sent.
+  struct ShownCell {
+    std::uint32_t code = 0;
+    std::uint32_t foreground = 0;
+    std::uint32_t background = 0;
+    friend bool operator==(const ShownCell&, const ShownCell&) = default;
+  };
+
+  std::uint32_t terminal_colour(Rgb888 colour) const;
+  void compose(const TextFrame& frame);
+  void choose_view(const TextFrame& frame);
+  int scroll_distance() const;
+  void scroll_up(int distance, std::string& out);
+  void write_changed_cells(std::string& out);
+  void move_to(int row, int column, std::string& out);
+  void set_colours(const ShownCell& cell, std::string& out);
+  void append_colour(bool foreground, std::uint32_t colour, std::string& out) const;
+  void place_cursor(const TextFrame& frame, std::string& out);
+
+  ColourDepth depth_;
+  int terminal_columns_ = 80;
+  int terminal_rows_ = 24;
+  bool screen_known_ = false;  // the terminal holds what shown_ says
+  bool asked_to_grow_ = false;
+
+  // What the terminal shows (shown_) and what it should show (wanted_): the
+  // part of the frame in view plus, when the frame does not fit, a message row.
+  int grid_columns_ = 0;
+  int grid_rows_ = 0;
+  int view_rows_ = 0;  // rows of the grid that show the frame
+  std::vector<ShownCell> shown_;
+  std::vector<ShownCell> wanted_;
+  std::vector<std::uint64_t> shown_row_hash_;
+  std::vector<std::uint64_t> wanted_row_hash_;
+
+  // The part of the frame in view.
+  int first_row_ = 0;
+  int first_column_ = 0;
+  int frame_columns_ = 0;
+  int frame_rows_ = 0;
+  bool showing_part_ = false;
+  int shown_rows_ = 0;
+
+  // The terminal's state as the bytes so far left it.
+  std::uint32_t current_foreground_ = 0xFFFFFFFE;  // the terminal's default colour
+  std::uint32_t current_background_ = 0xFFFFFFFE;
+  int cursor_row_ = -1;  // from 0; -1: not known
+  int cursor_column_ = -1;
+  bool cursor_shown_ = false;
+  CursorForm cursor_form_sent_ = CursorForm::hidden;
+  TerminalPlace cursor_place_;
+};
+
+}  // namespace pc::terminal

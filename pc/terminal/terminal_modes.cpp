@@ -1,0 +1,270 @@
+#include "pc/terminal/terminal_modes.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace pc::terminal {
+namespace {
+
+// What the signal handlers need, set before any handler is installed.
+int terminal_fd = -1;
+termios saved_modes{};
+termios raw_modes{};
+bool modes_taken = false;
+std::array<int, 2> signal_pipe{-1, -1};
+// Lock-free atomics, so safe in a handler; read and cleared in one step.
+std::atomic<bool> resized{false};
+std::atomic<bool> resumed{false};
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The prepared reset, in two buffers so that a handler never reads one that
+// is being rewritten: set_reset fills the other one, then switches.
+constexpr std::size_t RESET_CAPACITY = 256;
+char reset_buffers[2][RESET_CAPACITY];
+volatile std::sig_atomic_t reset_lengths[2] = {0, 0};
+volatile std::sig_atomic_t reset_index = 0;
+
+constexpr std::array<int, 13> ENDING_SIGNALS{SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                             SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGPIPE};
+
+// Async-signal-safe: write(), poll().
+void write_from_handler(const char* bytes, std::size_t length) {
+  int stalls = 0;
+  while (length > 0 && terminal_fd >= 0) {
+    const ssize_t written = write(terminal_fd, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EAGAIN && stalls++ < 20) {
+      pollfd wait{terminal_fd, POLLOUT, 0};
+      poll(&wait, 1, 50);
+    } else if (!(written < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+void restore_from_handler() {
+  const int index = reset_index;
+  write_from_handler(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index]));
+  if (modes_taken) tcsetattr(terminal_fd, TCSANOW, &saved_modes);
+}
+
+void wake() {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = write(signal_pipe[1], &byte, 1);
+}
+
+void on_event_signal(int number) {
+  const int saved_errno = errno;
+  if (number == SIGWINCH) resized = true;
+  if (number == SIGINT) interrupted = true;
+  wake();
+  errno = saved_errno;
+}
+
+// Installed with SA_RESETHAND | SA_NODEFER: the raise() ends the process with
+// the signal's default action, after the terminal has its modes back.
+void on_ending_signal(int number) {
+  restore_from_handler();
+  raise(number);
+}
+
+void on_stop_signal(int number);
+
+void install_stop_handler() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Ctrl+Z: the terminal restored, then stopped for real; after fg the modes
+// are taken again and the front end draws everything anew.
+void on_stop_signal(int number) {
+  const int saved_errno = errno;
+  restore_from_handler();
+  signal(number, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, number);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(number);
+  // Continued.
+  install_stop_handler();
+  if (modes_taken) tcsetattr(terminal_fd, TCSANOW, &raw_modes);
+  resumed = true;
+  wake();
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void write_all(int fd, std::string_view bytes) {
+  int stalls = 0;
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      stalls = 0;
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      // A terminal that reads nothing for ten seconds is taken as gone.
+      pollfd wait{fd, POLLOUT, 0};
+      if (poll(&wait, 1, 1000) == 0 && ++stalls >= 10) return;
+    } else {
+      return;
+    }
+  }
+}
+
+std::string reset_bytes(int row, int column) {
+  std::string bytes =
+      "\x18\x1b\\\x1b[?2026l\x1b[0m\x1b[r\x1b[0 q\x1b[?7h\x1b[?1l\x1b>"
+      "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?25h\x1b[";
+  bytes += std::to_string(row);
+  bytes += ';';
+  bytes += std::to_string(column);
+  bytes += 'H';
+  return bytes;
+}
+
+std::unique_ptr<TerminalModes> TerminalModes::open(std::string& why) {
+  if (isatty(STDIN_FILENO) == 0 && isatty(STDOUT_FILENO) == 0) {
+    why = "neither standard input nor standard output is a terminal";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+    why = "the terminal is TERM=dumb, which cannot place the cursor";
+    return nullptr;
+  }
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    why = std::string("no controlling terminal (/dev/tty: ") + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0) {
+    why = std::string("/dev/tty is no terminal: ") + std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  terminal_fd = fd;
+  auto taken = std::unique_ptr<TerminalModes>(new TerminalModes(fd));
+  taken->set_reset(reset_bytes(1, 1));
+  return taken;
+}
+
+TerminalModes::~TerminalModes() {
+  give_back("");
+  close(fd_);
+  if (terminal_fd == fd_) terminal_fd = -1;
+}
+
+int TerminalModes::signal_fd() const { return signal_pipe[0]; }
+
+void TerminalModes::take_keys() {
+  if (tcgetattr(fd_, &saved_modes) != 0) return;
+  raw_modes = saved_modes;
+  raw_modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | INPCK);
+  raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  raw_modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw_modes.c_cc[VMIN] = 1;
+  raw_modes.c_cc[VTIME] = 0;
+  modes_taken = true;
+  tcsetattr(fd_, TCSANOW, &raw_modes);
+  undo_.emplace_back([fd = fd_] {
+    tcsetattr(fd, TCSADRAIN, &saved_modes);
+    modes_taken = false;
+  });
+}
+
+void TerminalModes::take_screen() {
+  if (pipe2(signal_pipe.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+    undo_.emplace_back([] {
+      close(signal_pipe[0]);
+      close(signal_pipe[1]);
+      signal_pipe = {-1, -1};
+    });
+  }
+  const auto install = [this](int number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    struct sigaction old {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(number, &action, &old) != 0) return;
+    undo_.emplace_back([number, old] { sigaction(number, &old, nullptr); });
+  };
+  install(SIGWINCH, on_event_signal, SA_RESTART);
+  install(SIGINT, on_event_signal, SA_RESTART);
+  install(SIGTSTP, on_stop_signal, SA_RESTART);
+  for (int number : ENDING_SIGNALS) {
+    // A signal the program was started with ignored stays ignored (nohup).
+    struct sigaction current {};
+    sigaction(number, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;
+    install(number, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+  }
+  write_all(fd_, "\x1b[?7l\x1b[?25l");
+  undo_.emplace_back([fd = fd_] {
+    const int index = reset_index;
+    write_all(fd, std::string_view(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index])));
+  });
+}
+
+void TerminalModes::give_back(std::string_view last_bytes) {
+  if (given_back_) return;
+  given_back_ = true;
+  if (!last_bytes.empty()) set_reset(last_bytes);
+  while (!undo_.empty()) {
+    undo_.back()();
+    undo_.pop_back();
+  }
+}
+
+void TerminalModes::set_reset(std::string_view bytes) {
+  const int next = 1 - reset_index;
+  const std::size_t length = std::min(bytes.size(), RESET_CAPACITY);
+  std::memcpy(reset_buffers[next], bytes.data(), length);
+  reset_lengths[next] = static_cast<std::sig_atomic_t>(length);
+  reset_index = next;
+}
+
+void TerminalModes::drain_signal_pipe() {
+  char drain[64];
+  while (signal_pipe[0] >= 0 && read(signal_pipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+SignalEvents TerminalModes::take_signal_events() {
+  return SignalEvents{resized.exchange(false), resumed.exchange(false), interrupted.exchange(false)};
+}
+
+TerminalModes::Size TerminalModes::size() const {
+  winsize window{};
+  Size size;
+  if (ioctl(fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
+    size.columns = window.ws_col;
+    size.rows = window.ws_row;
+    size.pixel_width = window.ws_xpixel;
+    size.pixel_height = window.ws_ypixel;
+  }
+  return size;
+}
+
+}  // namespace pc::terminal
