@@ -121,7 +121,12 @@ class ConsoleStops : public ConsoleOutput {
     settings.dump_directory = dump;
     pc::install_settings(settings);
   }
-  std::string state() const { return test_support::ProgramRun{.dump = dump}.state_json(); }
+  test_support::ProgramRun dumped() const {
+    test_support::ProgramRun run;
+    run.dump = dump;
+    return run;
+  }
+  std::string state() const { return dumped().state_json(); }
   std::string dump;
 };
 
@@ -141,7 +146,7 @@ TEST_F(ConsoleStops, CtrlBreakAtAWriteEmptiesTheBufferAndWritesCaretC) {
       },
       ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(test_support::json_value(state(), "keys_waiting"), "[]");
-  EXPECT_EQ(test_support::ProgramRun{.dump = dump}.screen_rows()[0].substr(0, 5), "ab^C ");
+  EXPECT_EQ(dumped().screen_rows()[0].substr(0, 5), "ab^C ");
   EXPECT_EQ(test_support::json_value(state(), "cursor_row"), "2");
 }
 

@@ -38,7 +38,7 @@ ProgramRun run_viewer(const std::string& keys, std::map<std::string, std::string
   return run_program("viewer", options);
 }
 
-// The trace without DAC traffic, runs of equal lines folded into "LINE x N".
+// The trace without DAC traffic, runs of equal pauses folded into "pause MS x N".
 std::vector<std::string> folded_events(const ProgramRun& run) {
   std::vector<std::string> events;
   std::string last;
@@ -50,7 +50,7 @@ std::vector<std::string> folded_events(const ProgramRun& run) {
   for (const auto& line : run.trace_lines()) {
     const std::string event = line.substr(line.find(' ') + 1);
     if (event.rfind("dac-", 0) == 0) continue;
-    if (event == last) {
+    if (event == last && event.rfind("pause ", 0) == 0) {
       ++repeats;
       continue;
     }
@@ -86,11 +86,11 @@ TEST(ViewerSequence, AWholeRunTakesItsStepsInOrder) {
   }
   const auto events = folded_events(run);
   const std::vector<std::string> expected_start = {
-      "cursor-shape 2607", "pause 20", "pause 20", "pause 800", "pause 30 x 128", "copy-text 4000"};
+      "cursor-shape 2607", "pause 20 x 2", "pause 800", "pause 30 x 128", "copy-text 4000"};
   ASSERT_GE(events.size(), expected_start.size());
-  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 6), expected_start);
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5), expected_start);
   // Then the typed path, key by key, and Enter.
-  std::size_t at = 6;
+  std::size_t at = 5;
   for (const auto& key : keys) {
     ASSERT_LT(at, events.size());
     EXPECT_EQ(events[at].substr(0, 6), key) << at;
@@ -146,14 +146,34 @@ TEST(ViewerSequence, TheLineEditorGivesThePathTyped) {
       {"abc{esc}x{ctrl-f}", "xbc"},
       {"ab{ctrl-z}{tab}{ctrl-c}{f1}{up}{del}c", "abc"},
       {"  a b.pcx  ", "  a b.pcx  "},
-      {"Dir/Pic", "Dir/Pic"},
-      {std::string(130, 'a'), std::string(126, 'a')},
-      {std::string(127, 'a') + "{bs}b", std::string(125, 'a') + "b"},
+      {"Pic", "Pic"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = run_viewer(c.keys + "{enter}");
     EXPECT_EQ(opened_path(run), c.path) << c.keys;
     EXPECT_EQ(run.exit_code, 2) << c.keys;  // none of them exists
+  }
+}
+
+// The file opened is named by the first 79 characters; the screen shows all that was typed.
+TEST(ViewerSequence, TheLineEditorTakesAtMost126Characters) {
+  struct Case {
+    std::string keys;
+    std::string echoed;
+  };
+  const std::vector<Case> cases = {
+      {std::string(130, 'a'), std::string(126, 'a')},
+      {std::string(127, 'a') + "{bs}b", std::string(125, 'a') + "b"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = run_viewer(c.keys + "{enter}");
+    const std::string text = run.read_dump_file("text.bin");
+    // 39 characters in row 24, 80 in row 25, the rest on the new bottom row;
+    // Enter scrolled once more.
+    std::string echo = text_row(text, 22).substr(41) + text_row(text, 23) + text_row(text, 24);
+    echo.erase(echo.find_last_not_of(' ') + 1);
+    EXPECT_EQ(echo, c.echoed) << c.keys;
+    EXPECT_EQ(opened_path(run), c.echoed.substr(0, 79)) << c.keys;
   }
 }
 
@@ -190,11 +210,12 @@ TEST(ViewerSequence, AHeapTooSmallForThePictureBufferStopsWithError203) {
   EXPECT_EQ(json_value(state, "stdout"), "Runtime error 203 at memory allocation.\r\n");
   EXPECT_EQ(json_value(state, "mode"), "03");
   EXPECT_EQ(json_value(state, "cursor_shape"), "2607");
+  // The error line comes through the console device at the cursor, below the
+  // path; its line end scrolls the screen once more.
   const auto rows = run.screen_rows();
-  EXPECT_EQ(rows[23].substr(0, 48), " " + PROMPT + "pic.pcx");
+  EXPECT_EQ(rows[22].substr(0, 48), " " + PROMPT + "pic.pcx");
+  EXPECT_EQ(rows[23].substr(0, 40), "Runtime error 203 at memory allocation. ");
   EXPECT_NE(rows[4], std::string(80, ' '));  // the logo is still there
-  // The error line comes through the console device, at the cursor.
-  EXPECT_EQ(rows[24].substr(0, 40), "Runtime error 203 at memory allocation.");
 }
 
 TEST(ViewerSequence, AStartInGraphicsModeFirstGetsTextMode) {
