@@ -33,13 +33,14 @@ Machine text_machine() {
 }
 
 void put_cell(Machine& m, int column, int row, std::uint8_t character, std::uint8_t attribute) {
-  const auto offset = static_cast<std::size_t>(2 * (row * m.columns + column));
-  m.text_memory[offset] = character;
-  m.text_memory[offset + 1] = attribute;
+  const int offset = 2 * (row * m.columns + column);
+  m.text_memory.at(static_cast<std::size_t>(offset)) = character;
+  m.text_memory.at(static_cast<std::size_t>(offset) + 1) = attribute;
 }
 
 Rgb888 pixel(const RgbImage& image, int x, int y) {
-  return image.pixels.at(static_cast<std::size_t>(y * image.width + x));
+  const int index = y * image.width + x;
+  return image.pixels.at(static_cast<std::size_t>(index));
 }
 
 RgbImage draw(const Machine& m, BlinkPhase phase = {true, true}) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "pc/fonts.h"
@@ -324,6 +325,32 @@ TEST_F(FontDirectory, EveryTruncationIsAnErrorNeverACrash) {
     write_file(directory_ / name, font);
     std::string error;
     ASSERT_NE(load_vga_fonts(directory_.string(), error), nullptr) << error;
+  }
+}
+
+// Damaged headers and tables (bytes overwritten at random, fixed seed) load or
+// fail, but never crash or read out of bounds.
+TEST_F(FontDirectory, DamagedFilesNeverCrash) {
+  std::mt19937 random(437);
+  for (const char* name : {"default8x16.psf.gz", "cp865-8x8.psf.gz", "Uni2-VGA8.psf.gz"}) {
+    const Bytes font = read_gzip_file(FONTS + "/" + name);
+    for (int trial = 0; trial < 300; ++trial) {
+      Bytes damaged = font;
+      const int changes = 1 + static_cast<int>(random() % 8);
+      for (int change = 0; change < changes; ++change) {
+        // Half the damage in the header, half anywhere (mostly the Unicode table).
+        const std::size_t at = random() % 2 == 0 ? random() % 4 : random() % damaged.size();
+        damaged[at] = static_cast<std::uint8_t>(random());
+      }
+      if (random() % 4 == 0) damaged.resize(random() % damaged.size());
+      write_file(directory_ / name, damaged);
+      std::string error;
+      const auto fonts = load_vga_fonts(directory_.string(), error);
+      if (fonts == nullptr) {
+        ASSERT_NE(error.find(name), std::string::npos) << error;
+      }
+    }
+    write_file(directory_ / name, font);
   }
 }
 

@@ -1,0 +1,159 @@
+// PNG files: written with libpng, read back with libpng; the failures made real.
+#include "pc/png_file.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReadBack {
+  bool ok = false;
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bit_depth = 0;
+  int colour_type = 0;
+  std::vector<Rgb888> pixels;
+};
+
+ReadBack read_png(const std::string& path) {
+  ReadBack result;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return result;
+  result.width = image.width;
+  result.height = image.height;
+  result.colour_type = static_cast<int>(image.format);
+  image.format = PNG_FORMAT_RGB;
+  result.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  if (png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr) == 0) return result;
+
+  // The header as written: 8-bit RGB.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    result.bit_depth = png_get_bit_depth(png, info);
+    result.colour_type = png_get_color_type(png, info);
+    result.ok = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return result;
+}
+
+class PngFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/png_file_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(directory_, fs::perms::owner_all, ignored);
+    fs::remove_all(directory_);
+  }
+  fs::path directory_;
+};
+
+RgbImage test_image(int width, int height) {
+  RgbImage image{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.pixels.push_back({static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13),
+                              static_cast<std::uint8_t>((x + y) ^ 0xA5)});
+    }
+  }
+  return image;
+}
+
+TEST_F(PngFile, WritesAn8BitRgbImageThatReadsBackTheSame) {
+  const RgbImage image = test_image(37, 23);
+  const std::string path = (directory_ / "picture.png").string();
+  std::string error;
+  ASSERT_TRUE(write_png(path, image, error)) << error;
+  const ReadBack back = read_png(path);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(back.width, 37u);
+  EXPECT_EQ(back.height, 23u);
+  EXPECT_EQ(back.bit_depth, 8);
+  EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(back.pixels, image.pixels);
+}
+
+TEST_F(PngFile, AFullScreenPicture) {
+  RgbImage image = test_image(720, 400);
+  const std::string path = (directory_ / "screen.png").string();
+  std::string error;
+  ASSERT_TRUE(write_png(path, image, error)) << error;
+  EXPECT_EQ(read_png(path).pixels, image.pixels);
+  // Writing again replaces the file.
+  image = test_image(320, 200);
+  ASSERT_TRUE(write_png(path, image, error)) << error;
+  const ReadBack back = read_png(path);
+  EXPECT_EQ(back.width, 320u);
+  EXPECT_EQ(back.pixels, image.pixels);
+}
+
+TEST_F(PngFile, ADirectoryPathFails) {
+  std::string error;
+  EXPECT_FALSE(write_png(directory_.string(), test_image(4, 4), error));
+  EXPECT_EQ(error, "cannot write " + directory_.string() + ": is a directory");
+}
+
+TEST_F(PngFile, AMissingDirectoryFails) {
+  const std::string path = (directory_ / "nowhere" / "screen.png").string();
+  std::string error;
+  EXPECT_FALSE(write_png(path, test_image(4, 4), error));
+  EXPECT_EQ(error, "cannot write " + path + ": no such file or directory");
+}
+
+TEST_F(PngFile, APathThroughAFileFails) {
+  std::string error;
+  const std::string file = (directory_ / "file").string();
+  ASSERT_TRUE(write_png(file, test_image(2, 2), error)) << error;
+  const std::string path = file + "/screen.png";
+  EXPECT_FALSE(write_png(path, test_image(4, 4), error));
+  EXPECT_EQ(error, "cannot write " + path + ": not a directory");
+}
+
+TEST_F(PngFile, AnUnwritableDirectoryFails) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  fs::permissions(directory_, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string path = (directory_ / "screen.png").string();
+  std::string error;
+  EXPECT_FALSE(write_png(path, test_image(4, 4), error));
+  EXPECT_EQ(error, "cannot write " + path + ": permission denied");
+}
+
+TEST_F(PngFile, AFullDeviceFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string error;
+  EXPECT_FALSE(write_png("/dev/full", test_image(64, 64), error));
+  EXPECT_EQ(error, "cannot write /dev/full: no space left on device");
+}
+
+TEST_F(PngFile, AnImageWhosePixelsDoNotMatchItsSizeFails) {
+  RgbImage image = test_image(4, 4);
+  image.pixels.pop_back();
+  const std::string path = (directory_ / "bad.png").string();
+  std::string error;
+  EXPECT_FALSE(write_png(path, image, error));
+  EXPECT_EQ(error, "cannot write " + path + ": the image is 4x4 with 15 pixels");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(write_png(path, RgbImage{}, error));
+  EXPECT_EQ(error, "cannot write " + path + ": the image is 0x0 with 0 pixels");
+}
+
+}  // namespace
+}  // namespace pc
