@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -88,7 +89,11 @@ TEST_F(DosFiles, HeapSuppliesZeroFilledBlocksUpToItsSize) {
   EXPECT_EQ(first[0], 0);
   EXPECT_EQ(first[65499], 0);
   EXPECT_EQ(dos_allocate(4501), nullptr);
-  EXPECT_NE(dos_allocate(4500), nullptr);
+  void* second = dos_allocate(4500);
+  EXPECT_NE(second, nullptr);
+  // A program's blocks live until the process ends; the test gives them back.
+  std::free(first);
+  std::free(second);
 }
 
 TEST(DosErrors, UnknownHostErrorsNeverMapToZero) {
