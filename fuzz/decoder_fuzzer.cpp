@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto y = static_cast<std::uint16_t>(buffer[2] | buffer[3] << 8);
   draw_picture(x, y, buffer.get());
 
-  if (std::memcmp(before.get(), buffer.get(), PICTURE_BUFFER_BYTES) != 0) std::abort();  // drawing wrote the buffer
+  if (std::memcmp(before.get(), buffer.get(), PICTURE_BUFFER_BYTES) != 0)
+    std::abort();  // drawing wrote the buffer
   return 0;
 }

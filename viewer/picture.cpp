@@ -63,8 +63,8 @@ std::uint16_t header_word(const std::uint8_t* picture, std::uint16_t offset) {
 
 // max - min + 1 modulo 65,536, read as a signed 16-bit number.
 std::int16_t extent(const std::uint8_t* picture, std::uint16_t min_offset, std::uint16_t max_offset) {
-  const auto difference = static_cast<std::uint16_t>(header_word(picture, max_offset) -
-                                                     header_word(picture, min_offset) + 1);
+  const auto difference =
+      static_cast<std::uint16_t>(header_word(picture, max_offset) - header_word(picture, min_offset) + 1);
   return static_cast<std::int16_t>(difference);
 }
 
@@ -111,7 +111,8 @@ void draw_picture(std::uint16_t x, std::uint16_t y, const std::uint8_t* picture)
   }
 }
 
-void decode_row(std::int16_t width, std::uint16_t& source, std::uint16_t row_start, const std::uint8_t* picture) {
+void decode_row(std::int16_t width, std::uint16_t& source, std::uint16_t row_start,
+                const std::uint8_t* picture) {
   std::uint8_t* const window = graphics_memory();
   std::int32_t written = 0;  // the signed 16-bit counter, widened (see the top)
   std::uint32_t consumed = 0;

@@ -33,11 +33,15 @@ constexpr std::uint8_t TEXT_COLOURS = 16;
 // (no caller passes one): only its low four bits count, as only four bits of
 // an attribute reach the attribute controller's palette. So the lookup never
 // leaves the table, and colour 16 + c stands for colour c.
-std::uint8_t dac_index(std::uint8_t colour) { return TEXT_DAC_INDEX[colour & 0x0F]; }
+std::uint8_t dac_index(std::uint8_t colour) {
+  return TEXT_DAC_INDEX[colour & 0x0F];
+}
 
 }  // namespace
 
-DacColour dac_get(std::uint8_t colour) { return dac_read_register(dac_index(colour)); }
+DacColour dac_get(std::uint8_t colour) {
+  return dac_read_register(dac_index(colour));
+}
 
 void dac_put(std::uint8_t colour, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   dac_write_register(dac_index(colour), red, green, blue);

@@ -54,13 +54,17 @@ void decode(benchmark::State& state, const std::vector<std::uint8_t>& file) {
     benchmark::DoNotOptimize(graphics_memory()[0]);
     benchmark::ClobberMemory();
   }
-  state.counters["pixels/s"] = benchmark::Counter(PIXELS * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(PIXELS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
-void BM_DecodeRunHeavy(benchmark::State& state) { decode(state, run_heavy()); }
-void BM_DecodeLiteralHeavy(benchmark::State& state) { decode(state, literal_heavy()); }
+void BM_DecodeRunHeavy(benchmark::State& state) {
+  decode(state, run_heavy());
+}
+void BM_DecodeLiteralHeavy(benchmark::State& state) {
+  decode(state, literal_heavy());
+}
 
 void BM_DecodeSample(benchmark::State& state) {
   const auto samples = pcx::sample_pictures();
@@ -79,12 +83,16 @@ void twenty_passes(benchmark::State& state, const std::vector<std::uint8_t>& fil
     for (int pass = 0; pass < 10; ++pass) draw_picture(0, 0, buffer.get());
     benchmark::ClobberMemory();
   }
-  state.counters["pixels/s"] = benchmark::Counter(20 * PIXELS * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(20 * PIXELS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_TwentyPassesRunHeavy(benchmark::State& state) { twenty_passes(state, run_heavy()); }
-void BM_TwentyPassesLiteralHeavy(benchmark::State& state) { twenty_passes(state, literal_heavy()); }
+void BM_TwentyPassesRunHeavy(benchmark::State& state) {
+  twenty_passes(state, run_heavy());
+}
+void BM_TwentyPassesLiteralHeavy(benchmark::State& state) {
+  twenty_passes(state, literal_heavy());
+}
 void BM_TwentyPassesPlasma(benchmark::State& state) {
   twenty_passes(state, pcx::sample_file(pcx::sample_pictures()[0]));
 }

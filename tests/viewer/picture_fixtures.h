@@ -29,7 +29,9 @@ struct DecodeCase {
   std::uint16_t y = 0;
 };
 
-inline Bytes repeat(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
+inline Bytes repeat(std::size_t count, std::uint8_t value) {
+  return Bytes(count, value);
+}
 
 inline Bytes join(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -37,7 +39,9 @@ inline Bytes join(std::initializer_list<Bytes> parts) {
   return all;
 }
 
-inline Bytes file(pcx::Extent extent, const Bytes& data) { return pcx::raw_file(extent, data); }
+inline Bytes file(pcx::Extent extent, const Bytes& data) {
+  return pcx::raw_file(extent, data);
+}
 
 // Rows of 320 pixels in runs of one value: 5 x 63 + 5.
 inline Bytes run_row_320(std::uint8_t value) {
@@ -58,13 +62,13 @@ inline DecodeCase taller_than_200() {
     data.insert(data.end(), line.begin(), line.end());
   }
   c.file = file({0, 0, 319, 205}, data);
-  c.expected.push_back({0, repeat(64, 205)});           // row 204's last 64
-  c.expected.push_back({64, repeat(320, 206)});         // row 205
-  c.expected.push_back({384, repeat(256, 2)});          // what row 205 left of row 1
-  for (std::uint32_t row = 2; row < 204; ++row) {       // rows 2-203, 200-203 hidden
+  c.expected.push_back({0, repeat(64, 205)});      // row 204's last 64
+  c.expected.push_back({64, repeat(320, 206)});    // row 205
+  c.expected.push_back({384, repeat(256, 2)});     // what row 205 left of row 1
+  for (std::uint32_t row = 2; row < 204; ++row) {  // rows 2-203, 200-203 hidden
     c.expected.push_back({320 * row, repeat(320, static_cast<std::uint8_t>(row + 1))});
   }
-  c.expected.push_back({65280, repeat(256, 205)});      // row 204's first 256
+  c.expected.push_back({65280, repeat(256, 205)});  // row 204's first 256
   return c;
 }
 
@@ -89,12 +93,15 @@ inline DecodeCase widest_rows() {
 inline std::vector<DecodeCase> decode_cases() {
   std::vector<DecodeCase> cases = {
       // Part 1.2, edge cases 1-4.
-      {"runs-and-literals", file({0, 0, 3, 1}, {0x05, 0xC3, 0x07, 0xC4, 0xC1}),
+      {"runs-and-literals",
+       file({0, 0, 3, 1}, {0x05, 0xC3, 0x07, 0xC4, 0xC1}),
        {{0, {0x05, 0x07, 0x07, 0x07}}, {320, {0xC1, 0xC1, 0xC1, 0xC1}}}},
-      {"odd-width-skips-two-bytes", file({0, 0, 2, 1}, {0x05, 0xC2, 0x07, 0x00, 0x09, 0x09, 0x09, 0x00}),
+      {"odd-width-skips-two-bytes",
+       file({0, 0, 2, 1}, {0x05, 0xC2, 0x07, 0x00, 0x09, 0x09, 0x09, 0x00}),
        {{0, {0x05, 0x07, 0x07}}, {320, {0x09, 0x09, 0x00}}}},
       {"zero-count-run-draws-nothing", file({0, 0, 1, 0}, {0xC0, 0x55, 0x01, 0x02}), {{0, {0x01, 0x02}}}},
-      {"run-written-in-full-past-the-width", file({0, 0, 1, 1}, {0xC5, 0x03, 0x01, 0x02}),
+      {"run-written-in-full-past-the-width",
+       file({0, 0, 1, 1}, {0xC5, 0x03, 0x01, 0x02}),
        {{0, {0x03, 0x03, 0x03, 0x03, 0x03}}, {320, {0x01, 0x02}}}},
       // Edge cases 5 and 6: no pixel.
       {"xmax-below-xmin-writes-nothing", file({5, 0, 2, 1}, {0x01, 0x02, 0x03, 0x04}), {}},
@@ -105,11 +112,13 @@ inline std::vector<DecodeCase> decode_cases() {
       {"height-32768-draws-nothing", file({0, 0, 1, 32767}, {0x01, 0x02}), {}},
       {"height-65536-wraps-to-0", file({0, 0, 1, 0xFFFF}, {0x01, 0x02}), {}},
       // The extent is taken modulo 65,536; Xmin and Ymin never move the picture.
-      {"extent-wraps-to-width-4", file({0xFFFF, 0xFFFE, 0x0002, 0xFFFE}, {0x01, 0x02, 0x03, 0x04}),
+      {"extent-wraps-to-width-4",
+       file({0xFFFF, 0xFFFE, 0x0002, 0xFFFE}, {0x01, 0x02, 0x03, 0x04}),
        {{0, {0x01, 0x02, 0x03, 0x04}}}},
       {"xmin-ymin-do-not-move-the-picture", file({100, 50, 101, 50}, {0x07, 0x08}), {{0, {0x07, 0x08}}}},
       // Values.
-      {"run-values-c0-and-above", file({0, 0, 3, 0}, {0xC2, 0xFF, 0xC1, 0xC0, 0xBF}),
+      {"run-values-c0-and-above",
+       file({0, 0, 3, 0}, {0xC2, 0xFF, 0xC1, 0xC0, 0xBF}),
        {{0, {0xFF, 0xFF, 0xC0, 0xBF}}}},
       {"longest-run-63", file({0, 0, 62, 0}, {0xFF, 0x2A}), {{0, repeat(63, 0x2A)}}},
       // Edge case 7: past the 320th pixel a row goes on into the next screen
@@ -119,11 +128,21 @@ inline std::vector<DecodeCase> decode_cases() {
        {{0, repeat(320, 0x01)}, {320, repeat(322, 0x02)}}},
       taller_than_200(),
       // Window offsets wrap modulo 65,536: a run as two fills, single pixels too.
-      {"run-wraps-the-window-end", file({0, 0, 9, 0}, {0xCA, 0x33}),
-       {{65530, repeat(6, 0x33)}, {0, repeat(4, 0x33)}}, 250, 204},
-      {"pixels-wrap-the-window-end", file({0, 0, 3, 0}, {0x01, 0x02, 0x03, 0x04}),
-       {{65534, {0x01, 0x02}}, {0, {0x03, 0x04}}}, 254, 204},
-      {"corner-x-y", file({0, 0, 1, 1}, {0x01, 0x02, 0x03, 0x04}), {{3210, {0x01, 0x02}}, {3530, {0x03, 0x04}}}, 10, 10},
+      {"run-wraps-the-window-end",
+       file({0, 0, 9, 0}, {0xCA, 0x33}),
+       {{65530, repeat(6, 0x33)}, {0, repeat(4, 0x33)}},
+       250,
+       204},
+      {"pixels-wrap-the-window-end",
+       file({0, 0, 3, 0}, {0x01, 0x02, 0x03, 0x04}),
+       {{65534, {0x01, 0x02}}, {0, {0x03, 0x04}}},
+       254,
+       204},
+      {"corner-x-y",
+       file({0, 0, 1, 1}, {0x01, 0x02, 0x03, 0x04}),
+       {{3210, {0x01, 0x02}}, {3530, {0x03, 0x04}}},
+       10,
+       10},
       // Short files: the buffer past the loaded bytes is zero.
       {"four-byte-file-zero-extent", {0x0A, 0x05, 0x01, 0x08}, {{0, {0x00}}}},
       {"header-only-draws-zeros", file({0, 0, 3, 1}, {}), {{0, repeat(4, 0x00)}, {320, repeat(4, 0x00)}}},

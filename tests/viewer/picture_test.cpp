@@ -2,6 +2,8 @@
 // of small fixtures (file -> window bytes), the samples, and the bounds that
 // the spec leaves to us (the buffer's end, the widest rows, the source
 // position after each row).
+#include "viewer/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +14,13 @@
 #include "console/display.h"
 #include "tests/viewer/picture_fixtures.h"
 #include "tools/pcx/sample_pictures.h"
-#include "viewer/picture.h"
 #include "viewer/viewer.h"
 
 namespace picture_fixtures {
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 }  // namespace picture_fixtures
 
 namespace {
@@ -37,9 +40,13 @@ std::unique_ptr<std::uint8_t[]> loaded_buffer(const Bytes& file) {
   return buffer;
 }
 
-std::uint8_t* window() { return graphics_memory(); }
+std::uint8_t* window() {
+  return graphics_memory();
+}
 
-void fill_window(std::uint8_t value) { std::memset(window(), value, WINDOW_BYTES); }
+void fill_window(std::uint8_t value) {
+  std::memset(window(), value, WINDOW_BYTES);
+}
 
 // The window as expected: `background` everywhere but the listed bytes.
 std::vector<std::uint8_t> expected_window(const DecodeCase& c, std::uint8_t background) {
@@ -57,8 +64,8 @@ std::string window_difference(const std::vector<std::uint8_t>& expected) {
   for (std::size_t offset = 0; offset < WINDOW_BYTES; ++offset) {
     if (window()[offset] == expected[offset]) continue;
     if (differences++ == 0) {
-      out << "offset " << offset << " (row " << offset / 320 << ", column " << offset % 320 << "): 0x" << std::hex
-          << int{window()[offset]} << ", expected 0x" << int{expected[offset]} << std::dec;
+      out << "offset " << offset << " (row " << offset / 320 << ", column " << offset % 320 << "): 0x"
+          << std::hex << int{window()[offset]} << ", expected 0x" << int{expected[offset]} << std::dec;
     }
   }
   if (differences > 1) out << " (and " << differences - 1 << " more)";
@@ -101,7 +108,8 @@ std::string case_name(const testing::TestParamInfo<DecodeCase>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeTable, testing::ValuesIn(picture_fixtures::decode_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeTable, testing::ValuesIn(picture_fixtures::decode_cases()),
+                         case_name);
 
 // A sample file drawn at 0, 0 shows exactly the picture it was made from; the
 // palette block at its end is never read, and the hidden 1,536 bytes stay.
@@ -111,8 +119,9 @@ TEST(Samples, EachDrawsThePictureItWasMadeFrom) {
     fill_window(0xEE);
     draw_picture(0, 0, buffer.get());
     EXPECT_TRUE(std::equal(sample.image.pixels.begin(), sample.image.pixels.end(), window())) << sample.name;
-    EXPECT_TRUE(std::all_of(window() + 64000, window() + WINDOW_BYTES, [](std::uint8_t b) { return b == 0xEE; }))
-        << sample.name;
+    EXPECT_TRUE(std::all_of(window() + 64000, window() + WINDOW_BYTES, [](std::uint8_t b) {
+      return b == 0xEE;
+    })) << sample.name;
   }
 }
 
@@ -200,13 +209,15 @@ TEST(BufferEnd, TheOddWidthSkipStopsAtTheEnd) {
 }
 
 TEST(BufferEnd, AtTheEndNothingIsReadOrWritten) {
-  for (const std::int16_t width : {std::int16_t{1}, std::int16_t{320}, std::int16_t{-1}, std::int16_t{32767}}) {
+  for (const std::int16_t width :
+       {std::int16_t{1}, std::int16_t{320}, std::int16_t{-1}, std::int16_t{32767}}) {
     auto buffer = std::make_unique<std::uint8_t[]>(PICTURE_BUFFER_BYTES);
     fill_window(0xEE);
     std::uint16_t source = PICTURE_BUFFER_BYTES;
     decode_row(width, source, 0, buffer.get());
     EXPECT_EQ(source, PICTURE_BUFFER_BYTES) << width;
-    EXPECT_TRUE(std::all_of(window(), window() + WINDOW_BYTES, [](std::uint8_t b) { return b == 0xEE; })) << width;
+    EXPECT_TRUE(std::all_of(window(), window() + WINDOW_BYTES, [](std::uint8_t b) { return b == 0xEE; }))
+        << width;
   }
 }
 
@@ -232,7 +243,8 @@ TEST(BufferEnd, APictureEndsWhenTheBufferIsUsedUp) {
 // buffer or misbehave; the sanitizer build is the judge.
 TEST(BufferEnd, RunsToTheEndAtAnyCorner) {
   auto buffer = std::make_unique<std::uint8_t[]>(PICTURE_BUFFER_BYTES);
-  for (std::size_t i = 128; i < PICTURE_BUFFER_BYTES; ++i) buffer[i] = static_cast<std::uint8_t>(0xC0 | (i % 64));
+  for (std::size_t i = 128; i < PICTURE_BUFFER_BYTES; ++i)
+    buffer[i] = static_cast<std::uint8_t>(0xC0 | (i % 64));
   const auto head = pcx::header({0, 0, 32766, 32766}, 32768);
   std::copy(head.begin(), head.end(), buffer.get());
   for (const std::uint16_t corner : {std::uint16_t{0}, std::uint16_t{65535}, std::uint16_t{12345}}) {

@@ -2,6 +2,8 @@
 // virtual clock: the table, each operation's effect on the 256 registers,
 // and every port access of the fades checked, through the trace, against a
 // slow reference of the algorithm written here.
+#include "viewer/text_palette.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +16,6 @@
 #include "pc/settings.h"
 #include "pc/trace.h"
 #include "tests/support/program_run.h"
-#include "viewer/text_palette.h"
 
 namespace {
 
@@ -83,13 +84,16 @@ std::string dac_event(const char* what, std::uint8_t reg, const pc::Rgb666& c) {
          std::to_string(c.green) + " " + std::to_string(c.blue);
 }
 
-pc::Rgb666 as_rgb(const DacColour& c) { return {c.red, c.green, c.blue}; }
+pc::Rgb666 as_rgb(const DacColour& c) {
+  return {c.red, c.green, c.blue};
+}
 
 // The reference fade: 64 steps of a 30 ms pause, then colour by colour a read
 // and a write of the colour moved one unit per component towards `target`
 // (towards black: target 0 for all). Returns the trace it must leave and
 // updates `dac`.
-std::vector<std::string> reference_fade(Dac& dac, const std::array<pc::Rgb666, 16>& target, bool towards_black) {
+std::vector<std::string> reference_fade(Dac& dac, const std::array<pc::Rgb666, 16>& target,
+                                        bool towards_black) {
   std::vector<std::string> events;
   auto step = [towards_black](std::uint8_t now, std::uint8_t goal) -> std::uint8_t {
     if (towards_black) return now > 0 ? now - 1 : now;
@@ -101,7 +105,8 @@ std::vector<std::string> reference_fade(Dac& dac, const std::array<pc::Rgb666, 1
       const std::uint8_t reg = REGISTERS[colour];
       events.push_back(dac_event("dac-read", reg, dac[reg]));
       const pc::Rgb666& goal = target[colour];
-      dac[reg] = {step(dac[reg].red, goal.red), step(dac[reg].green, goal.green), step(dac[reg].blue, goal.blue)};
+      dac[reg] = {step(dac[reg].red, goal.red), step(dac[reg].green, goal.green),
+                  step(dac[reg].blue, goal.blue)};
       events.push_back(dac_event("dac-write", reg, dac[reg]));
     }
   }
@@ -174,7 +179,8 @@ TEST_F(TextPalette, SaveThenRestoreChangesNothingAndTakes20Ms) {
   EXPECT_EQ(dac(), before);
   ASSERT_EQ(events.size(), 17U);
   EXPECT_EQ(events[0], "pause 20");  // the pause comes first
-  for (std::size_t c = 0; c < 16; ++c) EXPECT_EQ(events[c + 1], dac_event("dac-write", REGISTERS[c], before[REGISTERS[c]]));
+  for (std::size_t c = 0; c < 16; ++c)
+    EXPECT_EQ(events[c + 1], dac_event("dac-write", REGISTERS[c], before[REGISTERS[c]]));
 }
 
 TEST_F(TextPalette, RestoreWithoutSaveWritesZeros) {

@@ -40,7 +40,9 @@ ProgramRun run_viewer(const std::string& keys, std::map<std::string, std::string
   return test_support::run_program("viewer", options);
 }
 
-std::string sample_path(const std::string& name) { return std::string(PC_SOURCE_DIR) + "/samples/" + name; }
+std::string sample_path(const std::string& name) {
+  return std::string(PC_SOURCE_DIR) + "/samples/" + name;
+}
 
 const pcx::SamplePicture& sample(const std::string& name) {
   static const std::vector<pcx::SamplePicture> samples = pcx::sample_pictures();
@@ -75,7 +77,9 @@ std::vector<std::string> picture_events(const ProgramRun& run) {
   return events;
 }
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
 
 // The first of the window's bytes that differs from `expected`, readable.
 std::string first_difference(const std::string& window, const std::vector<std::uint8_t>& expected) {
@@ -120,7 +124,8 @@ TEST(ViewerPicture, EverySampleShowsItsPicture) {
     const ProgramRun run = run_viewer(sample_path(name) + BREAK_AT_FINAL_KEY);
     EXPECT_EQ(run.exit_code, 255) << name << ": " << run.standard_error;
     EXPECT_EQ(json_value(run.state_json(), "mode"), "13") << name;
-    EXPECT_EQ(first_difference(run.read_dump_file("graphics.bin"), window_showing(sample(name).image.pixels)), "")
+    EXPECT_EQ(first_difference(run.read_dump_file("graphics.bin"), window_showing(sample(name).image.pixels)),
+              "")
         << name;
   }
 }
@@ -130,9 +135,15 @@ TEST(ViewerPicture, ASampleRunEndsWithExitCode0) {
   const ProgramRun run = run_viewer(path + "{enter}x");
   EXPECT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(json_value(run.state_json(), "mode"), "03");
-  const std::vector<std::string> expected = {
-      "mode 13", "file-open " + quoted(path) + " 0", "file-read 65000 38780 0", "file-close 0", "mode 13",
-      "key 78 2D", "mode 03", "cursor-shape 0506", "exit 0"};
+  const std::vector<std::string> expected = {"mode 13",
+                                             "file-open " + quoted(path) + " 0",
+                                             "file-read 65000 38780 0",
+                                             "file-close 0",
+                                             "mode 13",
+                                             "key 78 2D",
+                                             "mode 03",
+                                             "cursor-shape 0506",
+                                             "exit 0"};
   EXPECT_EQ(picture_events(run), expected);
 }
 
@@ -192,7 +203,8 @@ TEST(ViewerPicture, AFileOver65000BytesLoadsItsFirst65000) {
 TEST(ViewerPicture, AnEmptyPathReadsTheFileFromStandardInput) {
   const ProgramRun run = run_viewer(BREAK_AT_FINAL_KEY, {}, sample_path("palette.pcx"));
   EXPECT_EQ(run.exit_code, 255) << run.standard_error;
-  EXPECT_EQ(first_difference(run.read_dump_file("graphics.bin"), window_showing(sample("palette.pcx").image.pixels)),
+  EXPECT_EQ(first_difference(run.read_dump_file("graphics.bin"),
+                             window_showing(sample("palette.pcx").image.pixels)),
             "");
   // One read of handle 0; nothing opened, nothing closed.
   const auto events = picture_events(run);
@@ -213,8 +225,9 @@ TEST(ViewerPicture, APathOver79CharactersOpensItsFirst79) {
   const auto events = picture_events(run);
   ASSERT_GE(events.size(), 2U);
   EXPECT_EQ(events[1], "file-open " + quoted(path79) + " 0");
-  EXPECT_EQ(first_difference(run.read_dump_file("graphics.bin"), window_showing(sample("mandel.pcx").image.pixels)),
-            "");
+  EXPECT_EQ(
+      first_difference(run.read_dump_file("graphics.bin"), window_showing(sample("mandel.pcx").image.pixels)),
+      "");
 }
 
 // --- the introduction's DAC traffic ----------------------------------------
@@ -240,8 +253,8 @@ struct Rgb {
 constexpr std::array<int, 16> REGISTERS = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 std::string dac(const char* what, int reg, const Rgb& c) {
-  return std::string(what) + " " + std::to_string(reg) + " " + std::to_string(c.red) + " " + std::to_string(c.green) +
-         " " + std::to_string(c.blue);
+  return std::string(what) + " " + std::to_string(reg) + " " + std::to_string(c.red) + " " +
+         std::to_string(c.green) + " " + std::to_string(c.blue);
 }
 
 // The mode 03h default palette of a text colour's register (rgbRGB rule).
@@ -292,8 +305,10 @@ void check_introduction(const std::map<std::string, std::string>& environment) {
   const auto events = timed_events(run);
 
   // From the first DAC access up to the copy of the logo.
-  const auto first = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.what.rfind("dac-", 0) == 0; });
-  const auto logo = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.what == "copy-text 4000"; });
+  const auto first =
+      std::find_if(events.begin(), events.end(), [](const Event& e) { return e.what.rfind("dac-", 0) == 0; });
+  const auto logo =
+      std::find_if(events.begin(), events.end(), [](const Event& e) { return e.what == "copy-text 4000"; });
   ASSERT_NE(first, events.end());
   ASSERT_NE(logo, events.end());
   std::vector<std::string> introduction;
@@ -317,7 +332,8 @@ void check_introduction(const std::map<std::string, std::string>& environment) {
   EXPECT_EQ(steps, 128);
 
   // Colours 1 and 2 stay dark grey for the 20 ms of the second restore's pause.
-  const auto flash = std::find_if(first, logo, [](const Event& e) { return e.what == "dac-write 1 21 21 21"; });
+  const auto flash =
+      std::find_if(first, logo, [](const Event& e) { return e.what == "dac-write 1 21 21 21"; });
   const auto back = std::find_if(flash, logo, [](const Event& e) { return e.what == "dac-write 1 0 0 42"; });
   ASSERT_NE(back, logo);
   EXPECT_DOUBLE_EQ(back->ms - flash->ms, 20.0);
@@ -331,10 +347,14 @@ void check_introduction(const std::map<std::string, std::string>& environment) {
   EXPECT_DOUBLE_EQ(paused, 4680.0);
 }
 
-TEST(ViewerFades, TheIntroductionFollowsTheFadeAlgorithm) { check_introduction({}); }
+TEST(ViewerFades, TheIntroductionFollowsTheFadeAlgorithm) {
+  check_introduction({});
+}
 
 // A blue start-up background: the same DAC traffic; register 1, now the
 // screen's background, goes dark in 42 steps and comes back in 42.
-TEST(ViewerFades, TheIntroductionOnABlueBackground) { check_introduction({{"PC_START_ATTRIBUTE", "17"}}); }
+TEST(ViewerFades, TheIntroductionOnABlueBackground) {
+  check_introduction({{"PC_START_ATTRIBUTE", "17"}});
+}
 
 }  // namespace

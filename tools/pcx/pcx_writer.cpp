@@ -80,12 +80,14 @@ void encode_line(std::span<const std::uint8_t> line, std::vector<std::uint8_t>& 
 
 std::vector<std::uint8_t> encode_picture(const Image& image, const std::optional<Palette>& palette) {
   const auto bytes_per_line = static_cast<std::uint16_t>(image.width + (image.width & 1));
-  const Extent extent{0, 0, static_cast<std::uint16_t>(image.width - 1), static_cast<std::uint16_t>(image.height - 1)};
+  const Extent extent{0, 0, static_cast<std::uint16_t>(image.width - 1),
+                      static_cast<std::uint16_t>(image.height - 1)};
   const auto head = header(extent, bytes_per_line);
   std::vector<std::uint8_t> out(head.begin(), head.end());
   std::vector<std::uint8_t> line(bytes_per_line, 0);
   for (std::size_t y = 0; y < image.height; ++y) {
-    std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * image.width), image.width, line.begin());
+    std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * image.width), image.width,
+                line.begin());
     encode_line(line, out);
   }
   if (palette) {

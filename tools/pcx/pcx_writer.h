@@ -51,7 +51,9 @@ struct Image {
   std::uint16_t height = 0;
   std::vector<std::uint8_t> pixels;
 
-  std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)]; }
+  std::uint8_t& at(int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+  }
   std::uint8_t at(int x, int y) const {
     return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
   }

@@ -27,7 +27,9 @@ constexpr std::array<int, 256> make_sine() {
 }
 constexpr std::array<int, 256> SINE = make_sine();
 
-int sine(int step) { return SINE[static_cast<std::size_t>(step & 255)]; }
+int sine(int step) {
+  return SINE[static_cast<std::size_t>(step & 255)];
+}
 
 int integer_sqrt(int value) {
   int root = 0;
@@ -67,7 +69,8 @@ Image plasma_picture() {
     for (int x = 0; x < SAMPLE_WIDTH; ++x) {
       const int dx = x - 200;
       const int dy = y - 70;
-      const int sum = sine(x * 2) + sine(y * 3 + 40) + sine((x + y) * 3 / 2) + sine(integer_sqrt(dx * dx + dy * dy) * 4);
+      const int sum =
+          sine(x * 2) + sine(y * 3 + 40) + sine((x + y) * 3 / 2) + sine(integer_sqrt(dx * dx + dy * dy) * 4);
       const int hue = (sum + 512) * 2 * HUES / 1024 % HUES;
       image.at(x, y) = ring_colour(0, hue);
     }
@@ -153,7 +156,8 @@ Image rainbow_picture() {
         image.at(x, y) = ring_colour(ring, hue % HUES);
       } else {
         const int position = x * 15 * 16 / SAMPLE_WIDTH;  // sixteenths of a grey step
-        image.at(x, y) = static_cast<std::uint8_t>(GREY_RAMP + position / 16 + dither_up(x, y, position % 16));
+        image.at(x, y) =
+            static_cast<std::uint8_t>(GREY_RAMP + position / 16 + dither_up(x, y, position % 16));
       }
     }
   }

@@ -28,7 +28,9 @@ struct SamplePicture {
 Palette mode13_default_palette();
 
 // A hue 0-23 of ring 0-8 of the default palette.
-constexpr std::uint8_t ring_colour(int ring, int hue) { return static_cast<std::uint8_t>(32 + 24 * ring + hue); }
+constexpr std::uint8_t ring_colour(int ring, int hue) {
+  return static_cast<std::uint8_t>(32 + 24 * ring + hue);
+}
 
 Image plasma_picture();   // a sine plasma over the bright saturated hues
 Image mandel_picture();   // the Mandelbrot set: glowing grey and hue bands
