@@ -85,9 +85,10 @@ void show_picture() {
   for (int pass = 0; pass < PASSES_PER_SET; ++pass) draw_picture(0, 0, PictureBuffer);
 }
 
-// An empty name stands for standard input: the file services then open and
-// close nothing and read handle 0.
-void load_picture(std::string path, std::uint8_t* buffer) {
+// The path comes by value, as the spec has it: the operation works on its own
+// copy. An empty name stands for standard input: the file services then open
+// and close nothing and read handle 0.
+void load_picture(std::string path, std::uint8_t* buffer) {  // NOLINT(performance-unnecessary-value-param)
   FileVariable file;
   assign_file(file, path.substr(0, FILE_NAME_CHARACTERS));
   open_file(file);

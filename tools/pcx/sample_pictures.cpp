@@ -21,7 +21,7 @@ constexpr std::array<int, 256> make_sine() {
     const int product = step * (128 - step);
     const int value = 127 * 16 * product / (5 * 128 * 128 - 4 * product);
     table[static_cast<std::size_t>(step)] = value;
-    table[static_cast<std::size_t>(step + 128)] = -value;
+    table[static_cast<std::size_t>(step) + 128] = -value;
   }
   return table;
 }
