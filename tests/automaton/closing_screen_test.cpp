@@ -1,0 +1,103 @@
+// The layout of the automaton's closing screen: credit, logo, joke and
+// advertisement where they belong, in their colours, every cell printable.
+#include "automaton/closing_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr int COLUMNS = 80;
+constexpr int ROWS = 19;
+
+std::uint8_t character(int column, int row) { return CLOSING_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1)]; }
+std::uint8_t attribute(int column, int row) { return CLOSING_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1) + 1]; }
+
+std::string row_text(int row, int first = 1, int last = COLUMNS) {
+  std::string text;
+  for (int column = first; column <= last; ++column) text += static_cast<char>(character(column, row));
+  return text;
+}
+
+// The first and last columns that hold something other than a space (0, 0 when none).
+std::pair<int, int> extent(int row) {
+  const std::string text = row_text(row);
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {0, 0};
+  return {static_cast<int>(first) + 1, static_cast<int>(text.find_last_not_of(' ')) + 1};
+}
+
+int count_attribute(int row, int first, int last, std::uint8_t value) {
+  int count = 0;
+  for (int column = first; column <= last; ++column) count += attribute(column, row) == value;
+  return count;
+}
+
+TEST(ClosingScreen, HoldsNineteenRowsOfEightyCells) { EXPECT_EQ(CLOSING_SCREEN.size, 3040); }
+
+TEST(ClosingScreen, EveryCellIsPrintable) {
+  for (int row = 1; row <= ROWS; ++row) {
+    for (int column = 1; column <= COLUMNS; ++column) {
+      const std::uint8_t code = character(column, row);
+      EXPECT_TRUE(code >= 0x20 && code != 0x7F && code != 0xFF) << std::hex << int{code} << " at " << column << ", " << row;
+    }
+  }
+}
+
+TEST(ClosingScreen, RowsTwoThreeSixteenAndEighteenAreEmpty) {
+  for (int row : {2, 3, 16, 18}) EXPECT_EQ(row_text(row), std::string(COLUMNS, ' ')) << "row " << row;
+}
+
+TEST(ClosingScreen, CreditStandsInRowOneColumnsThirtyThreeToFifty) {
+  EXPECT_EQ(extent(1), std::make_pair(33, 50)) << row_text(1);
+  EXPECT_EQ(count_attribute(1, 33, 50, 0x07), 2);
+  EXPECT_EQ(count_attribute(1, 33, 50, 0x08), 16);
+}
+
+TEST(ClosingScreen, LogoStandsInRowsFourToFifteenColumnsTenToSeventyThree) {
+  const std::set<std::uint8_t> blocks = {0x20, 0xDB, 0xDC, 0xDF, 0xB1, 0xB2};
+  const std::set<std::uint8_t> colours = {0x7F, 0x07, 0x0F, 0x08};
+  int letters = 0;
+  for (int row = 4; row <= 15; ++row) {
+    const auto [first, last] = extent(row);
+    if (first != 0) {
+      EXPECT_GE(first, 10) << "row " << row;
+      EXPECT_LE(last, 73) << "row " << row;
+    }
+    for (int column = 10; column <= 73; ++column) {
+      const std::uint8_t code = character(column, row);
+      const bool letter = std::isalpha(code) != 0;
+      letters += letter;
+      EXPECT_TRUE(blocks.contains(code) || letter) << std::hex << int{code} << " at " << column << ", " << row;
+      EXPECT_TRUE(colours.contains(attribute(column, row))) << column << ", " << row;
+    }
+  }
+  EXPECT_GE(letters, 2);
+  EXPECT_LE(letters, 8);
+}
+
+TEST(ClosingScreen, JokeStandsInRowSeventeenColumnsFourToSeventyNine) {
+  EXPECT_EQ(extent(17), std::make_pair(4, 79)) << row_text(17);
+  EXPECT_EQ(count_attribute(17, 4, 79, 0x07), 4);
+  EXPECT_EQ(count_attribute(17, 4, 79, 0x08), 72);
+}
+
+TEST(ClosingScreen, AdvertisementInRowNineteenEndsInATelephoneNumber) {
+  EXPECT_EQ(extent(19), std::make_pair(22, 64)) << row_text(19);
+  const std::string text = row_text(19, 22, 64);
+  EXPECT_TRUE(std::regex_search(text, std::regex("BBS"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("555-[0-9]{4}$"))) << text;
+  for (int column = 22; column <= 64; ++column) {
+    const std::uint8_t value = attribute(column, 19);
+    EXPECT_TRUE(value == 0x0E || value == 0x04 || value == 0x0F) << std::hex << int{value} << " at " << column;
+  }
+  EXPECT_GT(count_attribute(19, 22, 64, 0x0E), 0);
+  EXPECT_GT(count_attribute(19, 22, 64, 0x04), 0);
+  EXPECT_GT(count_attribute(19, 22, 64, 0x0F), 0);
+}
+
+}  // namespace
