@@ -237,7 +237,7 @@ std::size_t KeyDecoder::decode_one(std::string_view input, std::size_t at, std::
         if (auto decoded = ss3_key(input[at + 2], 1)) keys.push_back(*decoded);
         return 3;
       }
-      case 'P': case '_': case ']': case '^': case 'X': return string_length(input, at);
+      case 'P': case '_': case ']': case '^': return string_length(input, at);
       default: break;
     }
     if (auto alt = alt_key(next)) {
@@ -275,7 +275,7 @@ void KeyDecoder::expire(std::vector<KeyEvent>& keys) {
   std::string rest = std::move(pending_);
   pending_.clear();
   if (rest[0] != ESC) return;  // a UTF-8 character cut short
-  if (rest.size() >= 2 && (rest[1] == 'P' || rest[1] == '_' || rest[1] == ']' || rest[1] == '^' || rest[1] == 'X')) {
+  if (rest.size() >= 2 && (rest[1] == 'P' || rest[1] == '_' || rest[1] == ']' || rest[1] == '^')) {
     return;  // an answer that never ended
   }
   keys.push_back(key(ESC_KEY));

@@ -19,8 +19,9 @@
 //                            the F keys get their Shift, Ctrl and Alt words,
 //                            the grey keys their Ctrl words
 //   UTF-8 characters         the CP437 code (scan code 00h) when CP437 has the character
-// Answers to the terminal queries (CSI ? ... c, CSI ... t, DCS/APC/OSC strings)
-// and sequences of no key are dropped, so a late answer never becomes keys.
+// Answers to the terminal queries (CSI ? ... c, CSI ... t, DCS/APC/OSC/PM
+// strings) and sequences of no key are dropped, so a late answer never becomes
+// keys. So ESC P, ESC _, ESC ] and ESC ^ start strings, not Alt keys.
 #pragma once
 
 #include <string>

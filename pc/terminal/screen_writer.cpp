@@ -248,6 +248,8 @@ void ScreenWriter::move_to(int row, int column, std::string& out) {
     } else {
       append_csi(out, static_cast<unsigned>(forward), 'C');
     }
+  } else if (column == 0 && row == 0) {
+    out += "\x1b[H";
   } else if (column == 0) {
     append_csi(out, static_cast<unsigned>(row + 1), 'H');
   } else {

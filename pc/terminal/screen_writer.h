@@ -81,8 +81,11 @@ class ScreenWriter {
   // host cursor at the end), and where the first line below the drawing is.
   [[nodiscard]] TerminalPlace cursor_place() const { return cursor_place_; }
   [[nodiscard]] int rows_used() const { return shown_rows_; }
-  // True when the last frame did not fit and a smaller view of it was shown.
+  // True when the last frame did not fit and a smaller view of it was shown:
+  // its rows and columns from these (from 0) on the terminal's first rows.
   [[nodiscard]] bool showing_part() const { return showing_part_; }
+  [[nodiscard]] int first_row_shown() const { return first_row_; }
+  [[nodiscard]] int first_column_shown() const { return first_column_; }
 
  private:
   // A cell as the terminal was given it: code and colours in the form sent.
