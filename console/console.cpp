@@ -43,7 +43,8 @@ std::uint8_t PendingScanCode = 0;
 std::array<std::uint8_t, LINE_LIMIT + 1> LineBuffer{};
 
 void whole_screen_window() {
-  Window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1), static_cast<std::uint8_t>(pc::bios_rows() - 1)};
+  Window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1),
+            static_cast<std::uint8_t>(pc::bios_rows() - 1)};
 }
 
 void line_feed(pc::BiosCursor& cursor) {
@@ -105,7 +106,9 @@ void write(const std::uint8_t* text, std::size_t length) {
   write_unchecked(text, length);
 }
 
-void echo(std::uint8_t character) { write(&character, 1); }
+void echo(std::uint8_t character) {
+  write(&character, 1);
+}
 
 void erase_one(std::size_t& length) {
   if (length == 0) return;
@@ -160,7 +163,9 @@ void put_text(const std::string& text) {
   write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-void put_char(char character) { echo(static_cast<std::uint8_t>(character)); }
+void put_char(char character) {
+  echo(static_cast<std::uint8_t>(character));
+}
 
 void new_line() {
   static constexpr std::uint8_t LINE_END[] = {'\r', '\n'};
@@ -205,7 +210,9 @@ std::string get_line(std::size_t max) {
   }
 }
 
-bool key_waiting() { return PendingScanCode != 0 || pc::bios_key_waiting(); }
+bool key_waiting() {
+  return PendingScanCode != 0 || pc::bios_key_waiting();
+}
 
 std::uint8_t take_key() {
   if (PendingScanCode != 0) {
@@ -221,9 +228,13 @@ std::uint8_t take_key() {
   return character;
 }
 
-void pause_ms(std::uint32_t ms) { pc::clock_pause_ms(ms); }
+void pause_ms(std::uint32_t ms) {
+  pc::clock_pause_ms(ms);
+}
 
-void end_program(std::uint8_t code) { pc::dos_exit(code); }
+void end_program(std::uint8_t code) {
+  pc::dos_exit(code);
+}
 
 void error_stop(std::uint8_t number, const char* location) {
   char line[160];

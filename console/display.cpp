@@ -7,9 +7,13 @@
 #include "pc/bios_video.h"
 #include "pc/vga_dac.h"
 
-void set_display_mode(std::uint8_t mode) { pc::bios_set_mode(mode); }
+void set_display_mode(std::uint8_t mode) {
+  pc::bios_set_mode(mode);
+}
 
-void set_cursor_shape(std::uint16_t shape) { pc::bios_set_cursor_shape(shape); }
+void set_cursor_shape(std::uint16_t shape) {
+  pc::bios_set_cursor_shape(shape);
+}
 
 DacColour dac_read_register(std::uint8_t index) {
   pc::port_out(pc::DAC_READ_INDEX_PORT, index);
@@ -30,4 +34,6 @@ void copy_to_text_memory(const ScreenImage& image, std::uint16_t count) {
   pc::copy_to_text_window(0, image.bytes, std::min(count, image.size));
 }
 
-std::uint8_t* graphics_memory() { return pc::graphics_window(); }
+std::uint8_t* graphics_memory() {
+  return pc::graphics_window();
+}

@@ -6,7 +6,7 @@
 #include <string>
 
 struct FileVariable {
-  std::string name;             // bound name; empty stands for standard input
+  std::string name;  // bound name; empty stands for standard input
   std::uint16_t handle = 0;
   bool open = false;
 };

@@ -12,7 +12,9 @@
 namespace pc {
 namespace {
 
-bool is_virtual() { return settings().clock == ClockChoice::virtual_clock; }
+bool is_virtual() {
+  return settings().clock == ClockChoice::virtual_clock;
+}
 
 // The script's held-back keys that are due now.
 void release_due_keys(Machine& m) {
@@ -74,10 +76,16 @@ bool take_break() {
   return true;
 }
 
-void flush_keyboard() { machine().keyboard_buffer.clear(); }
+void flush_keyboard() {
+  machine().keyboard_buffer.clear();
+}
 
-void deliver_key(Machine& machine, KeyWord key) { machine.keyboard_buffer.push_back(key); }
+void deliver_key(Machine& machine, KeyWord key) {
+  machine.keyboard_buffer.push_back(key);
+}
 
-void deliver_break(Machine& machine) { machine.break_pending = true; }
+void deliver_break(Machine& machine) {
+  machine.break_pending = true;
+}
 
 }  // namespace pc

@@ -133,7 +133,9 @@ void bios_set_mode(std::uint8_t mode) {
   service_turn();
 }
 
-std::uint8_t bios_video_mode() { return machine().mode; }
+std::uint8_t bios_video_mode() {
+  return machine().mode;
+}
 
 void bios_load_8x8_font() {
   Machine& m = machine();
@@ -160,9 +162,15 @@ void bios_set_cursor_position(std::uint8_t column, std::uint8_t row) {
   service_turn();
 }
 
-BiosCursor bios_cursor_position() { return {machine().cursor_column, machine().cursor_row}; }
-std::uint8_t bios_columns() { return machine().columns; }
-std::uint8_t bios_rows() { return machine().rows; }
+BiosCursor bios_cursor_position() {
+  return {machine().cursor_column, machine().cursor_row};
+}
+std::uint8_t bios_columns() {
+  return machine().columns;
+}
+std::uint8_t bios_rows() {
+  return machine().rows;
+}
 
 std::uint8_t bios_attribute_at_cursor() {
   Machine& m = machine();
@@ -217,8 +225,12 @@ void speaker_beep() {
   // screen only. Nothing to do.
 }
 
-std::uint8_t* text_window() { return machine().text_memory.data(); }
-std::uint8_t* graphics_window() { return machine().graphics_memory.data(); }
+std::uint8_t* text_window() {
+  return machine().text_memory.data();
+}
+std::uint8_t* graphics_window() {
+  return machine().graphics_memory.data();
+}
 
 void copy_to_text_window(std::uint16_t offset, const std::uint8_t* source, std::uint16_t count) {
   trace_event("copy-text " + std::to_string(count));

@@ -14,7 +14,9 @@
 namespace pc {
 
 namespace {
-bool is_virtual() { return settings().clock == ClockChoice::virtual_clock; }
+bool is_virtual() {
+  return settings().clock == ClockChoice::virtual_clock;
+}
 }  // namespace
 
 std::uint64_t clock_us() {
@@ -25,7 +27,9 @@ std::uint64_t clock_us() {
   return m.clock_us;
 }
 
-double clock_ms() { return static_cast<double>(clock_us()) / 1000.0; }
+double clock_ms() {
+  return static_cast<double>(clock_us()) / 1000.0;
+}
 
 void clock_pause_ms(std::uint32_t ms) {
   Machine& m = machine();

@@ -160,7 +160,8 @@ std::uint16_t dos_open(const std::string& name, DosHandle& handle) {
   return error;
 }
 
-std::uint16_t dos_read(DosHandle handle, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& delivered) {
+std::uint16_t dos_read(DosHandle handle, std::uint8_t* buffer, std::uint16_t count,
+                       std::uint16_t& delivered) {
   delivered = 0;
   std::uint16_t error = 0;
   if (handle == DOS_STANDARD_INPUT) {
@@ -204,6 +205,8 @@ void* dos_allocate(std::uint32_t bytes) {
   return block;
 }
 
-void dos_exit(std::uint8_t code) { power_off(code); }
+void dos_exit(std::uint8_t code) {
+  power_off(code);
+}
 
 }  // namespace pc

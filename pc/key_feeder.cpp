@@ -54,6 +54,8 @@ std::optional<std::uint64_t> key_feeder_next_time() {
   return std::nullopt;
 }
 
-bool key_feeder_pending() { return NextItem < Script.size(); }
+bool key_feeder_pending() {
+  return NextItem < Script.size();
+}
 
 }  // namespace pc

@@ -34,8 +34,12 @@ using KeyWord = std::uint16_t;
 constexpr KeyWord key_word(std::uint8_t scan, std::uint8_t character) {
   return static_cast<KeyWord>(scan << 8 | character);
 }
-constexpr std::uint8_t key_character(KeyWord key) { return static_cast<std::uint8_t>(key & 0xFF); }
-constexpr std::uint8_t key_scan(KeyWord key) { return static_cast<std::uint8_t>(key >> 8); }
+constexpr std::uint8_t key_character(KeyWord key) {
+  return static_cast<std::uint8_t>(key & 0xFF);
+}
+constexpr std::uint8_t key_scan(KeyWord key) {
+  return static_cast<std::uint8_t>(key >> 8);
+}
 
 // The DAC's port-side state: ports 3C7h (read index), 3C8h (write index) and
 // 3C9h (data). Each data access moves to the next component; after the third
@@ -72,7 +76,7 @@ struct Machine {
 
   // Keyboard.
   std::deque<KeyWord> keyboard_buffer;
-  bool break_pending = false;  // set by the Ctrl-Break interrupt, cleared by the console
+  bool break_pending = false;   // set by the Ctrl-Break interrupt, cleared by the console
   std::uint64_t key_polls = 0;  // how often the program asked whether a key waits
 
   // Machine clock in microseconds since power-on (virtual clock: advanced by
@@ -87,6 +91,8 @@ struct Machine {
 Machine& machine();
 
 // True in a text mode (the text window is what the screen shows).
-inline bool in_text_mode(const Machine& m) { return m.mode <= 0x03 || m.mode == 0x07; }
+inline bool in_text_mode(const Machine& m) {
+  return m.mode <= 0x03 || m.mode == 0x07;
+}
 
 }  // namespace pc

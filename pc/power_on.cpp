@@ -1,5 +1,7 @@
 // Power-on: settings, trace, dump directory, fonts, the start-up screen and
 // the choice of front end.
+#include "pc/power_on.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -9,7 +11,6 @@
 #include "pc/front_end.h"
 #include "pc/key_feeder.h"
 #include "pc/machine.h"
-#include "pc/power_on.h"
 #include "pc/settings.h"
 #include "pc/trace.h"
 

@@ -65,9 +65,15 @@ void hand_over_standard_output(const std::string& text) {
 
 }  // namespace
 
-void set_program_name(const std::string& name) { run().program_name = name; }
-void install_settings(const Settings& settings) { run().settings = settings; }
-void install_front_end(std::unique_ptr<FrontEnd> front_end) { run().front_end = std::move(front_end); }
+void set_program_name(const std::string& name) {
+  run().program_name = name;
+}
+void install_settings(const Settings& settings) {
+  run().settings = settings;
+}
+void install_front_end(std::unique_ptr<FrontEnd> front_end) {
+  run().front_end = std::move(front_end);
+}
 void start_machine_clock() {
   run().started = std::chrono::steady_clock::now();
   machine().clock_us = 0;
@@ -79,11 +85,19 @@ void refuse_start(int status, const std::string& line) {
   std::_Exit(status);
 }
 
-void service_turn() { run().front_end->turn(machine()); }
+void service_turn() {
+  run().front_end->turn(machine());
+}
 
-FrontEnd& front_end() { return *run().front_end; }
-const Settings& settings() { return run().settings; }
-const std::string& program_name() { return run().program_name; }
+FrontEnd& front_end() {
+  return *run().front_end;
+}
+const Settings& settings() {
+  return run().settings;
+}
+const std::string& program_name() {
+  return run().program_name;
+}
 
 std::uint64_t host_microseconds_since_power_on() {
   const auto elapsed = std::chrono::steady_clock::now() - run().started;
@@ -94,8 +108,12 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us) {
   return run().started + std::chrono::microseconds(machine_us);
 }
 
-void power_off(std::uint8_t exit_code) { shut_down(exit_code, ""); }
+void power_off(std::uint8_t exit_code) {
+  shut_down(exit_code, "");
+}
 
-void machine_stop(int status, const std::string& line) { shut_down(status, line); }
+void machine_stop(int status, const std::string& line) {
+  shut_down(status, line);
+}
 
 }  // namespace pc

@@ -38,9 +38,13 @@ void line_end() {
 
 }  // namespace
 
-void hide_cursor() { set_cursor_shape(HIDDEN_CURSOR); }
+void hide_cursor() {
+  set_cursor_shape(HIDDEN_CURSOR);
+}
 
-void restore_cursor() { set_cursor_shape(VIEWER_CURSOR); }
+void restore_cursor() {
+  set_cursor_shape(VIEWER_CURSOR);
+}
 
 void run_viewer() {
   console_start();

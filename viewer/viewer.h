@@ -6,8 +6,8 @@
 
 inline constexpr std::uint16_t PICTURE_BUFFER_BYTES = 65500;
 
-extern std::string PicturePath;         // the typed path, at most 255 characters
-extern std::uint8_t* PictureBuffer;     // 65,500 bytes from the heap
+extern std::string PicturePath;      // the typed path, at most 255 characters
+extern std::uint8_t* PictureBuffer;  // 65,500 bytes from the heap
 
 [[noreturn]] void run_viewer();
 void hide_cursor();

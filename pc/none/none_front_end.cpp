@@ -18,6 +18,8 @@ class NoneFrontEnd final : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_none_front_end() { return std::make_unique<NoneFrontEnd>(); }
+std::unique_ptr<FrontEnd> make_none_front_end() {
+  return std::make_unique<NoneFrontEnd>();
+}
 
 }  // namespace pc

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "pc/bios_video.h"
+#include "pc/machine.h"
 #include "pc/power_on.h"
 #include "pc/settings.h"
 #include "tests/support/program_run.h"
-#include "pc/bios_video.h"
-#include "pc/machine.h"
 
 namespace {
 
@@ -46,7 +46,10 @@ TEST_F(ConsoleOutput, ControlCharactersMoveTheCursor) {
       {"\b\bX", "X", {2, 1}},  // no backspace past the left column
       {"ab\nc", "ab", {4, 2}},
       {"a\r\nb", "a", {2, 2}},
-      {"a\x07" "b", "ab", {3, 1}},       // the bell is heard, not shown
+      {"a\x07"
+       "b",
+       "ab",
+       {3, 1}},                                                  // the bell is heard, not shown
       {std::string("\x01\x1A\x7F", 3), "\x01\x1A\x7F", {4, 1}},  // other codes are shown
   };
   for (const auto& c : cases) {

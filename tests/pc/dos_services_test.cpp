@@ -2,13 +2,13 @@
 // the DOS numbers of the host's faults, made to happen.
 #include "pc/dos_services.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "pc/machine.h"
 #include "pc/power_on.h"

@@ -19,12 +19,18 @@ TEST(PowerOn, BadSettingsStopTheRunBeforeTheProgramStarts) {
     std::string value;
   };
   const std::vector<Case> cases = {
-      {"PC_DISPLAY", "vga"},          {"PC_CLOCK", "fast"},
-      {"PC_KEYS", "abc{entr}"},       {"PC_KEYS", "{wait}"},
-      {"PC_KEYS", "{polls 3"},        {"PC_START_MODE", "12"},
-      {"PC_START_ATTRIBUTE", "7"},    {"PC_START_ATTRIBUTE", "G0"},
-      {"PC_HEAP_BYTES", "-1"},        {"PC_HEAP_BYTES", "99999999999"},
-      {"PC_TERMINAL_GRAPHICS", "ascii"}, {"PC_TERMINAL_COLOURS", "16"},
+      {"PC_DISPLAY", "vga"},
+      {"PC_CLOCK", "fast"},
+      {"PC_KEYS", "abc{entr}"},
+      {"PC_KEYS", "{wait}"},
+      {"PC_KEYS", "{polls 3"},
+      {"PC_START_MODE", "12"},
+      {"PC_START_ATTRIBUTE", "7"},
+      {"PC_START_ATTRIBUTE", "G0"},
+      {"PC_HEAP_BYTES", "-1"},
+      {"PC_HEAP_BYTES", "99999999999"},
+      {"PC_TERMINAL_GRAPHICS", "ascii"},
+      {"PC_TERMINAL_COLOURS", "16"},
       {"PC_TRACE", scratch + "/no/such/dir/trace.txt"},
       {"PC_DUMP", "/proc/version"},
   };
@@ -35,7 +41,8 @@ TEST(PowerOn, BadSettingsStopTheRunBeforeTheProgramStarts) {
     const auto run = run_program("viewer", options);
     EXPECT_EQ(run.exit_code, 64) << c.setting << "=" << c.value;
     EXPECT_NE(run.standard_error.find(c.setting), std::string::npos) << run.standard_error;
-    EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'), 1) << run.standard_error;
+    EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'), 1)
+        << run.standard_error;
     EXPECT_TRUE(run.standard_output.empty());
     if (c.setting != "PC_DUMP") {
       EXPECT_FALSE(std::filesystem::exists(run.dump + "/state.json"));

@@ -20,7 +20,8 @@ TEST(VgaDac, AllSixtyFourLevelsReadBackAsWritten) {
   machine() = Machine{};
   for (int level = 0; level < 64; ++level) {
     port_out(DAC_WRITE_INDEX_PORT, static_cast<std::uint8_t>(level));
-    for (int component = 0; component < 3; ++component) port_out(DAC_DATA_PORT, static_cast<std::uint8_t>(level));
+    for (int component = 0; component < 3; ++component)
+      port_out(DAC_DATA_PORT, static_cast<std::uint8_t>(level));
   }
   port_out(DAC_READ_INDEX_PORT, 0);
   for (int level = 0; level < 64; ++level) {

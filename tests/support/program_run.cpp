@@ -34,17 +34,27 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 }  // namespace
 
-std::string ProgramRun::read_dump_file(const std::string& name) const { return read_whole(dump + "/" + name); }
-std::vector<std::string> ProgramRun::screen_rows() const { return split_lines(read_dump_file("screen.txt")); }
-std::string ProgramRun::state_json() const { return read_dump_file("state.json"); }
-std::vector<std::string> ProgramRun::trace_lines() const { return split_lines(read_whole(trace_file)); }
+std::string ProgramRun::read_dump_file(const std::string& name) const {
+  return read_whole(dump + "/" + name);
+}
+std::vector<std::string> ProgramRun::screen_rows() const {
+  return split_lines(read_dump_file("screen.txt"));
+}
+std::string ProgramRun::state_json() const {
+  return read_dump_file("state.json");
+}
+std::vector<std::string> ProgramRun::trace_lines() const {
+  return split_lines(read_whole(trace_file));
+}
 
-std::string built_program(const std::string& name) { return std::string(PC_BUILD_DIR) + "/" + name; }
+std::string built_program(const std::string& name) {
+  return std::string(PC_BUILD_DIR) + "/" + name;
+}
 
 std::string fresh_directory(const std::string& tag) {
   static std::atomic<int> counter{0};
-  const fs::path path = fs::temp_directory_path() /
-                        ("pc_test_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  const fs::path path = fs::temp_directory_path() / ("pc_test_" + tag + "_" + std::to_string(::getpid()) +
+                                                     "_" + std::to_string(counter++));
   fs::remove_all(path);
   fs::create_directories(path);
   return path.string();
@@ -58,15 +68,16 @@ ProgramRun run_program(const std::string& name, const ProgramOptions& options) {
   const std::string out_path = work + "/stdout.txt";
   const std::string err_path = work + "/stderr.txt";
 
-  std::map<std::string, std::string> settings = {{"PC_DISPLAY", "none"}, {"PC_CLOCK", "virtual"},
-                                                 {"PC_DUMP", run.dump}};
+  std::map<std::string, std::string> settings = {
+      {"PC_DISPLAY", "none"}, {"PC_CLOCK", "virtual"}, {"PC_DUMP", run.dump}};
   if (options.trace) settings["PC_TRACE"] = run.trace_file;
   for (const auto& [key, value] : options.environment) settings[key] = value;
 
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
-    if (text.rfind("PC_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+    if (text.rfind("PC_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
+        text.rfind("WAYLAND_DISPLAY=", 0) == 0) {
       continue;
     }
     environment.push_back(text);
@@ -114,9 +125,15 @@ std::string json_value(const std::string& json, const std::string& key) {
       }
       const char escaped = json[++at];
       switch (escaped) {
-        case 'n': value += '\n'; break;
-        case 'r': value += '\r'; break;
-        case 't': value += '\t'; break;
+        case 'n':
+          value += '\n';
+          break;
+        case 'r':
+          value += '\r';
+          break;
+        case 't':
+          value += '\t';
+          break;
         case 'u':
           // Only the escapes of single bytes (\u00XX) are decoded; others stay as written.
           if (at + 4 < json.size() && json.compare(at + 1, 2, "00") == 0) {
@@ -126,7 +143,8 @@ std::string json_value(const std::string& json, const std::string& key) {
             value += "\\u";
           }
           break;
-        default: value += escaped;
+        default:
+          value += escaped;
       }
     }
     return value;

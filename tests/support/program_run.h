@@ -10,14 +10,14 @@
 namespace test_support {
 
 struct ProgramRun {
-  int exit_code = -1;        // -1 when it did not exit normally
+  int exit_code = -1;  // -1 when it did not exit normally
   std::string standard_output;
   std::string standard_error;
-  std::string dump;          // the dump directory (PC_DUMP)
-  std::string trace_file;    // the trace (PC_TRACE)
+  std::string dump;        // the dump directory (PC_DUMP)
+  std::string trace_file;  // the trace (PC_TRACE)
 
   std::string read_dump_file(const std::string& name) const;
-  std::vector<std::string> screen_rows() const;   // screen.txt, one string per row
+  std::vector<std::string> screen_rows() const;  // screen.txt, one string per row
   std::string state_json() const;
   std::vector<std::string> trace_lines() const;
 };

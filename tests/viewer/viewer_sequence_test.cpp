@@ -85,8 +85,8 @@ TEST(ViewerSequence, AWholeRunTakesItsStepsInOrder) {
     keys.push_back(event);
   }
   const auto events = folded_events(run);
-  const std::vector<std::string> expected_start = {
-      "cursor-shape 2607", "pause 20 x 2", "pause 800", "pause 30 x 128", "copy-text 4000"};
+  const std::vector<std::string> expected_start = {"cursor-shape 2607", "pause 20 x 2", "pause 800",
+                                                   "pause 30 x 128", "copy-text 4000"};
   ASSERT_GE(events.size(), expected_start.size());
   EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5), expected_start);
   // Then the typed path, key by key, and Enter.
@@ -96,9 +96,16 @@ TEST(ViewerSequence, AWholeRunTakesItsStepsInOrder) {
     EXPECT_EQ(events[at].substr(0, 6), key) << at;
     ++at;
   }
-  const std::vector<std::string> expected_end = {
-      "key 0D 1C", "mode 13", "file-open \"" + picture + "\" 0", "file-read 65000 130 0", "file-close 0",
-      "mode 13",   "key 78 2D", "mode 03",  "cursor-shape 0506", "exit 0"};
+  const std::vector<std::string> expected_end = {"key 0D 1C",
+                                                 "mode 13",
+                                                 "file-open \"" + picture + "\" 0",
+                                                 "file-read 65000 130 0",
+                                                 "file-close 0",
+                                                 "mode 13",
+                                                 "key 78 2D",
+                                                 "mode 03",
+                                                 "cursor-shape 0506",
+                                                 "exit 0"};
   EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(at), events.end()), expected_end);
 
   const std::string state = run.state_json();
@@ -186,7 +193,8 @@ TEST(ViewerSequence, EchoWrapsToRowTwentyFiveAndEnterScrollsTheLogo) {
   const ProgramRun plain = run_viewer("{wait 10000}{break}");
   const ProgramRun run = run_viewer(std::string(45, 'p') + "{enter}");
   const std::string before = plain.read_dump_file("text.bin");
-  const std::string after = run.read_dump_file("text.bin");  // still the text screen: mode 13h draws elsewhere
+  const std::string after =
+      run.read_dump_file("text.bin");  // still the text screen: mode 13h draws elsewhere
   // Row 24 held the prompt and the first 39 characters, row 25 the other 6;
   // the echo of Enter scrolled the whole screen up by one.
   EXPECT_EQ(text_row(after, 23), " " + PROMPT + std::string(39, 'p'));
