@@ -14,6 +14,7 @@
 
 #include "pc/default_palettes.h"
 #include "pc/fonts.h"
+#include "pc/front_end.h"
 #include "pc/machine.h"
 #include "pc/power_on.h"
 #include "pc/trace.h"
@@ -220,10 +221,7 @@ void bios_teletype(std::uint8_t character) {
   service_turn();
 }
 
-void speaker_beep() {
-  // The PC speaker has no host counterpart here; the front ends show the
-  // screen only. Nothing to do.
-}
+void speaker_beep() { front_end().beep(); }
 
 std::uint8_t* text_window() {
   return machine().text_memory.data();

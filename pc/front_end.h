@@ -37,6 +37,8 @@ class FrontEnd {
   // Returns early when input arrived; Deadline::max() waits for input alone.
   virtual void wait_until(Machine& machine, Deadline deadline) = 0;
   virtual void leave(Machine& machine) = 0;
+  // The PC speaker's beep (the bell character); hosts without a voice stay silent.
+  virtual void beep() {}
 };
 
 // The headless front end: draws nothing, delivers no keys.
