@@ -19,6 +19,7 @@
 //   - Closing the window is Ctrl-Break, delivered at once; the window itself
 //     closes when the process ends (leave()).
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +57,28 @@ constexpr window::Size SMALLEST_WINDOW{320, 240};
 constexpr window::Size UNKNOWN_DISPLAY{1024, 768};
 // The longest single sleep, so a missed wake-up cannot hang a wait.
 constexpr milliseconds LONGEST_SLEEP{1000};
+
+// The graphical desktops a window can open on, and how the environment names them.
+bool names_x11_display() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+bool names_wayland_display() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (display != nullptr && *display != '\0') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // where the default wayland-0 lives
+  return runtime != nullptr && *runtime != '\0' && ::access((std::string(runtime) + "/wayland-0").c_str(), F_OK) == 0;
+}
+struct DesktopKind {
+  const char* driver;
+  bool (*named)();
+  const char* unnamed;
+  const char* unreachable;
+};
+constexpr DesktopKind DESKTOP_KINDS[] = {
+    {"x11", names_x11_display, "DISPLAY is not set", "the X display in DISPLAY cannot be reached"},
+    {"wayland", names_wayland_display, "no Wayland display", "the Wayland display cannot be reached"},
+};
 
 // Decodes the UTF-8 of an SDL text input event into code points.
 template <typename Each>
@@ -160,20 +183,25 @@ bool WindowFrontEnd::open(std::string& why) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // where SDL draws through a renderer of its own
 
   // Only a graphical desktop counts (SDL could also take over a Linux
-  // console through KMS/DRM). SDL_VIDEODRIVER, when set, wins over these.
-  std::string errors;
-  for (const char* driver : {"x11", "wayland"}) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  // console through KMS/DRM), and only one that the environment names, so
+  // that no library complains on the way. SDL_VIDEODRIVER, when set, decides.
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  std::string reasons;
+  for (const DesktopKind& kind : DESKTOP_KINDS) {
+    bool named = forced != nullptr && *forced != '\0' ? std::string(forced) == kind.driver : kind.named();
+    if (!named) {
+      reasons += std::string(reasons.empty() ? "" : ", ") + kind.unnamed;
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, kind.driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       video_started_ = true;
       break;
     }
-    errors += (errors.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
-    const char* forced = std::getenv("SDL_VIDEODRIVER");
-    if (forced != nullptr && *forced != '\0') break;
+    reasons += std::string(reasons.empty() ? "" : ", ") + kind.unreachable + " (" + SDL_GetError() + ")";
   }
   if (!video_started_) {
-    why = "no graphical display can be opened (" + errors + ")";
+    why = "no graphical display can be opened: " + reasons;
     return false;
   }
 

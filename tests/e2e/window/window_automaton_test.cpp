@@ -1,0 +1,88 @@
+// The automaton in a real window under Xvfb: the message, the red
+// generations scrolling on the 80x50 screen, a key that ends it, exit 0.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "tests/e2e/window/x_session.h"
+#include "tests/support/program_run.h"
+
+namespace window_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The share of pixels of one colour in a part of the window.
+double share_of(const pc::RgbImage& shot, pc::window::Rect area, pc::Rgb888 colour) {
+  long count = 0;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      count += shot.pixels[static_cast<std::size_t>(y * shot.width + x)] == colour;
+    }
+  }
+  return static_cast<double>(count) / (static_cast<double>(area.width) * area.height);
+}
+
+TEST(WindowAutomaton, ShowsTheGenerationsAndEndsOnAKey) {
+  if (std::string tool = missing_tool(); !tool.empty()) {
+    GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and xdotool)";
+  }
+  VirtualDisplay display;
+  ASSERT_TRUE(display.started()) << "Xvfb did not start";
+  std::string work = test_support::fresh_directory("window_automaton");
+  WindowProgram program("automaton", display.name(), work, {{"PC_DUMP", work + "/dump"}});
+  Window window = find_window(display.x(), "automaton", 15s);
+  ASSERT_NE(window, 0u) << program.standard_error();
+  focus(display.x(), window);
+
+  // "Press any key to quit." in light grey (attribute 07) on the first text row.
+  constexpr pc::Rgb888 LIGHT_GREY{170, 170, 170};
+  constexpr pc::Rgb888 RED{170, 0, 0};
+  double message = 0;
+  // (The light grey cursor alone, at row 1, column 1, is far less.)
+  for (auto give_up = std::chrono::steady_clock::now() + 3s; message < 0.01 && std::chrono::steady_clock::now() < give_up;) {
+    message = share_of(capture(display.x(), window), {0, 0, 1280, 38}, LIGHT_GREY);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_GT(message, 0.01) << "no message on the first row";
+
+  // Then red generations fill the 80x50 screen, the newest at the bottom.
+  double red = 0;
+  for (auto give_up = std::chrono::steady_clock::now() + 10s; red < 0.05 && std::chrono::steady_clock::now() < give_up;) {
+    red = share_of(capture(display.x(), window), {0, 0, 1280, 960}, RED);
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_GE(red, 0.05) << "no red generations on the screen";
+  // The screen keeps changing while the automaton runs.
+  pc::RgbImage first = capture(display.x(), window);
+  std::this_thread::sleep_for(300ms);
+  pc::RgbImage later = capture(display.x(), window);
+  EXPECT_NE(first.pixels, later.pixels) << "the generations do not scroll";
+
+  display.xdotool("key space");
+  std::optional<int> status = program.wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "the automaton did not end after a key";
+  EXPECT_EQ(*status, 0) << program.standard_error();
+  EXPECT_NE(read_file(work + "/dump/screen.txt").find("Later"), std::string::npos);
+}
+
+TEST(WindowAutomaton, ClosingTheWindowGives255) {
+  if (std::string tool = missing_tool(); !tool.empty()) {
+    GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and xdotool)";
+  }
+  VirtualDisplay display;
+  ASSERT_TRUE(display.started()) << "Xvfb did not start";
+  std::string work = test_support::fresh_directory("window_automaton_close");
+  WindowProgram program("automaton", display.name(), work, {});
+  Window window = find_window(display.x(), "automaton", 15s);
+  ASSERT_NE(window, 0u) << program.standard_error();
+  std::this_thread::sleep_for(2s);  // among the generations
+  request_close(display.x(), window);
+  std::optional<int> status = program.wait_for_exit(5s);
+  ASSERT_TRUE(status.has_value()) << "the automaton did not end when its window was closed";
+  EXPECT_EQ(*status, 255);
+}
+
+}  // namespace
+}  // namespace window_e2e
