@@ -165,8 +165,8 @@ KeyPress key_press(SDL_Scancode scancode, SDL_Keycode keycode, ShiftState state)
   if (state.ctrl || state.alt) scancode = letter_position(scancode, keycode);
 
   // The front end's own keys and the three ways to Ctrl-Break.
-  if (state.ctrl && (scancode == SDL_SCANCODE_PAUSE || scancode == SDL_SCANCODE_SCROLLLOCK ||
-                     scancode == SDL_SCANCODE_C)) {
+  if (state.ctrl &&
+      (scancode == SDL_SCANCODE_PAUSE || scancode == SDL_SCANCODE_SCROLLLOCK || scancode == SDL_SCANCODE_C)) {
     return {Kind::ctrl_break, 0};
   }
   if ((state.alt || state.alt_graph) && is_enter(scancode)) return {Kind::full_screen, 0};

@@ -31,12 +31,12 @@ ShiftState shift_state(Uint16 sdl_modifiers);
 
 struct KeyPress {
   enum class Kind {
-    none,           // no key word (a lone modifier, a combination the BIOS ignores)
-    bios_key,       // `key` goes into the keyboard buffer
-    text,           // the character comes with the text input that follows
-    ctrl_break,     // Ctrl+Break, Ctrl+ScrollLock, Ctrl+C
-    screenshot,     // Ctrl+F5
-    full_screen,    // Alt+Enter
+    none,         // no key word (a lone modifier, a combination the BIOS ignores)
+    bios_key,     // `key` goes into the keyboard buffer
+    text,         // the character comes with the text input that follows
+    ctrl_break,   // Ctrl+Break, Ctrl+ScrollLock, Ctrl+C
+    screenshot,   // Ctrl+F5
+    full_screen,  // Alt+Enter
   };
   Kind kind = Kind::none;
   KeyWord key = 0;

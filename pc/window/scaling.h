@@ -68,7 +68,8 @@ class Scaler {
   // Computes the pixels of `region` (picture coordinates) from `screen` into
   // `destination`, whose row stride is `pitch` pixels and whose first pixel
   // is picture pixel (0, 0).
-  void scale(const RgbImage& screen, Rect region, std::uint32_t* destination, int pitch, PixelLayout layout) const;
+  void scale(const RgbImage& screen, Rect region, std::uint32_t* destination, int pitch,
+             PixelLayout layout) const;
 
  private:
   // One picture coordinate's two neighbouring screen dots and the weight of

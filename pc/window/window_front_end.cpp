@@ -67,7 +67,8 @@ bool names_wayland_display() {
   const char* display = std::getenv("WAYLAND_DISPLAY");
   if (display != nullptr && *display != '\0') return true;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // where the default wayland-0 lives
-  return runtime != nullptr && *runtime != '\0' && ::access((std::string(runtime) + "/wayland-0").c_str(), F_OK) == 0;
+  return runtime != nullptr && *runtime != '\0' &&
+         ::access((std::string(runtime) + "/wayland-0").c_str(), F_OK) == 0;
 }
 struct DesktopKind {
   const char* driver;
@@ -149,7 +150,7 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Surface* surface_ = nullptr;  // the window's pixels, owned by SDL
   bool surface_stale_ = true;       // the window was resized: fetch it again
   window::Scaler::PixelLayout layout_;
-  window::Rect picture_;            // the letterbox, in surface pixels
+  window::Rect picture_;  // the letterbox, in surface pixels
   window::Scaler scaler_;
   bool video_started_ = false;
   bool warned_ = false;
@@ -164,14 +165,14 @@ class WindowFrontEnd final : public FrontEnd {
 
   // The last frame.
   window::FrameSnapshot snapshot_;
-  RgbImage image_;           // this frame's dots
-  RgbImage shown_image_;     // the dots the surface shows
+  RgbImage image_;              // this frame's dots
+  RgbImage shown_image_;        // the dots the surface shows
   bool surface_whole_ = false;  // the surface shows all of shown_image_
   bool needs_present_ = true;   // the display lost the window's contents (expose)
 
   // Input.
   bool input_arrived_ = false;
-  bool text_suppressed_ = false;     // the last press was not a typing key: ignore its text
+  bool text_suppressed_ = false;      // the last press was not a typing key: ignore its text
   std::uint8_t last_press_scan_ = 0;  // scan code for characters beyond ASCII
 };
 
@@ -214,8 +215,8 @@ bool WindowFrontEnd::open(std::string& why) {
   if (refresh <= 0 || refresh > MAXIMUM_FRAME_RATE) refresh = MAXIMUM_FRAME_RATE;
   frame_period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refresh;
 
-  window_ = SDL_CreateWindow(program_name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(program_name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     why = std::string("the window cannot be opened: ") + SDL_GetError();
     return false;
@@ -486,7 +487,8 @@ window::Rect WindowFrontEnd::changed_dots() const {
 
 void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
   if (surface_stale_ && !prepare_surface()) {
-    if (!warned_) std::fprintf(stderr, "%s: the window cannot be drawn in: %s\n", program_name_.c_str(), SDL_GetError());
+    if (!warned_)
+      std::fprintf(stderr, "%s: the window cannot be drawn in: %s\n", program_name_.c_str(), SDL_GetError());
     warned_ = true;
     return;
   }

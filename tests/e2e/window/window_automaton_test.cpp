@@ -41,7 +41,8 @@ TEST(WindowAutomaton, ShowsTheGenerationsAndEndsOnAKey) {
   constexpr pc::Rgb888 RED{170, 0, 0};
   double message = 0;
   // (The light grey cursor alone, at row 1, column 1, is far less.)
-  for (auto give_up = std::chrono::steady_clock::now() + 3s; message < 0.01 && std::chrono::steady_clock::now() < give_up;) {
+  for (auto give_up = std::chrono::steady_clock::now() + 3s;
+       message < 0.01 && std::chrono::steady_clock::now() < give_up;) {
     message = share_of(capture(display.x(), window), {0, 0, 1280, 38}, LIGHT_GREY);
     std::this_thread::sleep_for(20ms);
   }
@@ -49,7 +50,8 @@ TEST(WindowAutomaton, ShowsTheGenerationsAndEndsOnAKey) {
 
   // Then red generations fill the 80x50 screen, the newest at the bottom.
   double red = 0;
-  for (auto give_up = std::chrono::steady_clock::now() + 10s; red < 0.05 && std::chrono::steady_clock::now() < give_up;) {
+  for (auto give_up = std::chrono::steady_clock::now() + 10s;
+       red < 0.05 && std::chrono::steady_clock::now() < give_up;) {
     red = share_of(capture(display.x(), window), {0, 0, 1280, 960}, RED);
     std::this_thread::sleep_for(100ms);
   }

@@ -21,7 +21,9 @@ using pc::window::Size;
 
 const std::string SAMPLE = "plasma.pcx";
 
-std::string sample_path() { return std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE; }
+std::string sample_path() {
+  return std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE;
+}
 
 // The screen a headless run of the viewer ends on (its dump's screen.png):
 // with no more keys to come it stops where it waits, exit status 124.
@@ -95,7 +97,8 @@ TEST_F(WindowViewer, IntroductionPromptTypedPathPictureAndTheEndingKey) {
 
   // The introduction: title and credit in dark grey (DAC 21,21,21) before the fade.
   double grey = 0;
-  for (auto give_up = std::chrono::steady_clock::now() + 3s; grey == 0 && std::chrono::steady_clock::now() < give_up;) {
+  for (auto give_up = std::chrono::steady_clock::now() + 3s;
+       grey == 0 && std::chrono::steady_clock::now() < give_up;) {
     pc::RgbImage shot = capture(x(), window_);
     long count = 0;
     for (const pc::Rgb888& p : shot.pixels) count += p == pc::Rgb888{85, 85, 85};
@@ -175,10 +178,12 @@ TEST_F(WindowViewer, CtrlF5SavesAScreenshotOfTheEmulatedScreen) {
   wait_for_prompt();
   display_->xdotool("key ctrl+F5");
   std::string shot;
-  for (auto give_up = std::chrono::steady_clock::now() + 5s; shot.empty() && std::chrono::steady_clock::now() < give_up;) {
+  for (auto give_up = std::chrono::steady_clock::now() + 5s;
+       shot.empty() && std::chrono::steady_clock::now() < give_up;) {
     for (const auto& entry : fs::directory_iterator(work_)) {
       std::string name = entry.path().filename().string();
-      if (name.rfind("viewer-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".png") shot = entry.path();
+      if (name.rfind("viewer-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".png")
+        shot = entry.path();
     }
     std::this_thread::sleep_for(100ms);
   }

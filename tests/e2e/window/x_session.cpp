@@ -40,8 +40,8 @@ std::vector<std::string> clean_environment() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text = *entry;
-    if (text.rfind("PC_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        text.rfind("SDL_", 0) == 0) {
+    if (text.rfind("PC_", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
+        text.rfind("WAYLAND_DISPLAY=", 0) == 0 || text.rfind("SDL_", 0) == 0) {
       continue;
     }
     environment.push_back(text);
@@ -62,7 +62,9 @@ pid_t spawn(const std::vector<std::string>& arguments, std::vector<std::string> 
   return pid;
 }
 
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_x_errors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 }  // namespace
 
@@ -83,8 +85,9 @@ VirtualDisplay::VirtualDisplay() {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, ready[0]);
   // The server picks a free display number and writes it to the pipe once it listens.
-  server_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                  clean_environment(), &actions);
+  server_ = spawn(
+      {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+      clean_environment(), &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ready[1]);
   std::string number;
@@ -143,8 +146,8 @@ bool VirtualDisplay::xdotool(const std::string& arguments) const {
   return std::system(command.c_str()) == 0;
 }
 
-WindowProgram::WindowProgram(const std::string& name, const std::string& display, const std::string& directory,
-                             const std::map<std::string, std::string>& settings)
+WindowProgram::WindowProgram(const std::string& name, const std::string& display,
+                             const std::string& directory, const std::map<std::string, std::string>& settings)
     : directory_(directory) {
   std::vector<std::string> environment = clean_environment();
   if (!display.empty()) environment.push_back("DISPLAY=" + display);
@@ -188,10 +191,16 @@ std::optional<int> WindowProgram::wait_for_exit(std::chrono::milliseconds timeou
   return status_;
 }
 
-bool WindowProgram::running() { return pid_ > 0 && !wait_for_exit(std::chrono::milliseconds(0)); }
+bool WindowProgram::running() {
+  return pid_ > 0 && !wait_for_exit(std::chrono::milliseconds(0));
+}
 
-std::string WindowProgram::standard_output() const { return read_file(directory_ + "/stdout.txt"); }
-std::string WindowProgram::standard_error() const { return read_file(directory_ + "/stderr.txt"); }
+std::string WindowProgram::standard_output() const {
+  return read_file(directory_ + "/stdout.txt");
+}
+std::string WindowProgram::standard_error() const {
+  return read_file(directory_ + "/stderr.txt");
+}
 
 std::chrono::nanoseconds WindowProgram::cpu_time() const {
   // schedstat: nanoseconds on a CPU, per thread.
@@ -253,8 +262,8 @@ pc::RgbImage capture(Display* x, Window window) {
   pc::RgbImage image;
   pc::window::Size size = window_size(x, window);
   if (size.width <= 0) return image;
-  XImage* shot = XGetImage(x, window, 0, 0, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
-                           AllPlanes, ZPixmap);
+  XImage* shot = XGetImage(x, window, 0, 0, static_cast<unsigned>(size.width),
+                           static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
   if (shot == nullptr) return image;
   image.width = size.width;
   image.height = size.height;
@@ -270,8 +279,9 @@ pc::RgbImage capture(Display* x, Window window) {
   for (int y = 0; y < size.height; ++y) {
     for (int px = 0; px < size.width; ++px) {
       unsigned long pixel = XGetPixel(shot, px, y);
-      image.pixels[static_cast<std::size_t>(y * size.width + px)] = {
-          component(pixel, shot->red_mask), component(pixel, shot->green_mask), component(pixel, shot->blue_mask)};
+      image.pixels[static_cast<std::size_t>(y * size.width + px)] = {component(pixel, shot->red_mask),
+                                                                     component(pixel, shot->green_mask),
+                                                                     component(pixel, shot->blue_mask)};
     }
   }
   XDestroyImage(shot);
@@ -322,7 +332,8 @@ bool save_png(const std::string& path, const pc::RgbImage& image) {
   return png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
 }
 
-double mismatch(const pc::RgbImage& shown, pc::window::Rect area, const pc::RgbImage& expected, int tolerance) {
+double mismatch(const pc::RgbImage& shown, pc::window::Rect area, const pc::RgbImage& expected,
+                int tolerance) {
   if (area.width <= 0 || area.height <= 0 || area.x + area.width > shown.width ||
       area.y + area.height > shown.height || expected.width != area.width || expected.height != area.height) {
     return 1.0;
@@ -353,8 +364,8 @@ double not_black(const pc::RgbImage& shown, pc::window::Rect area) {
   return static_cast<double>(lit) / (static_cast<double>(area.width) * area.height);
 }
 
-double wait_for_screen(Display* x, Window window, const pc::RgbImage& screen, std::chrono::milliseconds timeout,
-                       const std::string& save_as_on_failure) {
+double wait_for_screen(Display* x, Window window, const pc::RgbImage& screen,
+                       std::chrono::milliseconds timeout, const std::string& save_as_on_failure) {
   // A blinking cursor is a few hundred pixels of a screenful; anything else is a difference.
   constexpr double BLINK_ALLOWANCE = 0.002;
   Clock::time_point give_up = Clock::now() + timeout;

@@ -94,14 +94,15 @@ bool save_png(const std::string& path, const pc::RgbImage& image);
 // The share of pixels in `area` of `shown` that differ from `expected`
 // (picture-sized, placed at the area's corner) by more than `tolerance` in a
 // colour component.
-double mismatch(const pc::RgbImage& shown, pc::window::Rect area, const pc::RgbImage& expected, int tolerance = 2);
+double mismatch(const pc::RgbImage& shown, pc::window::Rect area, const pc::RgbImage& expected,
+                int tolerance = 2);
 // The share of pixels in `area` that are not black.
 double not_black(const pc::RgbImage& shown, pc::window::Rect area);
 
 // Waits until the window shows `screen` (one pixel a dot, as in a dump's
 // screen.png) scaled into its letterbox; returns the last mismatch.
-double wait_for_screen(Display* x, Window window, const pc::RgbImage& screen, std::chrono::milliseconds timeout,
-                       const std::string& save_as_on_failure);
+double wait_for_screen(Display* x, Window window, const pc::RgbImage& screen,
+                       std::chrono::milliseconds timeout, const std::string& save_as_on_failure);
 
 std::string read_file(const std::string& path);
 

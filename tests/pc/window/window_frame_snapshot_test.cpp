@@ -1,9 +1,9 @@
 // The window draws a frame only when the picture would differ from the last.
-#include "pc/window/frame_snapshot.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "pc/window/frame_snapshot.h"
 
 namespace pc::window {
 namespace {
@@ -43,7 +43,8 @@ TEST(WindowFrameSnapshot, EachThingTheScreenShowsCounts) {
       {"the cursor position", [](Machine& m) { m.cursor_column = 5; }},
       {"the cursor shape", [](Machine& m) { m.cursor_shape = 0x0007; }},
       {"the mode", [](Machine& m) { m.mode = 0x13; }},
-      {"the font", [](Machine& m) {
+      {"the font",
+       [](Machine& m) {
          m.font_height = 8;
          m.rows = 50;
        }},

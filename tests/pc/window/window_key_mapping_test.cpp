@@ -1,6 +1,4 @@
 // The window's key mapping: SDL key presses and text input -> BIOS key words.
-#include "pc/window/key_mapping.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +7,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "pc/window/key_mapping.h"
 
 namespace pc::window {
 namespace {
@@ -34,7 +34,9 @@ std::string describe(const KeyPress& press) {
   return std::string(KINDS[static_cast<int>(press.kind)]) + " " + hex(press.key);
 }
 
-KeyPress bios(KeyWord key) { return {Kind::bios_key, key}; }
+KeyPress bios(KeyWord key) {
+  return {Kind::bios_key, key};
+}
 
 struct PressCase {
   const char* what;
@@ -90,7 +92,11 @@ const PressCase PRESS_CASES[] = {
     {"Shift+letter: its text follows", SDL_SCANCODE_A, SDLK_a, SHIFT, {Kind::text, 0}},
     {"space: its text follows", SDL_SCANCODE_SPACE, SDLK_SPACE, NORMAL, {Kind::text, 0}},
     {"AltGr+Q types @ on a German layout", SDL_SCANCODE_Q, SDLK_q, ALT_GRAPH, {Kind::text, 0}},
-    {"a key SDL cannot place (xdotool's spare codes)", SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, NORMAL, {Kind::text, 0}},
+    {"a key SDL cannot place (xdotool's spare codes)",
+     SDL_SCANCODE_UNKNOWN,
+     SDLK_UNKNOWN,
+     NORMAL,
+     {Kind::text, 0}},
     {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, SHIFT, {Kind::none, 0}},
     {"Ctrl alone", SDL_SCANCODE_LCTRL, SDLK_LCTRL, CTRL, {Kind::none, 0}},
     {"Ctrl+Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, CTRL, {Kind::ctrl_break, 0}},
@@ -117,9 +123,9 @@ struct TextCase {
 
 TEST(WindowKeyMapping, TextInputUsesTheUsLayout) {
   const TextCase cases[] = {
-      {U'a', 0x1E61}, {U'A', 0x1E41}, {U'z', 0x2C7A}, {U'0', 0x0B30}, {U'9', 0x0A39}, {U' ', 0x3920},
+      {U'a', 0x1E61}, {U'A', 0x1E41}, {U'z', 0x2C7A},  {U'0', 0x0B30}, {U'9', 0x0A39}, {U' ', 0x3920},
       {U'/', 0x352F}, {U'.', 0x342E}, {U'\\', 0x2B5C}, {U'|', 0x2B7C}, {U'@', 0x0340}, {U'~', 0x297E},
-      {U'_', 0x0C5F}, {U'"', 0x2822}, {U'{', 0x1A7B}, {U'?', 0x353F},
+      {U'_', 0x0C5F}, {U'"', 0x2822}, {U'{', 0x1A7B},  {U'?', 0x353F},
   };
   for (const TextCase& c : cases) {
     std::optional<KeyWord> got = us_text_key(c.character);
@@ -162,6 +168,7 @@ std::vector<ReferenceRow> read_reference() {
 }
 
 // The hardware scan codes (set 1) of the reference file, as SDL names the keys.
+// clang-format off
 const std::map<unsigned, SDL_Scancode> SDL_KEY_OF_SCAN = {
     {0x01, SDL_SCANCODE_ESCAPE},     {0x02, SDL_SCANCODE_1},           {0x03, SDL_SCANCODE_2},
     {0x04, SDL_SCANCODE_3},          {0x05, SDL_SCANCODE_4},           {0x06, SDL_SCANCODE_5},
@@ -191,17 +198,22 @@ const std::map<unsigned, SDL_Scancode> SDL_KEY_OF_SCAN = {
     {0x53, SDL_SCANCODE_KP_PERIOD},  {0x56, SDL_SCANCODE_NONUSBACKSLASH}, {0x57, SDL_SCANCODE_F11},
     {0x58, SDL_SCANCODE_F12},        {0x73, SDL_SCANCODE_INTERNATIONAL1},
 };
+// clang-format on
 
 SDL_Keycode letter_keycode(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return SDLK_a + (scancode - SDL_SCANCODE_A);
   return SDLK_UNKNOWN;
 }
 
-bool is_keypad(SDL_Scancode scancode) { return scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD; }
+bool is_keypad(SDL_Scancode scancode) {
+  return scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD;
+}
 
 // What the window should give for one reference cell: "----" is nothing; a
 // character key typed without Ctrl or Alt comes through text input.
-std::string expected_for(const std::string& cell) { return cell == "----" ? "none 0000" : "bios_key " + cell; }
+std::string expected_for(const std::string& cell) {
+  return cell == "----" ? "none 0000" : "bios_key " + cell;
+}
 
 TEST(WindowKeyMapping, MatchesTheReferenceTable) {
   std::vector<ReferenceRow> rows = read_reference();
@@ -231,7 +243,8 @@ TEST(WindowKeyMapping, MatchesTheReferenceTable) {
       EXPECT_EQ(shift.kind, Kind::text) << what;
     } else if (is_keypad(key)) {
       EXPECT_EQ(describe(normal), expected_for(row.normal)) << what << " (Num Lock off)";
-      EXPECT_EQ(describe(key_press(key, keycode, NUM_LOCK)), expected_for(row.shift)) << what << " (Num Lock on)";
+      EXPECT_EQ(describe(key_press(key, keycode, NUM_LOCK)), expected_for(row.shift))
+          << what << " (Num Lock on)";
     } else {
       EXPECT_EQ(describe(normal), expected_for(row.normal)) << what;
       EXPECT_EQ(describe(shift), expected_for(row.shift)) << what;

@@ -1,11 +1,11 @@
 // Fitting the emulated screen to a window: the 4:3 letterbox, the
 // whole-number enlargement and the smoothing of the remainder.
-#include "pc/window/scaling.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "pc/window/scaling.h"
 
 namespace pc::window {
 namespace {
@@ -14,7 +14,9 @@ std::string text(Rect r) {
   return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
          std::to_string(r.height);
 }
-std::string text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string text(Size s) {
+  return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
 
 TEST(WindowScaling, PictureIsTheLargestCentred4By3Rectangle) {
   struct Case {
@@ -22,11 +24,11 @@ TEST(WindowScaling, PictureIsTheLargestCentred4By3Rectangle) {
     const char* expected;
   };
   const Case cases[] = {
-      {{640, 480}, "0,0 640x480"},     {{1280, 960}, "0,0 1280x960"},
+      {{640, 480}, "0,0 640x480"},       {{1280, 960}, "0,0 1280x960"},
       {{1920, 1080}, "240,0 1440x1080"},  // full screen on a wide display: bars left and right
       {{800, 800}, "0,100 800x600"},      // a tall window: bars above and below
-      {{1001, 751}, "0,0 1000x750"},      {{1000, 600}, "100,0 800x600"},
-      {{321, 240}, "0,0 320x240"},        {{2560, 1440}, "320,0 1920x1440"},
+      {{1001, 751}, "0,0 1000x750"},     {{1000, 600}, "100,0 800x600"},
+      {{321, 240}, "0,0 320x240"},       {{2560, 1440}, "320,0 1920x1440"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text(picture_rect(c.area)), c.expected) << text(c.area);
@@ -52,12 +54,13 @@ TEST(WindowScaling, IntegerPrescaleCountsWholeFitsPerAxis) {
     const char* expected;
   };
   const Case cases[] = {
-      {{720, 400}, {640, 480}, "1x1"},   {{720, 400}, {1280, 960}, "1x2"},  {{720, 400}, {1440, 1080}, "2x2"},
-      {{320, 200}, {640, 480}, "2x2"},   {{320, 200}, {1280, 960}, "4x4"},  {{320, 200}, {1440, 1080}, "4x5"},
-      {{720, 400}, {320, 240}, "1x1"},   // smaller than the screen: no enlargement, only smoothing
+      {{720, 400}, {640, 480}, "1x1"}, {{720, 400}, {1280, 960}, "1x2"}, {{720, 400}, {1440, 1080}, "2x2"},
+      {{320, 200}, {640, 480}, "2x2"}, {{320, 200}, {1280, 960}, "4x4"}, {{320, 200}, {1440, 1080}, "4x5"},
+      {{720, 400}, {320, 240}, "1x1"},  // smaller than the screen: no enlargement, only smoothing
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text(integer_prescale(c.screen, c.picture)), c.expected) << text(c.screen) << " in " << text(c.picture);
+    EXPECT_EQ(text(integer_prescale(c.screen, c.picture)), c.expected)
+        << text(c.screen) << " in " << text(c.picture);
   }
 }
 
@@ -67,9 +70,9 @@ TEST(WindowScaling, FirstWindowIsAWholeMultipleOfVgaWhereOneFits) {
     const char* expected;
   };
   const Case cases[] = {
-      {{1280, 1024}, "1280x960"}, {{1920, 1040}, "1280x960"}, {{1920, 1200}, "1280x960"}, {{2560, 1600}, "1920x1440"},
-      {{2560, 1400}, "1280x960"}, {{3840, 2100}, "2560x1920"}, {{1024, 768}, "640x480"},
-      {{800, 500}, "601x451"},    // none fits: the largest 4:3 that does
+      {{1280, 1024}, "1280x960"},  {{1920, 1040}, "1280x960"}, {{1920, 1200}, "1280x960"},
+      {{2560, 1600}, "1920x1440"}, {{2560, 1400}, "1280x960"}, {{3840, 2100}, "2560x1920"},
+      {{1024, 768}, "640x480"},    {{800, 500}, "601x451"},  // none fits: the largest 4:3 that does
   };
   for (const Case& c : cases) {
     Size got = first_window_size(c.usable);
@@ -95,12 +98,15 @@ RgbImage image(int width, int height) {
   i.pixels.resize(static_cast<std::size_t>(width * height));
   return i;
 }
-Rgb888& at(RgbImage& i, int x, int y) { return i.pixels[static_cast<std::size_t>(y * i.width + x)]; }
+Rgb888& at(RgbImage& i, int x, int y) {
+  return i.pixels[static_cast<std::size_t>(y * i.width + x)];
+}
 
 TEST(WindowScaling, WholeMultiplesAreNearestNeighbour) {
   RgbImage screen = image(4, 2);
   for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 4; ++x) at(screen, x, y) = {static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 200), 7};
+    for (int x = 0; x < 4; ++x)
+      at(screen, x, y) = {static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 200), 7};
   }
   RgbImage out = scale_screen(screen, {12, 6});
   for (int y = 0; y < 6; ++y) {
@@ -155,17 +161,21 @@ TEST(WindowScaling, AffectedPixelsCoverEveryChange) {
     Size screen, picture;
   };
   const Case cases[] = {{{720, 400}, {1280, 960}}, {{320, 200}, {1280, 960}}, {{720, 400}, {1440, 1080}},
-                        {{720, 400}, {640, 480}},  {{320, 200}, {401, 300}},   {{720, 400}, {333, 250}}};
+                        {{720, 400}, {640, 480}},  {{320, 200}, {401, 300}},  {{720, 400}, {333, 250}}};
   for (const Case& c : cases) {
     RgbImage screen = image(c.screen.width, c.screen.height);
     for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
-      screen.pixels[i] = {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13), static_cast<std::uint8_t>(i >> 3)};
+      screen.pixels[i] = {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13),
+                          static_cast<std::uint8_t>(i >> 3)};
     }
     Scaler scaler(c.screen, c.picture);
     std::vector<std::uint32_t> shown(static_cast<std::size_t>(c.picture.width * c.picture.height));
     scaler.scale(screen, {0, 0, c.picture.width, c.picture.height}, shown.data(), c.picture.width, {});
-    const Rect changes[] = {{0, 0, 1, 1}, {5, 7, 9, 16}, {c.screen.width - 1, c.screen.height - 1, 1, 1},
-                            {c.screen.width / 2, 0, 3, c.screen.height}, {0, c.screen.height / 3, c.screen.width, 2}};
+    const Rect changes[] = {{0, 0, 1, 1},
+                            {5, 7, 9, 16},
+                            {c.screen.width - 1, c.screen.height - 1, 1, 1},
+                            {c.screen.width / 2, 0, 3, c.screen.height},
+                            {0, c.screen.height / 3, c.screen.width, 2}};
     for (const Rect& change : changes) {
       for (int y = change.y; y < change.y + change.height; ++y) {
         for (int x = change.x; x < change.x + change.width; ++x) at(screen, x, y) = {255, 255, 255};
@@ -175,8 +185,8 @@ TEST(WindowScaling, AffectedPixelsCoverEveryChange) {
       scaler.scale(screen, region, shown.data(), c.picture.width, {});
       std::vector<std::uint32_t> full(shown.size());
       scaler.scale(screen, {0, 0, c.picture.width, c.picture.height}, full.data(), c.picture.width, {});
-      ASSERT_EQ(shown, full) << text(c.screen) << " in " << text(c.picture) << ", change at " << change.x << ","
-                             << change.y;
+      ASSERT_EQ(shown, full) << text(c.screen) << " in " << text(c.picture) << ", change at " << change.x
+                             << "," << change.y;
     }
   }
 }

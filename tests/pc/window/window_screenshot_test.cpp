@@ -1,9 +1,8 @@
 // Ctrl+F5 screenshots: their names and their shape.
-#include "pc/window/screenshot.h"
-
 #include <gtest/gtest.h>
 
 #include "pc/window/scaling.h"
+#include "pc/window/screenshot.h"
 
 namespace pc::window {
 namespace {
