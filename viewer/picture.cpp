@@ -1,4 +1,4 @@
-// The viewer's picture step (Part 1.2): mode 13h, the PCX file loaded into
+// The viewer's picture step: mode 13h, the PCX file loaded into
 // the PictureBuffer, its rows decoded straight into the graphics window.
 //
 // PCX folklore kept as the viewer has it: only the extent (header bytes 4-11)
@@ -8,7 +8,7 @@
 // 256-colour file is never read, so pixels show through the default mode 13h
 // palette. No header field is validated: any bytes are drawn.
 //
-// Bounds, the implementer's choices of the spec:
+// Bounds the decoder sets itself:
 // - The PictureBuffer comes zero-filled from the heap (allocate_block), so the
 //   bytes past a short file's end are zeros and a short file draws the same on
 //   every run; a file shorter than 12 bytes has the missing header bytes 0.
@@ -18,7 +18,7 @@
 //   not drawn), the source position stays at 65,500 and the picture ends: no
 //   later row is decoded. Every later row could only end at once too, so the
 //   screen is the same as if they had been decoded.
-// - The written counter is the spec's signed 16-bit counter for every width up
+// - The written counter behaves as a signed 16-bit counter for every width up
 //   to 32,705. Wider rows can carry it past 32,767 with their last run (at
 //   most width - 1 + 63); we count in 32 bits, so such a run is written in
 //   full and ends the row like any run that passes the width, instead of
@@ -85,7 +85,7 @@ void show_picture() {
   for (int pass = 0; pass < PASSES_PER_SET; ++pass) draw_picture(0, 0, PictureBuffer);
 }
 
-// The path comes by value, as the spec has it: the operation works on its own
+// The path comes by value: the operation works on its own
 // copy. An empty name stands for standard input: the file services then open
 // and close nothing and read handle 0.
 void load_picture(std::string path, std::uint8_t* buffer) {  // NOLINT(performance-unnecessary-value-param)

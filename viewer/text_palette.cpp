@@ -1,4 +1,4 @@
-// The 16 text colours as DAC registers (Part 1.3).
+// The 16 text colours as DAC registers.
 //
 // In the colour text modes the attribute controller routes each text colour
 // 0-15 through its palette registers to one DAC register; TEXT_DAC_INDEX is
@@ -29,8 +29,8 @@ constexpr std::uint32_t FADE_STEP_MS = 30;
 constexpr int FADE_STEPS = 64;
 constexpr std::uint8_t TEXT_COLOURS = 16;
 
-// The register of a text colour. The spec leaves a colour above 15 to us
-// (no caller passes one): only its low four bits count, as only four bits of
+// The register of a text colour. For a colour above 15 (no caller passes
+// one) only its low four bits count, as only four bits of
 // an attribute reach the attribute controller's palette. So the lookup never
 // leaves the table, and colour 16 + c stands for colour c.
 std::uint8_t dac_index(std::uint8_t colour) {

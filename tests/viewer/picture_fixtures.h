@@ -50,7 +50,7 @@ inline Bytes run_row_320(std::uint8_t value) {
                repeat(1, 0xC5), repeat(1, value)});
 }
 
-// Part 1.2, edge case 8: 206 rows of 320 pixels drawn at 0, 0. Rows 200-203
+// A picture taller than the screen: 206 rows of 320 pixels drawn at 0, 0. Rows 200-203
 // land in the hidden last 1,536 bytes; row 204 puts 256 pixels there and 64
 // at offset 0; row 205 starts at screen row 0, column 64, and covers the
 // first 64 pixels of screen row 1. Row k's pixels have value k + 1.
@@ -92,7 +92,7 @@ inline DecodeCase widest_rows() {
 
 inline std::vector<DecodeCase> decode_cases() {
   std::vector<DecodeCase> cases = {
-      // Part 1.2, edge cases 1-4.
+      // Runs, literals, the odd-width skip, a zero run, a run past the row.
       {"runs-and-literals",
        file({0, 0, 3, 1}, {0x05, 0xC3, 0x07, 0xC4, 0xC1}),
        {{0, {0x05, 0x07, 0x07, 0x07}}, {320, {0xC1, 0xC1, 0xC1, 0xC1}}}},

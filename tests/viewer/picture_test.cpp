@@ -1,6 +1,6 @@
 // The picture decoder in-process, on the machine's graphics window: the table
-// of small fixtures (file -> window bytes), the samples, and the bounds that
-// the spec leaves to us (the buffer's end, the widest rows, the source
+// of small fixtures (file -> window bytes), the samples, and the bounds the
+// decoder sets itself (the buffer's end, the widest rows, the source
 // position after each row).
 #include "viewer/picture.h"
 

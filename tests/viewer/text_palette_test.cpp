@@ -21,7 +21,7 @@ namespace {
 
 using Dac = std::array<pc::Rgb666, pc::DAC_REGISTERS>;
 
-// The registers of text colours 0-15 (Part 1.3), written out again here.
+// The registers of text colours 0-15, written out again here.
 constexpr std::array<std::uint8_t, 16> REGISTERS = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 // Every register a different colour, the text registers included.

@@ -178,7 +178,7 @@ TEST(ViewerPicture, AnUnreadableFileStopsWithError5) {
   expect_stopped_in_mode_13(run_viewer(path + "{enter}x"), 5);
 }
 
-// --- the inputs of Part 1.2's edge cases ----------------------------------
+// --- the inputs of the loading cases ----------------------------------------
 
 // 128,128 bytes: every pixel a run of one (values C0h and up). The first
 // 65,000 bytes are loaded without error: 32,436 pixels (101 rows and 116
@@ -263,8 +263,8 @@ Rgb text_mode_default(int reg) {
   return {level(2, 5), level(1, 4), level(0, 3)};
 }
 
-// Part 1.1 steps 6-16 as the trace must show them, from a slow reference of
-// Part 1.3: save, restore, the flash of colours 1 and 2, restore, 800 ms,
+// The introduction as the trace must show it, from a slow reference of the
+// palette operations: save, restore, the flash of colours 1 and 2, restore, 800 ms,
 // the 64 steps of fade_out, black, the 64 steps of fade_in.
 std::vector<std::string> reference_introduction(const std::array<Rgb, 16>& saved) {
   std::vector<std::string> events;
