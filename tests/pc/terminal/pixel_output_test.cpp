@@ -1,0 +1,221 @@
+#include "pc/terminal/pixel_output.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/default_palettes.h"
+
+namespace pc::terminal {
+namespace {
+
+// A test picture: vertical bands of every register, a white frame, a red
+// square, in the mode 13h default palette.
+struct TestPicture {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(PICTURE_WIDTH * PICTURE_HEIGHT);
+  std::array<Rgb666, DAC_REGISTERS> dac{};
+  TestPicture() {
+    std::copy(MODE13_DEFAULT_DAC.begin(), MODE13_DEFAULT_DAC.end(), dac.begin());
+    for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+      for (int x = 0; x < PICTURE_WIDTH; ++x) {
+        std::uint8_t index = static_cast<std::uint8_t>((x / 5 + 64 * (y / 50)) & 0xFF);
+        if (x == 0 || y == 0 || x == PICTURE_WIDTH - 1 || y == PICTURE_HEIGHT - 1) index = 15;
+        if (x >= 100 && x < 140 && y >= 60 && y < 100) index = 4;
+        pixels[static_cast<std::size_t>(y * PICTURE_WIDTH + x)] = index;
+      }
+    }
+  }
+  Picture picture() const { return Picture{pixels.data(), &dac}; }
+  Rgb888 at(int x, int y) const { return to_rgb888(dac[pixels[static_cast<std::size_t>(y * PICTURE_WIDTH + x)]]); }
+};
+
+TEST(PlacePicture, FourByThreeInWholeStepsOf320Dots) {
+  struct Case {
+    int columns, rows, cell_width, cell_height;
+    PicturePlacement want;
+  };
+  const Case cases[] = {
+      {80, 23, 8, 16, {40, 15, 320, 240}},   // 640x368 dots: 320x240 fits once
+      {80, 49, 10, 20, {64, 24, 640, 480}},  // twice
+      {200, 59, 10, 20, {64, 24, 640, 480}}, // never more than twice
+      {20, 5, 8, 16, {14, 5, 106, 80}},      // smaller than 320: scaled down
+  };
+  for (const Case& c : cases) {
+    const PicturePlacement got = place_picture(c.columns, c.rows, c.cell_width, c.cell_height);
+    EXPECT_EQ(got.columns, c.want.columns) << c.columns << "x" << c.rows;
+    EXPECT_EQ(got.rows, c.want.rows) << c.columns << "x" << c.rows;
+    EXPECT_EQ(got.width, c.want.width) << c.columns << "x" << c.rows;
+    EXPECT_EQ(got.height, c.want.height) << c.columns << "x" << c.rows;
+  }
+}
+
+TEST(HalfBlockFrame, FitsTheTerminalInFourByThree) {
+  const TestPicture test;
+  TextFrame frame;
+  half_block_frame(test.picture(), 80, 50, 2.0, frame);
+  EXPECT_EQ(frame.columns, 80);  // 80 x 60 dots
+  EXPECT_EQ(frame.rows, 30);
+  half_block_frame(test.picture(), 80, 24, 2.0, frame);
+  EXPECT_EQ(frame.columns, 64);  // 64 x 48 dots
+  EXPECT_EQ(frame.rows, 24);
+  half_block_frame(test.picture(), 200, 60, 2.0, frame);
+  EXPECT_EQ(frame.columns, 160);
+  EXPECT_EQ(frame.rows, 60);
+  EXPECT_EQ(frame.cursor, CursorForm::hidden);
+}
+
+TEST(HalfBlockFrame, UpperHalfBlocksOfTheAveragedPixels) {
+  TestPicture test;
+  // Top half register 1 (blue), bottom half register 2 (green).
+  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+    std::fill_n(test.pixels.begin() + y * PICTURE_WIDTH, PICTURE_WIDTH, y < 100 ? 1 : 2);
+  }
+  TextFrame frame;
+  half_block_frame(test.picture(), 80, 50, 2.0, frame);  // 60 dots high: 30 each
+  const Rgb888 blue = to_rgb888(test.dac[1]);
+  const Rgb888 green = to_rgb888(test.dac[2]);
+  EXPECT_EQ(frame.at(0, 0), (Cell{0xDF, blue, blue}));
+  EXPECT_EQ(frame.at(79, 14), (Cell{0xDF, blue, blue}));
+  EXPECT_EQ(frame.at(40, 15), (Cell{0xDF, green, green}));
+  // Averaging: 2x2 pixels of black and white in a 4-to-1 reduction give grey.
+  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+    for (int x = 0; x < PICTURE_WIDTH; ++x) test.pixels[static_cast<std::size_t>(y * 320 + x)] = (x + y) % 2 ? 15 : 0;
+  }
+  half_block_frame(test.picture(), 80, 50, 2.0, frame);
+  EXPECT_EQ(frame.at(10, 10).foreground, (Rgb888{128, 128, 128}));
+}
+
+std::string base64_decode(std::string_view text) {
+  std::string bytes;
+  unsigned group = 0;
+  int bits = 0;
+  for (char digit : text) {
+    int value = -1;
+    if (digit >= 'A' && digit <= 'Z') value = digit - 'A';
+    if (digit >= 'a' && digit <= 'z') value = digit - 'a' + 26;
+    if (digit >= '0' && digit <= '9') value = digit - '0' + 52;
+    if (digit == '+') value = 62;
+    if (digit == '/') value = 63;
+    if (value < 0) continue;
+    group = group << 6 | static_cast<unsigned>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>(group >> bits & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+TEST(Kitty, ChunksOfZlibRgbThatGiveThePictureBack) {
+  TestPicture test;
+  // Noise, so that even compressed it takes several chunks.
+  std::uint32_t noise = 1;
+  for (auto& pixel : test.pixels) {
+    noise = noise * 1103515245 + 12345;
+    pixel = static_cast<std::uint8_t>(noise >> 24);
+  }
+  std::string out;
+  append_kitty(test.picture(), 40, 15, out);
+  ASSERT_EQ(out.rfind("\x1b_Ga=T,f=24,s=320,v=200,o=z,i=1,p=1,q=2,C=1,c=40,r=15,m=1;", 0), 0U);
+  std::string payload;
+  std::size_t at = 0;
+  int chunks = 0;
+  bool last = false;
+  while (at < out.size()) {
+    ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0);
+    const std::size_t semicolon = out.find(';', at);
+    const std::size_t end = out.find("\x1b\\", at);
+    ASSERT_LE(end - semicolon - 1, 4096U);
+    last = out.compare(semicolon - 3, 3, "m=0") == 0;
+    payload.append(out, semicolon + 1, end - semicolon - 1);
+    at = end + 2;
+    ++chunks;
+  }
+  EXPECT_TRUE(last);
+  EXPECT_GT(chunks, 1);
+  const std::string packed = base64_decode(payload);
+  std::vector<std::uint8_t> rgb(PICTURE_WIDTH * PICTURE_HEIGHT * 3);
+  uLongf length = rgb.size();
+  ASSERT_EQ(uncompress(rgb.data(), &length, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
+  ASSERT_EQ(length, rgb.size());
+  for (int y = 0; y < PICTURE_HEIGHT; y += 7) {
+    for (int x = 0; x < PICTURE_WIDTH; x += 3) {
+      const std::size_t i = static_cast<std::size_t>(y * PICTURE_WIDTH + x) * 3;
+      const Rgb888 want = test.at(x, y);
+      ASSERT_EQ((Rgb888{rgb[i], rgb[i + 1], rgb[i + 2]}), want) << x << "," << y;
+    }
+  }
+}
+
+TEST(TmuxPassthrough, EscapesDoubled) {
+  std::string out;
+  append_tmux_passthrough("\x1bPq#0\x1b\\", out);
+  EXPECT_EQ(out, "\x1bPtmux;\x1b\x1bPq#0\x1b\x1b\\\x1b\\");
+}
+
+TEST(Sixel, HeaderAndOneRegisterPerColourUsed) {
+  TestPicture test;
+  std::fill(test.pixels.begin(), test.pixels.end(), 4);
+  test.pixels[0] = 15;
+  std::string out;
+  append_sixel(test.picture(), 320, 240, out);
+  // Registers in percent: 4 is (42, 0, 0) of 63, 15 is white.
+  EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;320;240#4;2;67;0;0#15;2;100;100;100", 0), 0U) << out.substr(0, 60);
+  EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
+  // The first band: dot rows 0-5 from picture rows 0, 0, 1, 2, 3, 4 (200 rows
+  // to 240): register 15 for the corner (bits 0 and 1), register 4 for the rest.
+  EXPECT_NE(out.find("#15B$#4{!319~-"), std::string::npos) << out.substr(0, 120);
+}
+
+// The sixel decoded by libsixel's sixel2png (Debian's libsixel-bin) and read
+// back through ImageMagick's convert, against the picture scaled the same way.
+TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
+  if (std::system("command -v sixel2png >/dev/null 2>&1") != 0) GTEST_SKIP() << "sixel2png (libsixel-bin) is missing";
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert (imagemagick) is missing";
+  const TestPicture test;
+  for (const auto& [width, height] : {std::pair{640, 480}, std::pair{320, 240}, std::pair{106, 80}}) {
+    std::string out;
+    append_sixel(test.picture(), width, height, out);
+    const std::string base = testing::TempDir() + "sixel_" + std::to_string(width);
+    {
+      std::ofstream file(base + ".six", std::ios::binary);
+      file << out;
+    }
+    ASSERT_EQ(std::system(("sixel2png -i " + base + ".six -o " + base + ".png && convert " + base +
+                           ".png -depth 8 rgb:" + base + ".rgb")
+                              .c_str()),
+              0);
+    std::ifstream file(base + ".rgb", std::ios::binary);
+    const std::string rgb((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width * height * 3)) << width;
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const Rgb888 want = test.at(x * PICTURE_WIDTH / width, y * PICTURE_HEIGHT / height);
+        const auto* got = reinterpret_cast<const std::uint8_t*>(rgb.data()) + static_cast<std::size_t>(y * width + x) * 3;
+        // Sixel registers are in percent: within 2 of the 8-bit level.
+        if (std::abs(got[0] - want.red) > 2 || std::abs(got[1] - want.green) > 2 || std::abs(got[2] - want.blue) > 2) {
+          if (++wrong <= 3) {
+            ADD_FAILURE() << width << "x" << height << " at " << x << "," << y << ": " << int{got[0]} << ","
+                          << int{got[1]} << "," << int{got[2]} << " wanted " << int{want.red} << ","
+                          << int{want.green} << "," << int{want.blue};
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << width << "x" << height;
+    std::remove((base + ".six").c_str());
+    std::remove((base + ".png").c_str());
+    std::remove((base + ".rgb").c_str());
+  }
+}
+
+}  // namespace
+}  // namespace pc::terminal
