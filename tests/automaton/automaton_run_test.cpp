@@ -66,7 +66,9 @@ std::string closing_screen() {
   return {reinterpret_cast<const char*>(CLOSING_SCREEN.bytes), CLOSING_SCREEN.size};
 }
 
-std::string polls_then_break(int polls) { return "{polls " + std::to_string(polls) + "}{break}"; }
+std::string polls_then_break(int polls) {
+  return "{polls " + std::to_string(polls) + "}{break}";
+}
 
 TEST(AutomatonRun, FirstLineIsTwelveSpacesThenAPlus) {
   const ProgramRun run = run_automaton(polls_then_break(2));
@@ -127,7 +129,8 @@ TEST(AutomatonRun, CtrlBreakDuringTheGenerationsStopsAtOnce) {
   }
   EXPECT_EQ(text_row(text, 49).substr(0, 3), "^C ");
   EXPECT_EQ(run.screen_rows()[48].substr(0, 3), "^C ");
-  for (const std::string& line : run.trace_lines()) EXPECT_EQ(line.find("copy-text"), std::string::npos) << line;
+  for (const std::string& line : run.trace_lines())
+    EXPECT_EQ(line.find("copy-text"), std::string::npos) << line;
 }
 
 // The normal end, after the first generation (key typed before the start) or after 50.
@@ -166,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(KeyTiming, AutomatonEnd, testing::Values("x", "{polls 4
 
 TEST(AutomatonRun, SequenceOfModesAndPauses) {
   const ProgramRun run = run_automaton("x");
-  EXPECT_EQ(run.trace_lines(), (std::vector<std::string>{"0.000 pause 1000", "1000.000 mode 03", "1000.000 font 8x8",
-                                                         "1000.000 mode 03", "1000.000 copy-text 3000",
-                                                         "1000.000 exit 0"}));
+  EXPECT_EQ(run.trace_lines(),
+            (std::vector<std::string>{"0.000 pause 1000", "1000.000 mode 03", "1000.000 font 8x8",
+                                      "1000.000 mode 03", "1000.000 copy-text 3000", "1000.000 exit 0"}));
 }
 
 // The display ends at the poll that first sees the key: a Ctrl-Break gated

@@ -14,8 +14,12 @@ namespace {
 constexpr int COLUMNS = 80;
 constexpr int ROWS = 19;
 
-std::uint8_t character(int column, int row) { return CLOSING_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1)]; }
-std::uint8_t attribute(int column, int row) { return CLOSING_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1) + 1]; }
+std::uint8_t character(int column, int row) {
+  return CLOSING_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1)];
+}
+std::uint8_t attribute(int column, int row) {
+  return CLOSING_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1) + 1];
+}
 
 std::string row_text(int row, int first = 1, int last = COLUMNS) {
   std::string text;
@@ -37,13 +41,16 @@ int count_attribute(int row, int first, int last, std::uint8_t value) {
   return count;
 }
 
-TEST(ClosingScreen, HoldsNineteenRowsOfEightyCells) { EXPECT_EQ(CLOSING_SCREEN.size, 3040); }
+TEST(ClosingScreen, HoldsNineteenRowsOfEightyCells) {
+  EXPECT_EQ(CLOSING_SCREEN.size, 3040);
+}
 
 TEST(ClosingScreen, EveryCellIsPrintable) {
   for (int row = 1; row <= ROWS; ++row) {
     for (int column = 1; column <= COLUMNS; ++column) {
       const std::uint8_t code = character(column, row);
-      EXPECT_TRUE(code >= 0x20 && code != 0x7F && code != 0xFF) << std::hex << int{code} << " at " << column << ", " << row;
+      EXPECT_TRUE(code >= 0x20 && code != 0x7F && code != 0xFF)
+          << std::hex << int{code} << " at " << column << ", " << row;
     }
   }
 }
@@ -72,7 +79,8 @@ TEST(ClosingScreen, LogoStandsInRowsFourToFifteenColumnsTenToSeventyThree) {
       const std::uint8_t code = character(column, row);
       const bool letter = std::isalpha(code) != 0;
       letters += letter;
-      EXPECT_TRUE(blocks.contains(code) || letter) << std::hex << int{code} << " at " << column << ", " << row;
+      EXPECT_TRUE(blocks.contains(code) || letter)
+          << std::hex << int{code} << " at " << column << ", " << row;
       EXPECT_TRUE(colours.contains(attribute(column, row))) << column << ", " << row;
     }
   }
@@ -93,7 +101,8 @@ TEST(ClosingScreen, AdvertisementInRowNineteenEndsInATelephoneNumber) {
   EXPECT_TRUE(std::regex_search(text, std::regex("555-[0-9]{4}$"))) << text;
   for (int column = 22; column <= 64; ++column) {
     const std::uint8_t value = attribute(column, 19);
-    EXPECT_TRUE(value == 0x0E || value == 0x04 || value == 0x0F) << std::hex << int{value} << " at " << column;
+    EXPECT_TRUE(value == 0x0E || value == 0x04 || value == 0x0F)
+        << std::hex << int{value} << " at " << column;
   }
   EXPECT_GT(count_attribute(19, 22, 64, 0x0E), 0);
   EXPECT_GT(count_attribute(19, 22, 64, 0x04), 0);

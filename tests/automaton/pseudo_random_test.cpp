@@ -81,7 +81,8 @@ WordResult sixteen_bit_step(std::uint32_t old_seed, std::uint16_t n) {
   const std::uint16_t l_8 = static_cast<std::uint16_t>(l * 8);
   const std::uint16_t l_0808 = static_cast<std::uint16_t>(l_8 + 256 * l_8);
   const std::uint16_t h_4 = static_cast<std::uint16_t>(h * 4);
-  const std::uint16_t h_8405 = static_cast<std::uint16_t>(h + h_4 + 256 * h_4 + 256 * static_cast<std::uint16_t>(h * 128));
+  const std::uint16_t h_8405 =
+      static_cast<std::uint16_t>(h + h_4 + 256 * h_4 + 256 * static_cast<std::uint16_t>(h * 128));
   const std::uint32_t low_sum = (l_8405 & 0xFFFF) + 1;
   const std::uint16_t low = static_cast<std::uint16_t>(low_sum);
   const std::uint16_t high = static_cast<std::uint16_t>((l_8405 >> 16) + l_0808 + h_8405 + (low_sum >> 16));

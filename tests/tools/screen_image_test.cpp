@@ -53,7 +53,8 @@ TEST(ScreenImageParse, BlanksAroundBarsCommentsLineEndsAndLegendOrderDoNotMatter
   std::string text = "\xEF\xBB\xBF";  // a byte order mark
   text += "characters\r\n   " + row("█▄·A");
   text.insert(text.size() - 1, "   \r");  // blanks after the closing bar, CRLF
-  text += "# a comment between rows\n\n" + row("") + "attributes\n\t" + row("gFgF", 'F') + row("", 'F') + LEGEND;
+  text +=
+      "# a comment between rows\n\n" + row("") + "attributes\n\t" + row("gFgF", 'F') + row("", 'F') + LEGEND;
   const auto result = parse_screen_image(text);
   ASSERT_TRUE(result.image) << screen_image::format_diagnostic("text", result.errors.front());
   EXPECT_EQ(result.image->bytes, parse_screen_image(GOOD).image->bytes);
@@ -90,34 +91,40 @@ struct BadFile {
 
 // LEGEND takes lines 1-3, so the grids start on line 4.
 const std::vector<BadFile> BAD_FILES = {
-    {"glyph with no code page 437 character", LEGEND + "characters\n" + row("ab☃") + "attributes\n" + row("", 'F'),
-     5, 4, "'☃' (U+2603) is not a code page 437 character"},
+    {"glyph with no code page 437 character",
+     LEGEND + "characters\n" + row("ab☃") + "attributes\n" + row("", 'F'), 5, 4,
+     "'☃' (U+2603) is not a code page 437 character"},
     {"tab in the picture", LEGEND + "characters\n" + row("ab\t") + "attributes\n" + row("", 'F'), 5, 4,
      "U+0009 is not a code page 437 character"},
-    {"row one cell short", LEGEND + "characters\n" + row("").erase(1, 1) + "attributes\n" + row("", 'F'), 5, 81,
-     "the row has 79 cells; a row has 80"},
-    {"row one cell long", LEGEND + "characters\n" + row("█") + "attributes\n" + row("gg", 'F').insert(1, "g"), 7,
-     83, "the row has 81 cells; a row has 80"},
+    {"row one cell short", LEGEND + "characters\n" + row("").erase(1, 1) + "attributes\n" + row("", 'F'), 5,
+     81, "the row has 79 cells; a row has 80"},
+    {"row one cell long", LEGEND + "characters\n" + row("█") + "attributes\n" + row("gg", 'F').insert(1, "g"),
+     7, 83, "the row has 81 cells; a row has 80"},
     {"letter not in the legend", LEGEND + "characters\n" + row("") + "attributes\n" + row("FFx", 'F'), 7, 4,
      "'x' is not in the legend"},
     {"row without its closing bar", LEGEND + "characters\n|  abc\n" + "attributes\n" + row("", 'F'), 5, 7,
      "the row does not end with '|'"},
     {"malformed UTF-8", LEGEND + "# ab\xC3(\ncharacters\n" + row("") + "attributes\n" + row("", 'F'), 4, 5,
      "invalid UTF-8: byte 28h does not continue a character"},
-    {"letter twice in the legend", LEGEND + "  F = 07\ncharacters\n" + row("") + "attributes\n" + row("", 'F'), 4, 3,
+    {"letter twice in the legend",
+     LEGEND + "  F = 07\ncharacters\n" + row("") + "attributes\n" + row("", 'F'), 4, 3,
      "'F' is in the legend twice (first on line 2)"},
-    {"legend entry without hex", LEGEND + "  h = green\ncharacters\n" + row("") + "attributes\n" + row("", 'F'), 4,
-     3, "a legend entry reads 'LETTER = HEX', for example 'F = 0F'"},
-    {"legend symbol that is no letter", LEGEND + "  * = 07\ncharacters\n" + row("") + "attributes\n" + row("", 'F'),
-     4, 3, "'*' cannot stand for an attribute: use a letter or a digit"},
-    {"fewer attribute rows", LEGEND + "characters\n" + row("") + row("") + "attributes\n" + row("", 'F'), 7, 1,
-     "1 attribute rows for 2 character rows"},
+    {"legend entry without hex",
+     LEGEND + "  h = green\ncharacters\n" + row("") + "attributes\n" + row("", 'F'), 4, 3,
+     "a legend entry reads 'LETTER = HEX', for example 'F = 0F'"},
+    {"legend symbol that is no letter",
+     LEGEND + "  * = 07\ncharacters\n" + row("") + "attributes\n" + row("", 'F'), 4, 3,
+     "'*' cannot stand for an attribute: use a letter or a digit"},
+    {"fewer attribute rows", LEGEND + "characters\n" + row("") + row("") + "attributes\n" + row("", 'F'), 7,
+     1, "1 attribute rows for 2 character rows"},
     {"no attribute grid", LEGEND + "characters\n" + row(""), 5, 1, "no 'attributes' grid"},
     {"no character grid", LEGEND + "attributes\n" + row("", 'F'), 5, 1, "no 'characters' grid"},
-    {"grid row before any grid", row("") + GOOD, 1, 1, "a grid row outside the 'characters' and 'attributes' grids"},
+    {"grid row before any grid", row("") + GOOD, 1, 1,
+     "a grid row outside the 'characters' and 'attributes' grids"},
     {"unknown line", "pictures\n" + LEGEND + "characters\n" + row("") + "attributes\n" + row("", 'F'), 1, 1,
      "expected 'legend', 'characters', 'attributes' or a grid row"},
-    {"second characters section", LEGEND + "characters\n" + row("") + "characters\nattributes\n" + row("", 'F'), 6, 1,
+    {"second characters section",
+     LEGEND + "characters\n" + row("") + "characters\nattributes\n" + row("", 'F'), 6, 1,
      "a second 'characters' section (the first is on line 4)"},
 };
 
@@ -184,7 +191,9 @@ ToolRun run_compiler(const std::string& input, const std::string& output) {
   return run;
 }
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST(ScreenImageCompiler, WritesTheSourceOfAGoodFile) {
   const std::string directory = test_support::fresh_directory("screen_image");

@@ -14,8 +14,12 @@ namespace {
 constexpr int COLUMNS = 80;
 constexpr int ROWS = 25;
 
-std::uint8_t character(int column, int row) { return LOGO_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1)]; }
-std::uint8_t attribute(int column, int row) { return LOGO_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1) + 1]; }
+std::uint8_t character(int column, int row) {
+  return LOGO_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1)];
+}
+std::uint8_t attribute(int column, int row) {
+  return LOGO_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1) + 1];
+}
 
 std::string row_text(int row) {
   std::string text;
@@ -23,9 +27,13 @@ std::string row_text(int row) {
   return text;
 }
 
-bool is_letter(std::uint8_t code) { return std::isalpha(code) != 0; }
+bool is_letter(std::uint8_t code) {
+  return std::isalpha(code) != 0;
+}
 
-TEST(LogoScreen, HoldsTwentyFiveRowsOfEightyCells) { EXPECT_EQ(LOGO_SCREEN.size, 4000); }
+TEST(LogoScreen, HoldsTwentyFiveRowsOfEightyCells) {
+  EXPECT_EQ(LOGO_SCREEN.size, 4000);
+}
 
 TEST(LogoScreen, RowsOneToThreeAndTwentyToTwentyFiveAreBlankInWhite) {
   for (int row : {1, 2, 3, 20, 21, 22, 23, 24, 25}) {
@@ -42,7 +50,8 @@ TEST(LogoScreen, ArtUsesOnlyBlocksShadesTheSmallSquareAndLetters) {
   for (int row = 4; row <= 19; ++row) {
     for (int column = 1; column <= COLUMNS; ++column) {
       const std::uint8_t code = character(column, row);
-      EXPECT_TRUE(art.contains(code) || is_letter(code)) << std::hex << int{code} << " at " << column << ", " << row;
+      EXPECT_TRUE(art.contains(code) || is_letter(code))
+          << std::hex << int{code} << " at " << column << ", " << row;
       if (code != 0x20 && !is_letter(code)) blocks_used.insert(code);
     }
   }

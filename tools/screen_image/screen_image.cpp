@@ -58,7 +58,9 @@ class Parser {
   std::vector<Diagnostic> errors_;
 };
 
-bool is_blank(char32_t code) { return code == U' ' || code == U'\t'; }
+bool is_blank(char32_t code) {
+  return code == U' ' || code == U'\t';
+}
 
 std::string hex(unsigned value, int digits) {
   std::array<char, 16> text{};
@@ -159,15 +161,15 @@ ParseResult Parser::run(std::string_view text) {
     error(section_lines_[Section::characters], 1, "the 'characters' grid has no rows");
   } else if (character_rows_.size() > static_cast<std::size_t>(MAX_ROWS)) {
     error(character_rows_[MAX_ROWS].line, 1,
-          "an image holds at most " + std::to_string(MAX_ROWS) + " rows (" + std::to_string(character_rows_.size()) +
-              " here)");
+          "an image holds at most " + std::to_string(MAX_ROWS) + " rows (" +
+              std::to_string(character_rows_.size()) + " here)");
   }
   if (!section_lines_.contains(Section::attributes)) {
     error(last_line, 1, "no 'attributes' grid");
   } else if (!character_rows_.empty() && attribute_rows_.size() != character_rows_.size()) {
     error(section_lines_[Section::attributes], 1,
-          std::to_string(attribute_rows_.size()) + " attribute rows for " + std::to_string(character_rows_.size()) +
-              " character rows");
+          std::to_string(attribute_rows_.size()) + " attribute rows for " +
+              std::to_string(character_rows_.size()) + " character rows");
   }
 
   std::vector<std::uint8_t> codes;
@@ -205,7 +207,8 @@ void Parser::take_line(const Line& line) {
     if (section_ == Section::legend) {
       take_legend_entry(line, first);
     } else {
-      error(line.number, characters[first].column, "expected 'legend', 'characters', 'attributes' or a grid row");
+      error(line.number, characters[first].column,
+            "expected 'legend', 'characters', 'attributes' or a grid row");
     }
   }
 }
@@ -225,8 +228,8 @@ bool Parser::take_keyword(const Line& line, std::size_t first) {
   if (keyword == KEYWORDS.end()) return false;
   const int column = line.characters[first].column;
   if (const auto earlier = section_lines_.find(keyword->second); earlier != section_lines_.end()) {
-    error(line.number, column, "a second '" + word + "' section (the first is on line " +
-                                   std::to_string(earlier->second) + ")");
+    error(line.number, column,
+          "a second '" + word + "' section (the first is on line " + std::to_string(earlier->second) + ")");
   } else {
     section_lines_[keyword->second] = line.number;
   }
@@ -238,7 +241,9 @@ bool Parser::take_keyword(const Line& line, std::size_t first) {
 void Parser::take_legend_entry(const Line& line, std::size_t first) {
   const auto& characters = line.characters;
   const int column = characters[first].column;
-  auto fail = [&] { error(line.number, column, "a legend entry reads 'LETTER = HEX', for example 'F = 0F'"); };
+  auto fail = [&] {
+    error(line.number, column, "a legend entry reads 'LETTER = HEX', for example 'F = 0F'");
+  };
   const char32_t letter = characters[first].code;
   std::size_t at = first + 1;
   while (at < characters.size() && is_blank(characters[at].code)) ++at;
@@ -248,15 +253,17 @@ void Parser::take_legend_entry(const Line& line, std::size_t first) {
   if (at + 2 > characters.size()) return fail();
   const int high = hex_digit(characters[at].code);
   const int low = hex_digit(characters[at + 1].code);
-  if (high < 0 || low < 0 || (at + 2 < characters.size() && !is_blank(characters[at + 2].code))) return fail();
+  if (high < 0 || low < 0 || (at + 2 < characters.size() && !is_blank(characters[at + 2].code)))
+    return fail();
   if (!is_legend_letter(letter)) {
     error(line.number, column, describe(letter) + " cannot stand for an attribute: use a letter or a digit");
     return;
   }
   const auto key = static_cast<char>(letter);
   if (const auto earlier = legend_.find(key); earlier != legend_.end()) {
-    error(line.number, column, describe(letter) + " is in the legend twice (first on line " +
-                                   std::to_string(earlier->second.line) + ")");
+    error(line.number, column,
+          describe(letter) + " is in the legend twice (first on line " +
+              std::to_string(earlier->second.line) + ")");
     return;
   }
   legend_[key] = {static_cast<std::uint8_t>(high * 16 + low), line.number};
@@ -265,7 +272,8 @@ void Parser::take_legend_entry(const Line& line, std::size_t first) {
 void Parser::take_grid_row(const Line& line, std::size_t first) {
   const auto& characters = line.characters;
   if (section_ != Section::characters && section_ != Section::attributes) {
-    error(line.number, characters[first].column, "a grid row outside the 'characters' and 'attributes' grids");
+    error(line.number, characters[first].column,
+          "a grid row outside the 'characters' and 'attributes' grids");
     return;
   }
   std::size_t last = characters.size() - 1;
@@ -280,8 +288,9 @@ void Parser::take_grid_row(const Line& line, std::size_t first) {
     error(line.number, characters[last].column,
           "the row has " + std::to_string(cells) + " cells; a row has " + std::to_string(COLUMNS));
   }
-  GridRow row{line.number, {characters.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-                            characters.begin() + static_cast<std::ptrdiff_t>(end)}};
+  GridRow row{line.number,
+              {characters.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+               characters.begin() + static_cast<std::ptrdiff_t>(end)}};
   (section_ == Section::characters ? character_rows_ : attribute_rows_).push_back(std::move(row));
 }
 
@@ -311,7 +320,9 @@ void Parser::check_attribute_row(const GridRow& row, std::vector<std::uint8_t>& 
 
 }  // namespace
 
-ParseResult parse_screen_image(std::string_view text) { return Parser().run(text); }
+ParseResult parse_screen_image(std::string_view text) {
+  return Parser().run(text);
+}
 
 std::string format_diagnostic(std::string_view file, const Diagnostic& diagnostic) {
   return std::string(file) + ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) +
@@ -330,7 +341,8 @@ bool is_identifier(std::string_view symbol) {
 std::string emit_cpp(const Image& image, std::string_view symbol, std::string_view source_name) {
   constexpr int CELLS_PER_LINE = 16;
   std::string out;
-  out += "// Generated by screen_image_compiler from " + std::string(source_name) + ": edit that file, not this one.\n";
+  out += "// Generated by screen_image_compiler from " + std::string(source_name) +
+         ": edit that file, not this one.\n";
   out += "#include <cstdint>\n\n#include \"console/display.h\"\n\nnamespace {\n\n";
   out += "// " + std::to_string(image.rows) + " rows of " + std::to_string(COLUMNS) +
          " cells, each a character and an attribute.\n";

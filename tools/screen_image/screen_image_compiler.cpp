@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
 
   const screen_image::ParseResult result = screen_image::parse_screen_image(text.str());
   if (!result.image) {
-    for (const auto& error : result.errors) std::cerr << screen_image::format_diagnostic(input, error) << "\n";
+    for (const auto& error : result.errors)
+      std::cerr << screen_image::format_diagnostic(input, error) << "\n";
     return 1;
   }
 
