@@ -70,7 +70,7 @@ std::string hex(unsigned value, int digits) {
 
 // How a character is named in a message: 'x', U+0009, or '☃' (U+2603).
 std::string describe(char32_t code) {
-  const std::string number = "U+" + hex(static_cast<unsigned>(code), 4);
+  std::string number = "U+" + hex(static_cast<unsigned>(code), 4);
   if (code < 0x20 || code == 0x7F) return number;
   if (code < 0x7F) return "'" + pc::utf8_encode(code) + "'";
   return "'" + pc::utf8_encode(code) + "' (" + number + ")";
