@@ -1,0 +1,239 @@
+// The viewer in a real terminal (tmux): its introduction, logo and prompt in
+// their colours, a typed path, the picture in half blocks, the key that ends
+// it; Ctrl+C at each step; terminals smaller and larger than the screen;
+// standard input redirected; SIGTERM and Ctrl+Z. Every run must leave the
+// terminal's settings (stty -g) as it found them.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "tests/e2e/terminal/screen_check.h"
+#include "tests/e2e/terminal/tmux_session.h"
+#include "tests/support/program_run.h"
+
+namespace terminal_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SAMPLE = "plasma.pcx";
+const std::string CREDIT = "Coding by : Ve. Rurize";
+const std::string PROMPT = "Enter full path and name of .PCX File :";
+
+// The dump of a headless run that stops where the viewer waits for a key
+// the script does not have (exit status 124).
+std::string headless_dump(const std::string& keys) {
+  test_support::ProgramOptions options;
+  options.environment["PC_KEYS"] = keys;
+  options.trace = false;
+  const test_support::ProgramRun run = test_support::run_program("viewer", options);
+  EXPECT_EQ(run.exit_code, 124) << keys << "\n" << run.standard_error;
+  return run.dump;
+}
+
+const std::string& prompt_dump() {
+  static const std::string dump = headless_dump("");
+  return dump;
+}
+const std::string& picture_dump() {
+  static const std::string dump = headless_dump(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE + "{enter}");
+  return dump;
+}
+
+// Rows `first` to `first + count - 1` (from 0) of an expected screen.
+ExpectedScreen rows_of(const ExpectedScreen& screen, int first, int count) {
+  return ExpectedScreen(screen.begin() + first, screen.begin() + first + count);
+}
+
+class TerminalViewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string tool = missing_tool({"tmux"}); !tool.empty()) {
+      GTEST_SKIP() << tool << " is not installed (Debian package tmux)";
+    }
+    work_ = test_support::fresh_directory("terminal_viewer");
+    fs::copy_file(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE, work_ + "/" + SAMPLE);
+  }
+
+  void start(int columns, int rows, const std::string& settings = "", const std::string& redirect = "") {
+    columns_ = columns;
+    rows_ = rows;
+    session_ = std::make_unique<TmuxSession>(columns, rows, work_);
+    ASSERT_TRUE(session_->started()) << "tmux did not start";
+    session_->run("env PC_DISPLAY=terminal " + settings + " " + quoted(test_support::built_program("viewer")) +
+                  redirect);
+  }
+
+  // Waits until tmux shows `expected` from terminal row `first_row`.
+  void expect_screen(const ExpectedScreen& expected, int first_row, std::chrono::milliseconds timeout,
+                     const std::string& what) {
+    std::string report;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+      report = differences(session_->screen(), expected, first_row);
+      if (report.empty()) return;
+      std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < end);
+    ADD_FAILURE() << what << ":\n" << report << "tmux shows:\n" << session_->text();
+  }
+
+  void wait_for_prompt() {
+    ASSERT_TRUE(session_->wait_for_text(PROMPT, 20s)) << session_->text();
+    expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 0, std::min(rows_, 25)), 0, 5s, "the prompt screen");
+  }
+
+  void type_path_and_enter(const std::string& path) {
+    session_->type(path);
+    ASSERT_TRUE(session_->wait_for_text(": " + path, 5s)) << session_->text();
+    session_->press("Enter");
+  }
+
+  void expect_picture() {
+    expect_screen(expected_blocks(picture_dump(), columns_, rows_), 0, 15s, "the picture in half blocks");
+  }
+
+  // The run's end: its exit status, and the terminal's settings as before.
+  void expect_end(int status) {
+    const std::optional<int> got = session_->wait_for_status(15s);
+    ASSERT_TRUE(got.has_value()) << "the viewer did not end\n" << session_->text();
+    EXPECT_EQ(*got, status) << session_->text();
+    EXPECT_FALSE(session_->stty_before().empty());
+    EXPECT_EQ(session_->stty_after(), session_->stty_before()) << "the terminal's settings changed";
+    EXPECT_TRUE(session_->cursor().visible) << "the cursor is still hidden";
+  }
+
+  std::string work_;
+  int columns_ = 80;
+  int rows_ = 50;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(TerminalViewer, IntroductionLogoPromptPictureAndKeyAt80x50) {
+  start(80, 50);
+  ASSERT_TRUE(session_->wait_for_text(CREDIT, 10s)) << session_->text();
+  // The credit in dark grey (colour 8 through the DAC), on row 14 from column 26.
+  const ShownCell credit = session_->screen()[13][25];
+  EXPECT_EQ(credit.character, "C");
+  ASSERT_TRUE(credit.foreground.has_value());
+  EXPECT_TRUE(credit.foreground->red == credit.foreground->green && credit.foreground->green == credit.foreground->blue &&
+              credit.foreground->red > 0 && credit.foreground->red <= 85)
+      << int{credit.foreground->red} << "," << int{credit.foreground->green} << "," << int{credit.foreground->blue};
+
+  wait_for_prompt();
+  type_path_and_enter(SAMPLE);
+  expect_picture();
+  session_->press("x");
+  expect_end(0);
+  // Back in the 80x25 text mode, cleared: the shell's prompt at the top left,
+  // where the emulated cursor was.
+  EXPECT_EQ(session_->rows()[0], "$") << session_->text();  // capture-pane drops the trailing blank
+}
+
+TEST_F(TerminalViewer, CtrlCAtThePromptEndsWith255) {
+  start(80, 50);
+  wait_for_prompt();
+  session_->type("abc");
+  ASSERT_TRUE(session_->wait_for_text(": abc", 5s));
+  session_->press("C-c");
+  expect_end(255);
+  EXPECT_NE(session_->rows()[23].find(PROMPT + " abc^C"), std::string::npos) << session_->text();
+}
+
+TEST_F(TerminalViewer, CtrlCDuringTheIntroductionEndsWith255) {
+  start(80, 50);
+  ASSERT_TRUE(session_->wait_for_text(CREDIT, 10s)) << session_->text();
+  session_->press("C-c");
+  expect_end(255);
+}
+
+TEST_F(TerminalViewer, CtrlCDuringThePictureEndsWith255AndLeavesIt) {
+  start(80, 50);
+  wait_for_prompt();
+  type_path_and_enter(SAMPLE);
+  expect_picture();
+  session_->press("C-c");
+  expect_end(255);
+  // The last emulated screen stays: the picture's rows are still there.
+  EXPECT_NE(session_->rows()[5].find("\u2580"), std::string::npos) << session_->text();
+}
+
+TEST_F(TerminalViewer, TerminalOf80x24ShowsThePromptAndSaysItIsSmaller) {
+  start(80, 24);
+  ASSERT_TRUE(session_->wait_for_text(PROMPT, 20s)) << session_->text();
+  // Rows 2-24 of the screen on terminal rows 1-23 (the prompt's row holds the
+  // cursor), the last line saying why.
+  expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 1, 23), 0, 5s, "rows 2-24 of the prompt screen");
+  const std::string last = session_->rows()[23];
+  EXPECT_NE(last.find("smaller than the 80x25 screen"), std::string::npos) << session_->text();
+  type_path_and_enter(SAMPLE);
+  expect_picture();
+  session_->press("Enter");
+  expect_end(0);
+}
+
+TEST_F(TerminalViewer, TerminalOf200x60ShowsTheScreenTopLeftAndNothingElse) {
+  start(200, 60);
+  wait_for_prompt();
+  const std::vector<std::string> rows = session_->rows();
+  for (int row = 0; row < 25; ++row) {
+    // Nothing right of column 80: tmux leaves out trailing blanks.
+    const ShownScreen shown = session_->screen();
+    for (int column = 80; column < 200; ++column) {
+      ASSERT_EQ(shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].character, " ")
+          << "row " << row + 1 << " column " << column + 1;
+    }
+  }
+  for (int row = 25; row < 60; ++row) EXPECT_EQ(rows[static_cast<std::size_t>(row)], "") << "row " << row + 1;
+  session_->press("C-c");
+  expect_end(255);
+}
+
+TEST_F(TerminalViewer, EmptyPathReadsThePictureFromRedirectedStandardInput) {
+  start(80, 50, "", " < " + SAMPLE);
+  wait_for_prompt();
+  session_->press("Enter");
+  expect_picture();
+  session_->press("Space");
+  expect_end(0);
+}
+
+TEST_F(TerminalViewer, SigtermRestoresTheTerminal) {
+  start(80, 50);
+  wait_for_prompt();
+  ASSERT_GT(session_->pid(), 0);
+  ::kill(session_->pid(), SIGTERM);
+  expect_end(128 + SIGTERM);
+}
+
+TEST_F(TerminalViewer, SighupRestoresTheTerminal) {
+  start(80, 50);
+  wait_for_prompt();
+  ::kill(session_->pid(), SIGHUP);
+  expect_end(128 + SIGHUP);
+}
+
+TEST_F(TerminalViewer, CtrlZGivesTheTerminalBackAndFgRedrawsEverything) {
+  start(80, 50);
+  wait_for_prompt();
+  session_->press("C-z");
+  ASSERT_TRUE(session_->wait_for_text("Stopped", 5s)) << session_->text();
+  session_->type("stty -g > stty.stopped; clear");
+  session_->press("Enter");
+  ASSERT_TRUE(session_->wait_for([](const std::vector<std::string>& rows) { return rows[0] == "$"; }, 5s))
+      << session_->text();
+  EXPECT_EQ(read_file(work_ + "/stty.stopped"), session_->stty_before()) << "the terminal was not given back";
+  session_->type("fg");
+  session_->press("Enter");
+  // Everything drawn again, although the shell cleared the screen.
+  expect_screen(expected_text(prompt_dump(), 80, 25), 0, 5s, "the prompt screen after fg");
+  session_->type("p");
+  ASSERT_TRUE(session_->wait_for_text(": p", 5s)) << "keys are not read after fg\n" << session_->text();
+  session_->press("C-c");
+  expect_end(255);
+}
+
+}  // namespace
+}  // namespace terminal_e2e
