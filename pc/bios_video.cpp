@@ -67,8 +67,16 @@ void scroll_text(Machine& m, int lines, std::uint8_t attribute, int left, int to
   const int height = bottom - top + 1;
   const std::size_t width_bytes = static_cast<std::size_t>(2 * (right - left + 1));
   if (lines <= 0 || lines > height) lines = height;
-  for (int row = top; row + lines <= bottom; ++row) {
-    std::memmove(cell(m, left, row), cell(m, left, row + lines), width_bytes);
+  if (right - left + 1 == m.columns) {
+    // Whole rows lie one after another: one move.
+    if (lines < height) {
+      std::memmove(cell(m, 0, top), cell(m, 0, top + lines),
+                   width_bytes * static_cast<std::size_t>(height - lines));
+    }
+  } else {
+    for (int row = top; row + lines <= bottom; ++row) {
+      std::memmove(cell(m, left, row), cell(m, left, row + lines), width_bytes);
+    }
   }
   for (int row = bottom - lines + 1; row <= bottom; ++row) {
     std::uint8_t* p = cell(m, left, row);
@@ -221,7 +229,9 @@ void bios_teletype(std::uint8_t character) {
   service_turn();
 }
 
-void speaker_beep() { front_end().beep(); }
+void speaker_beep() {
+  front_end().beep();
+}
 
 std::uint8_t* text_window() {
   return machine().text_memory.data();

@@ -2,9 +2,6 @@
 
 namespace pc {
 
-Machine& machine() {
-  static Machine the_machine;
-  return the_machine;
-}
+Machine TheMachine;
 
 }  // namespace pc

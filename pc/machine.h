@@ -87,8 +87,12 @@ struct Machine {
   std::string standard_output;
 };
 
-// The one machine of this process.
-Machine& machine();
+// The one machine of this process. Every service reaches it on every call,
+// so it is a plain global behind an inline accessor.
+extern Machine TheMachine;
+inline Machine& machine() {
+  return TheMachine;
+}
 
 // True in a text mode (the text window is what the screen shows).
 inline bool in_text_mode(const Machine& m) {

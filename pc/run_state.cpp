@@ -22,9 +22,10 @@ struct RunState {
   bool leaving = false;
 };
 
+// Reached from every console call (service_turn), so a plain global.
+RunState TheRun;
 RunState& run() {
-  static RunState state;
-  return state;
+  return TheRun;
 }
 
 // The host side of the program's standard output: DOS line ends become the
