@@ -9,23 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/screen_image_cells.h"
+
 namespace {
 
-constexpr int COLUMNS = 80;
+using test_support::image_attribute;
+using test_support::image_character;
+using test_support::image_row_text;
+
+constexpr int COLUMNS = test_support::IMAGE_COLUMNS;
 constexpr int ROWS = 25;
-
-std::uint8_t character(int column, int row) {
-  return LOGO_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1)];
-}
-std::uint8_t attribute(int column, int row) {
-  return LOGO_SCREEN.bytes[160 * (row - 1) + 2 * (column - 1) + 1];
-}
-
-std::string row_text(int row) {
-  std::string text;
-  for (int column = 1; column <= COLUMNS; ++column) text += static_cast<char>(character(column, row));
-  return text;
-}
 
 bool is_letter(std::uint8_t code) {
   return std::isalpha(code) != 0;
@@ -38,8 +31,8 @@ TEST(LogoScreen, HoldsTwentyFiveRowsOfEightyCells) {
 TEST(LogoScreen, RowsOneToThreeAndTwentyToTwentyFiveAreBlankInWhite) {
   for (int row : {1, 2, 3, 20, 21, 22, 23, 24, 25}) {
     for (int column = 1; column <= COLUMNS; ++column) {
-      EXPECT_EQ(character(column, row), 0x20) << "column " << column << ", row " << row;
-      EXPECT_EQ(attribute(column, row), 0x0F) << "column " << column << ", row " << row;
+      EXPECT_EQ(image_character(LOGO_SCREEN, column, row), 0x20) << "column " << column << ", row " << row;
+      EXPECT_EQ(image_attribute(LOGO_SCREEN, column, row), 0x0F) << "column " << column << ", row " << row;
     }
   }
 }
@@ -49,7 +42,7 @@ TEST(LogoScreen, ArtUsesOnlyBlocksShadesTheSmallSquareAndLetters) {
   std::set<std::uint8_t> blocks_used;
   for (int row = 4; row <= 19; ++row) {
     for (int column = 1; column <= COLUMNS; ++column) {
-      const std::uint8_t code = character(column, row);
+      const std::uint8_t code = image_character(LOGO_SCREEN, column, row);
       EXPECT_TRUE(art.contains(code) || is_letter(code))
           << std::hex << int{code} << " at " << column << ", " << row;
       if (code != 0x20 && !is_letter(code)) blocks_used.insert(code);
@@ -64,7 +57,7 @@ TEST(LogoScreen, UsesTheSevenAttributesWithWhiteOnBlackForMostCells) {
   int white = 0;
   for (int row = 1; row <= ROWS; ++row) {
     for (int column = 1; column <= COLUMNS; ++column) {
-      const std::uint8_t value = attribute(column, row);
+      const std::uint8_t value = image_attribute(LOGO_SCREEN, column, row);
       EXPECT_TRUE(allowed.contains(value)) << std::hex << int{value} << " at " << column << ", " << row;
       used.insert(value);
       white += value == 0x0F;
@@ -90,19 +83,19 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 TEST(LogoScreen, RowSixteenHoldsTheSignature) {
-  const auto signature = words(row_text(16));
-  ASSERT_EQ(signature.size(), 1u) << row_text(16);
+  const auto signature = words(image_row_text(LOGO_SCREEN, 16));
+  ASSERT_EQ(signature.size(), 1u) << image_row_text(LOGO_SCREEN, 16);
   EXPECT_GE(signature[0].size(), 3u);
   EXPECT_LE(signature[0].size(), 12u);
   for (int row = 4; row <= 19; ++row) {
     if (row != 16 && row != 19) {
-      EXPECT_TRUE(words(row_text(row)).empty()) << "row " << row;
+      EXPECT_TRUE(words(image_row_text(LOGO_SCREEN, row)).empty()) << "row " << row;
     }
   }
 }
 
 TEST(LogoScreen, RowNineteenHoldsFiveSpacedCapitals) {
-  const std::string text = row_text(19);
+  const std::string text = image_row_text(LOGO_SCREEN, 19);
   const auto letters = words(text);
   ASSERT_EQ(letters.size(), 5u) << text;
   for (const auto& letter : letters) {
