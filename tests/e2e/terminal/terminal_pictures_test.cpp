@@ -1,0 +1,188 @@
+// The viewer's picture in the two pixel forms, as the bytes that reach the
+// terminal (recorded by tmux, which itself shows neither), decoded by tools
+// none of us wrote and compared with the graphics window's picture (the
+// dump's screen.png, as the window front end draws it):
+//   sixel  decoded by libsixel's sixel2png, the picture scaled to 4:3
+//   kitty  base64 and zlib undone: the 320x200 picture exactly
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "tests/e2e/terminal/tmux_session.h"
+#include "tests/support/program_run.h"
+
+namespace terminal_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SAMPLE = "mandel.pcx";
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::string rgb;  // 3 bytes a pixel
+  [[nodiscard]] pc::Rgb888 at(int x, int y) const {
+    const auto* pixel = reinterpret_cast<const std::uint8_t*>(rgb.data()) + 3 * static_cast<std::size_t>(y * width + x);
+    return pc::Rgb888{pixel[0], pixel[1], pixel[2]};
+  }
+};
+
+// A PNG file's pixels through ImageMagick's convert.
+Image read_png(const std::string& path, int width, int height) {
+  const std::string raw = path + ".rgb";
+  Image image;
+  if (std::system(("convert " + quoted(path) + " -depth 8 rgb:" + quoted(raw)).c_str()) != 0) return image;
+  image.width = width;
+  image.height = height;
+  image.rgb = read_file(raw);
+  return image;
+}
+
+// The window's picture: the screen.png of a headless run that ends at the final key.
+const Image& window_picture() {
+  static const Image picture = [] {
+    test_support::ProgramOptions options;
+    options.environment["PC_KEYS"] = std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE + "{enter}";
+    options.trace = false;
+    const test_support::ProgramRun run = test_support::run_program("viewer", options);
+    EXPECT_EQ(run.exit_code, 124) << run.standard_error;
+    return read_png(run.dump + "/screen.png", 320, 200);
+  }();
+  return picture;
+}
+
+class TerminalPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string tool = missing_tool({"tmux", "convert"}); !tool.empty()) {
+      GTEST_SKIP() << tool << " is not installed (Debian packages tmux, imagemagick)";
+    }
+    work_ = test_support::fresh_directory("terminal_pictures");
+    fs::copy_file(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE, work_ + "/" + SAMPLE);
+    session_ = std::make_unique<TmuxSession>(80, 50, work_);
+    ASSERT_TRUE(session_->started()) << "tmux did not start";
+  }
+
+  // Runs the viewer with the form forced, outside tmux's notice (no TMUX, so
+  // no passthrough), to the picture; returns what it wrote to the terminal.
+  std::string picture_bytes(const std::string& form, const std::string& start) {
+    const std::string output = work_ + "/output.bin";
+    session_->record_output(output);
+    session_->run("env -u TMUX PC_DISPLAY=terminal PC_TERMINAL_GRAPHICS=" + form + " " +
+                  quoted(test_support::built_program("viewer")));
+    EXPECT_TRUE(session_->wait_for_text("Enter full path", 20s)) << session_->text();
+    session_->type(SAMPLE);
+    session_->press("Enter");
+    // The picture is there when the output has stopped growing after it.
+    std::string bytes;
+    std::size_t size = 0;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(700ms);
+      bytes = read_file(output);
+      if (bytes.find(start) != std::string::npos && bytes.size() == size) break;
+      size = bytes.size();
+    }
+    session_->press("x");
+    const std::optional<int> status = session_->wait_for_status(15s);
+    EXPECT_EQ(status, 0) << session_->text();
+    EXPECT_EQ(session_->stty_after(), session_->stty_before());
+    return bytes;
+  }
+
+  std::string work_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
+  if (const std::string tool = missing_tool({"sixel2png"}); !tool.empty()) {
+    GTEST_SKIP() << tool << " is not installed (Debian package libsixel-bin)";
+  }
+  const std::string bytes = picture_bytes("sixel", "\x1bP0;1;0q");
+  const std::size_t start = bytes.rfind("\x1bP0;1;0q");
+  ASSERT_NE(start, std::string::npos) << "no sixel picture was written";
+  const std::size_t end = bytes.find("\x1b\\", start);
+  ASSERT_NE(end, std::string::npos) << "the sixel picture never ended";
+  const std::string sixel = bytes.substr(start, end + 2 - start);
+  int width = 0;
+  int height = 0;
+  ASSERT_EQ(std::sscanf(sixel.c_str() + 8, "\"1;1;%d;%d", &width, &height), 2) << sixel.substr(0, 40);
+  EXPECT_EQ(width * 3, height * 4) << "not 4:3";
+  {
+    std::ofstream file(work_ + "/picture.six", std::ios::binary);
+    file << sixel;
+  }
+  ASSERT_EQ(std::system(("sixel2png -i " + quoted(work_ + "/picture.six") + " -o " + quoted(work_ + "/picture.png")).c_str()), 0);
+  const Image decoded = read_png(work_ + "/picture.png", width, height);
+  ASSERT_EQ(decoded.rgb.size(), static_cast<std::size_t>(width * height * 3));
+  const Image& window = window_picture();
+  ASSERT_EQ(window.rgb.size(), 320U * 200U * 3U);
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const pc::Rgb888 want = window.at(x * 320 / width, y * 200 / height);
+      const pc::Rgb888 got = decoded.at(x, y);
+      // Sixel registers are in percent: within 2 of the 8-bit level.
+      if (std::abs(got.red - want.red) > 2 || std::abs(got.green - want.green) > 2 || std::abs(got.blue - want.blue) > 2) {
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << width * height << " dots; the files are in " << work_;
+}
+
+std::string base64_decode(const std::string& text) {
+  std::string bytes;
+  unsigned group = 0;
+  int bits = 0;
+  for (char digit : text) {
+    int value = -1;
+    if (digit >= 'A' && digit <= 'Z') value = digit - 'A';
+    if (digit >= 'a' && digit <= 'z') value = digit - 'a' + 26;
+    if (digit >= '0' && digit <= '9') value = digit - '0' + 52;
+    if (digit == '+') value = 62;
+    if (digit == '/') value = 63;
+    if (value < 0) continue;
+    group = group << 6 | static_cast<unsigned>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes += static_cast<char>(group >> bits & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+TEST_F(TerminalPictures, KittyPictureIsTheWindowsPictureExactly) {
+  const std::string bytes = picture_bytes("kitty", "\x1b_Ga=T");
+  std::size_t at = bytes.rfind("\x1b_Ga=T");
+  ASSERT_NE(at, std::string::npos) << "no kitty picture was written";
+  EXPECT_NE(bytes.find("f=24,s=320,v=200,o=z", at), std::string::npos);
+  std::string payload;
+  for (;;) {
+    const std::size_t semicolon = bytes.find(';', at);
+    const std::size_t end = bytes.find("\x1b\\", at);
+    ASSERT_NE(end, std::string::npos) << "a chunk never ended";
+    payload += bytes.substr(semicolon + 1, end - semicolon - 1);
+    const bool last = bytes.compare(semicolon - 3, 3, "m=0") == 0;
+    at = end + 2;
+    if (last) break;
+    ASSERT_EQ(bytes.compare(at, 3, "\x1b_G"), 0) << "chunks not back to back";
+  }
+  const std::string packed = base64_decode(payload);
+  std::string rgb(320 * 200 * 3, '\0');
+  uLongf length = rgb.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rgb.data()), &length, reinterpret_cast<const Bytef*>(packed.data()),
+                       packed.size()),
+            Z_OK);
+  ASSERT_EQ(length, rgb.size());
+  EXPECT_TRUE(rgb == window_picture().rgb) << "the picture differs from the window's";
+}
+
+}  // namespace
+}  // namespace terminal_e2e
