@@ -54,6 +54,25 @@ void stop(pid_t pid) {
 class OwnXvfb {
  public:
   OwnXvfb() {
+    // A server that took a number another one was taking dies at once: try again.
+    for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+      start();
+      for (int look = 0; look < 30 && !display_.empty(); ++look) {
+        if (std::system(("xwd -display " + display_ + " -root -silent > /dev/null 2>&1").c_str()) == 0) return;
+        std::this_thread::sleep_for(100ms);
+      }
+      stop(pid_);
+      pid_ = -1;
+      display_.clear();
+    }
+  }
+  ~OwnXvfb() { stop(pid_); }
+  OwnXvfb(const OwnXvfb&) = delete;
+  OwnXvfb& operator=(const OwnXvfb&) = delete;
+  [[nodiscard]] const std::string& display() const { return display_; }
+
+ private:
+  void start() {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -71,12 +90,7 @@ class OwnXvfb {
     close(fds[0]);
     if (got > 0) display_ = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n')));
   }
-  ~OwnXvfb() { stop(pid_); }
-  OwnXvfb(const OwnXvfb&) = delete;
-  OwnXvfb& operator=(const OwnXvfb&) = delete;
-  [[nodiscard]] const std::string& display() const { return display_; }
 
- private:
   pid_t pid_ = -1;
   std::string display_;
 };
