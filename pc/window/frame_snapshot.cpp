@@ -38,7 +38,7 @@ bool something_blinks(const Machine& machine) {
          (cursor_shown(machine) || (machine.blink_enabled && any_blinking_cell(machine)));
 }
 
-FrameSnapshot::Registers FrameSnapshot::registers_of(const Machine& machine, BlinkPhase phase) {
+FrameSnapshot::Registers FrameSnapshot::registers_of(const Machine& machine) {
   Registers r;
   r.mode = machine.mode;
   r.columns = machine.columns;
@@ -51,25 +51,31 @@ FrameSnapshot::Registers FrameSnapshot::registers_of(const Machine& machine, Bli
     r.cursor_row = machine.cursor_row;
     r.cursor_shape = machine.cursor_shape;
     r.blink_enabled = machine.blink_enabled;
-    // A blink phase matters only when something on the screen blinks.
-    r.cursor_on = cursor_shown(machine) && phase.cursor_on;
-    r.characters_on = machine.blink_enabled && any_blinking_cell(machine) && phase.characters_on;
     r.attribute_palette = machine.attribute_palette;
   }
   return r;
 }
 
-bool FrameSnapshot::take(const Machine& machine, BlinkPhase phase) {
-  Registers now = registers_of(machine, phase);
+FrameSnapshot::ShownPhase FrameSnapshot::shown_phase(const Machine& machine, BlinkPhase phase) {
+  if (!in_text_mode(machine)) return {};
+  return {cursor_shown(machine) && phase.cursor_on,
+          machine.blink_enabled && any_blinking_cell(machine) && phase.characters_on};
+}
+
+FrameSnapshot::Change FrameSnapshot::take(const Machine& machine, BlinkPhase phase) {
+  Registers now = registers_of(machine);
+  ShownPhase shown = shown_phase(machine, phase);
   std::size_t bytes = visible_memory_bytes(machine);
   const std::uint8_t* memory = visible_memory(machine);
-  bool same = valid_ && now == registers_ && memory_.size() == bytes &&
-              std::memcmp(memory_.data(), memory, bytes) == 0;
-  if (same) return false;
+  bool same_picture = valid_ && now == registers_ && memory_.size() == bytes &&
+                      std::memcmp(memory_.data(), memory, bytes) == 0;
+  bool same_phase = shown == phase_;
+  phase_ = shown;
+  if (same_picture) return same_phase ? Change::none : Change::blink_phase;
   registers_ = now;
   memory_.assign(memory, memory + bytes);
   valid_ = true;
-  return true;
+  return Change::picture;
 }
 
 }  // namespace pc::window

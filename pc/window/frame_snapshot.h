@@ -16,10 +16,18 @@ namespace pc::window {
 
 class FrameSnapshot {
  public:
-  // True when a frame of `machine` at `phase` would differ from the one
+  enum class Change {
+    none,         // the frame would be the last one again
+    blink_phase,  // only what blinks differs: the screen is as it was
+    picture,      // the screen itself changed (memory, colours, mode, cursor)
+  };
+  // How a frame of `machine` at `phase` would differ from the one
   // remembered; remembers it.
-  bool take(const Machine& machine, BlinkPhase phase);
-  // Forgets the frame, so the next take() reports a change.
+  Change take(const Machine& machine, BlinkPhase phase);
+  // The phase of the frame taken last, with what does not show taken as off:
+  // the same picture always has the same phase, whatever the clock says.
+  [[nodiscard]] BlinkPhase shown_phase() const { return {phase_.cursor_on, phase_.characters_on}; }
+  // Forgets the frame, so the next take() reports a picture change.
   void forget() { valid_ = false; }
 
  private:
@@ -32,16 +40,22 @@ class FrameSnapshot {
     std::uint8_t cursor_row = 0;
     std::uint16_t cursor_shape = 0;
     bool blink_enabled = false;
-    bool cursor_on = false;
-    bool characters_on = false;
     std::array<std::uint8_t, 16> attribute_palette{};
     std::array<Rgb666, DAC_REGISTERS> dac{};
     friend bool operator==(const Registers&, const Registers&) = default;
   };
-  static Registers registers_of(const Machine& machine, BlinkPhase phase);
+  // The phase as far as it shows: only a shown cursor and blinking cells have one.
+  struct ShownPhase {
+    bool cursor_on = false;
+    bool characters_on = false;
+    friend bool operator==(const ShownPhase&, const ShownPhase&) = default;
+  };
+  static Registers registers_of(const Machine& machine);
+  static ShownPhase shown_phase(const Machine& machine, BlinkPhase phase);
 
   bool valid_ = false;
   Registers registers_;
+  ShownPhase phase_;
   std::vector<std::uint8_t> memory_;
 };
 

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,9 +139,9 @@ class WindowFrontEnd final : public FrontEnd {
   BlinkPhase blink_phase(Clock::time_point now) const;
   Clock::time_point next_blink_change(Clock::time_point now) const;
   void frame_if_due(Machine& machine, Clock::time_point now);
-  void draw(const Machine& machine, BlinkPhase phase);
+  void draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change);
   bool prepare_surface();
-  [[nodiscard]] window::Rect changed_dots() const;
+  [[nodiscard]] window::Rect changed_dots(const RgbImage& image) const;
   void close();
 
   const VgaFonts& fonts_;
@@ -163,9 +164,11 @@ class WindowFrontEnd final : public FrontEnd {
   Clock::time_point next_frame_{};
   Clock::duration frame_period_{};
 
-  // The last frame.
+  // The last frame. While the screen stays as it is, each blink phase's
+  // picture is rasterised once: a blinking cursor then costs no rasterising.
   window::FrameSnapshot snapshot_;
-  RgbImage image_;              // this frame's dots
+  std::array<RgbImage, 4> rasters_;  // by cursor phase * 2 + character phase
+  std::array<bool, 4> rasterised_{};
   RgbImage shown_image_;        // the dots the surface shows
   bool surface_whole_ = false;  // the surface shows all of shown_image_
   bool needs_present_ = true;   // the display lost the window's contents (expose)
@@ -427,8 +430,9 @@ Clock::time_point WindowFrontEnd::next_blink_change(Clock::time_point now) const
 
 void WindowFrontEnd::frame_if_due(Machine& machine, Clock::time_point now) {
   BlinkPhase phase = blink_phase(now);
-  if (snapshot_.take(machine, phase)) {
-    draw(machine, phase);
+  window::FrameSnapshot::Change change = snapshot_.take(machine, phase);
+  if (change != window::FrameSnapshot::Change::none) {
+    draw(machine, snapshot_.shown_phase(), change);
     // A frame may take at most a fifth of the time, so that a large window
     // never slows the program much: big changes then come at a lower rate.
     Clock::duration cost = Clock::now() - now;
@@ -460,17 +464,17 @@ bool WindowFrontEnd::prepare_surface() {
 }
 
 // The smallest rectangle of dots that differ between this frame and the one shown.
-window::Rect WindowFrontEnd::changed_dots() const {
-  const int width = image_.width;
-  if (!surface_whole_ || shown_image_.width != width || shown_image_.height != image_.height) {
-    return {0, 0, width, image_.height};
+window::Rect WindowFrontEnd::changed_dots(const RgbImage& image) const {
+  const int width = image.width;
+  if (!surface_whole_ || shown_image_.width != width || shown_image_.height != image.height) {
+    return {0, 0, width, image.height};
   }
   // Rows compared as bytes; a changed row is then searched from both ends.
   const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(Rgb888);
-  const auto* now = reinterpret_cast<const unsigned char*>(image_.pixels.data());
+  const auto* now = reinterpret_cast<const unsigned char*>(image.pixels.data());
   const auto* shown = reinterpret_cast<const unsigned char*>(shown_image_.pixels.data());
   int top = -1, bottom = -1, left = width, right = -1;
-  for (int y = 0; y < image_.height; ++y, now += row_bytes, shown += row_bytes) {
+  for (int y = 0; y < image.height; ++y, now += row_bytes, shown += row_bytes) {
     if (std::memcmp(now, shown, row_bytes) == 0) continue;
     if (top < 0) top = y;
     bottom = y;
@@ -485,26 +489,34 @@ window::Rect WindowFrontEnd::changed_dots() const {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
+void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change) {
   if (surface_stale_ && !prepare_surface()) {
-    if (!warned_)
+    if (!warned_) {
       std::fprintf(stderr, "%s: the window cannot be drawn in: %s\n", program_name_.c_str(), SDL_GetError());
+    }
     warned_ = true;
     return;
   }
-  rasterise(machine, fonts_, phase, image_);
-  window::Size screen{image_.width, image_.height};
+  if (change == window::FrameSnapshot::Change::picture) rasterised_.fill(false);
+  std::size_t which = (phase.cursor_on ? 2 : 0) + (phase.characters_on ? 1 : 0);
+  RgbImage& image = rasters_[which];
+  if (!rasterised_[which]) {
+    rasterise(machine, fonts_, phase, image);
+    rasterised_[which] = true;
+  }
+
+  window::Size screen{image.width, image.height};
   window::Size picture{picture_.width, picture_.height};
   if (scaler_.screen() != screen || scaler_.picture() != picture) {
     scaler_ = window::Scaler(screen, picture);
     surface_whole_ = false;
   }
-  window::Rect region = scaler_.affected(changed_dots());
+  window::Rect region = scaler_.affected(changed_dots(image));
   if (region.width > 0) {
     if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
     auto* pixels = static_cast<std::uint32_t*>(surface_->pixels);
     int pitch = surface_->pitch / 4;
-    scaler_.scale(image_, region, pixels + picture_.y * pitch + picture_.x, pitch, layout_);
+    scaler_.scale(image, region, pixels + picture_.y * pitch + picture_.x, pitch, layout_);
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   }
   if (needs_present_ || !surface_whole_) {
@@ -515,7 +527,7 @@ void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
   }
   needs_present_ = false;
   surface_whole_ = true;
-  std::swap(image_, shown_image_);
+  shown_image_ = image;
 }
 
 }  // namespace
@@ -534,3 +546,12 @@ std::unique_ptr<FrontEnd> make_window_front_end(const Settings&, const std::stri
 }
 
 }  // namespace pc
+
+// SDL opens the session's D-Bus (screen saver, input methods); libdbus keeps
+// an allocation past its own shutdown when no session bus answers (as under
+// Xvfb), which LeakSanitizer would report as the program's leak at exit.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(readability-identifier-naming)
+  return "leak:libdbus-1.so\n";
+}
+#endif

@@ -43,8 +43,8 @@ TEST(WindowAutomaton, ShowsTheGenerationsAndEndsOnAKey) {
   // (The light grey cursor alone, at row 1, column 1, is far less.)
   for (auto give_up = std::chrono::steady_clock::now() + 3s;
        message < 0.01 && std::chrono::steady_clock::now() < give_up;) {
-    message = share_of(capture(display.x(), window), {0, 0, 1280, 38}, LIGHT_GREY);
-    std::this_thread::sleep_for(20ms);
+    message = share_of(capture(display.x(), window, {0, 0, 1280, 38}), {0, 0, 1280, 38}, LIGHT_GREY);
+    std::this_thread::sleep_for(10ms);
   }
   EXPECT_GT(message, 0.01) << "no message on the first row";
 

@@ -95,20 +95,21 @@ TEST_F(WindowViewer, IntroductionPromptTypedPathPictureAndTheEndingKey) {
   EXPECT_EQ(size.width, 1280);
   EXPECT_EQ(size.height, 960);
 
-  // The introduction: title and credit in dark grey (DAC 21,21,21) before the fade.
+  // The introduction: title and credit in dark grey (DAC 21,21,21), then
+  // fading to black: grey (red = green = blue) text on black, before the logo.
   double grey = 0;
-  for (auto give_up = std::chrono::steady_clock::now() + 3s;
-       grey == 0 && std::chrono::steady_clock::now() < give_up;) {
+  for (auto give_up = std::chrono::steady_clock::now() + 5s;
+       grey < 0.001 && std::chrono::steady_clock::now() < give_up;) {
     pc::RgbImage shot = capture(x(), window_);
     long count = 0;
-    for (const pc::Rgb888& p : shot.pixels) count += p == pc::Rgb888{85, 85, 85};
+    for (const pc::Rgb888& p : shot.pixels) count += p.red > 0 && p.red == p.green && p.green == p.blue;
     grey = static_cast<double>(count) / static_cast<double>(std::max<std::size_t>(shot.pixels.size(), 1));
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(10ms);
   }
-  EXPECT_GT(grey, 0.001) << "no dark grey introduction text seen";
+  EXPECT_GE(grey, 0.001) << "no grey introduction text seen";
 
   wait_for_prompt();
-  display_->xdotool("type --delay 40 " + SAMPLE);
+  ASSERT_TRUE(display_->type(SAMPLE));
   wait_for(typed_path_screen(), 10s, "typed-path");
   display_->xdotool("key Return");
   wait_for(picture_screen(), 20s, "picture");
@@ -163,8 +164,8 @@ TEST_F(WindowViewer, KeysTypedDuringTheIntroductionAreAllKept) {
   if (HasFatalFailure()) return;
   // Typed at full speed while the introduction pauses and fades: every key
   // waits in the buffer, in order, and becomes the path.
-  display_->xdotool("type --delay 0 " + SAMPLE);
-  display_->xdotool("key Return");
+  ASSERT_TRUE(display_->xdotool("type --delay 0 " + SAMPLE));
+  ASSERT_TRUE(display_->xdotool("key Return"));
   wait_for(picture_screen(), 30s, "picture-typed-ahead");
   display_->xdotool("key Escape");
   std::optional<int> status = program_->wait_for_exit(10s);

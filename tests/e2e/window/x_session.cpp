@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,7 +104,12 @@ VirtualDisplay::VirtualDisplay() {
   if (number.empty()) return;
   name_ = ":" + number;
   x_ = XOpenDisplay(name_.c_str());
-  if (x_ != nullptr) XSetErrorHandler(ignore_x_errors);
+  if (x_ == nullptr) return;
+  XSetErrorHandler(ignore_x_errors);
+  // A loaded machine may hold a key down past the repeat delay between
+  // xdotool's press and release: no repeats, so every key is typed once.
+  XAutoRepeatOff(x_);
+  XSync(x_, False);
 }
 
 bool VirtualDisplay::start_window_manager() {
@@ -139,6 +145,40 @@ VirtualDisplay::~VirtualDisplay() {
     int status = 0;
     ::waitpid(server_, &status, 0);
   }
+}
+
+bool VirtualDisplay::type(const std::string& text) const {
+  // Each character by its key symbol through the server's own key map
+  // (xdotool's "type" may rebind a spare key code to a symbol on the way).
+  std::string keys;
+  for (char c : text) {
+    std::string name;
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      name = std::string(1, c);
+    } else {
+      switch (c) {
+        case '.':
+          name = "period";
+          break;
+        case '/':
+          name = "slash";
+          break;
+        case '-':
+          name = "minus";
+          break;
+        case '_':
+          name = "underscore";
+          break;
+        case ' ':
+          name = "space";
+          break;
+        default:
+          return false;
+      }
+    }
+    keys += " " + name;
+  }
+  return xdotool("key --delay 30" + keys);
 }
 
 bool VirtualDisplay::xdotool(const std::string& arguments) const {
@@ -258,30 +298,39 @@ pc::window::Size window_size(Display* x, Window window) {
   return {attributes.width, attributes.height};
 }
 
-pc::RgbImage capture(Display* x, Window window) {
+pc::RgbImage capture(Display* x, Window window, pc::window::Rect area) {
   pc::RgbImage image;
-  pc::window::Size size = window_size(x, window);
-  if (size.width <= 0) return image;
-  XImage* shot = XGetImage(x, window, 0, 0, static_cast<unsigned>(size.width),
-                           static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
+  if (area.width <= 0) {
+    pc::window::Size size = window_size(x, window);
+    area = {0, 0, size.width, size.height};
+  }
+  if (area.width <= 0 || area.height <= 0) return image;
+  XImage* shot = XGetImage(x, window, area.x, area.y, static_cast<unsigned>(area.width),
+                           static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
   if (shot == nullptr) return image;
-  image.width = size.width;
-  image.height = size.height;
-  image.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-  auto component = [](unsigned long pixel, unsigned long mask) {
+  image.width = area.width;
+  image.height = area.height;
+  image.pixels.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+  auto shift_of = [](unsigned long mask) {
     int shift = 0;
     while (mask != 0 && (mask & 1) == 0) {
       mask >>= 1;
       ++shift;
     }
-    return static_cast<std::uint8_t>((pixel >> shift) & 0xFF);
+    return shift;
   };
-  for (int y = 0; y < size.height; ++y) {
-    for (int px = 0; px < size.width; ++px) {
-      unsigned long pixel = XGetPixel(shot, px, y);
-      image.pixels[static_cast<std::size_t>(y * size.width + px)] = {component(pixel, shot->red_mask),
-                                                                     component(pixel, shot->green_mask),
-                                                                     component(pixel, shot->blue_mask)};
+  int red = shift_of(shot->red_mask);
+  int green = shift_of(shot->green_mask);
+  int blue = shift_of(shot->blue_mask);
+  bool direct = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
+  for (int y = 0; y < area.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(shot->data + static_cast<std::ptrdiff_t>(y) *
+                                                                              shot->bytes_per_line);
+    for (int px = 0; px < area.width; ++px) {
+      unsigned long pixel = direct ? row[px] : XGetPixel(shot, px, y);
+      image.pixels[static_cast<std::size_t>(y * area.width + px)] = {
+          static_cast<std::uint8_t>(pixel >> red), static_cast<std::uint8_t>(pixel >> green),
+          static_cast<std::uint8_t>(pixel >> blue)};
     }
   }
   XDestroyImage(shot);

@@ -39,6 +39,8 @@ class VirtualDisplay {
 
   // Runs xdotool with these arguments on this display; true when it succeeded.
   bool xdotool(const std::string& arguments) const;
+  // Types letters, digits and . / - _ space, one key each.
+  bool type(const std::string& text) const;
 
   // A window manager, for what only one does (full screen): false when
   // WINDOW_MANAGER is not installed or did not take over.
@@ -81,8 +83,8 @@ class WindowProgram {
 // The program's window (a viewable top-level window of that title), or 0.
 Window find_window(Display* x, const std::string& title, std::chrono::milliseconds timeout);
 pc::window::Size window_size(Display* x, Window window);
-// The window's pixels as the X server shows them.
-pc::RgbImage capture(Display* x, Window window);
+// The window's pixels as the X server shows them (all, or `area` of them).
+pc::RgbImage capture(Display* x, Window window, pc::window::Rect area = {});
 void focus(Display* x, Window window);
 void resize(Display* x, Window window, pc::window::Size size);
 // What a window manager sends when the user closes the window.

@@ -8,6 +8,8 @@
 namespace pc::window {
 namespace {
 
+using Change = FrameSnapshot::Change;
+
 constexpr BlinkPhase ON{true, true};
 constexpr BlinkPhase CURSOR_OFF{false, true};
 constexpr BlinkPhase CHARACTERS_OFF{true, false};
@@ -20,14 +22,14 @@ struct Screen {
       machine->text_memory[i] = 0x20;
       machine->text_memory[i + 1] = 0x07;
     }
-    EXPECT_TRUE(snapshot.take(*machine, ON));  // the first frame always counts
+    EXPECT_EQ(snapshot.take(*machine, ON), Change::picture);  // the first frame always counts
   }
 };
 
 TEST(WindowFrameSnapshot, NothingChangedNoFrame) {
   Screen s;
-  EXPECT_FALSE(s.snapshot.take(*s.machine, ON));
-  EXPECT_FALSE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none);
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none);
 }
 
 TEST(WindowFrameSnapshot, EachThingTheScreenShowsCounts) {
@@ -53,8 +55,8 @@ TEST(WindowFrameSnapshot, EachThingTheScreenShowsCounts) {
   for (const Case& c : cases) {
     Screen s;
     c.change(*s.machine);
-    EXPECT_TRUE(s.snapshot.take(*s.machine, ON)) << c.what;
-    EXPECT_FALSE(s.snapshot.take(*s.machine, ON)) << c.what << ", taken twice";
+    EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture) << c.what;
+    EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none) << c.what << ", taken twice";
   }
 }
 
@@ -62,54 +64,54 @@ TEST(WindowFrameSnapshot, MemoryBeyondTheVisibleScreenDoesNotCount) {
   Screen s;
   s.machine->text_memory[4000] = 'X';  // page 2 of 80x25
   s.machine->graphics_memory[0] = 1;   // not shown in a text mode
-  EXPECT_FALSE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none);
   s.machine->mode = 0x13;
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
   s.machine->graphics_memory[64000] = 5;  // the hidden 1,536 bytes of A000h
   s.machine->text_memory[0] = 'Y';
-  EXPECT_FALSE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none);
   s.machine->graphics_memory[63999] = 5;
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
 }
 
 TEST(WindowFrameSnapshot, TheCursorPhaseCountsOnlyWhileTheCursorShows) {
   Screen s;
   EXPECT_TRUE(something_blinks(*s.machine));
-  EXPECT_TRUE(s.snapshot.take(*s.machine, CURSOR_OFF));
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, CURSOR_OFF), Change::blink_phase);
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::blink_phase);
   s.machine->cursor_shape = 0x2000;  // hidden
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
   EXPECT_FALSE(something_blinks(*s.machine));
-  EXPECT_FALSE(s.snapshot.take(*s.machine, CURSOR_OFF));
-  EXPECT_FALSE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, CURSOR_OFF), Change::none);
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none);
 }
 
 TEST(WindowFrameSnapshot, TheCharacterPhaseCountsOnlyWithBlinkingCells) {
   Screen s;
   s.machine->cursor_shape = 0x2000;
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
-  EXPECT_FALSE(s.snapshot.take(*s.machine, CHARACTERS_OFF));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
+  EXPECT_EQ(s.snapshot.take(*s.machine, CHARACTERS_OFF), Change::none);
   s.machine->text_memory[101] = 0x87;  // attribute bit 7
   EXPECT_TRUE(something_blinks(*s.machine));
-  EXPECT_TRUE(s.snapshot.take(*s.machine, CHARACTERS_OFF));
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, CHARACTERS_OFF), Change::picture);
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::blink_phase);
   s.machine->blink_enabled = false;  // bit 7 means a bright background instead
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
-  EXPECT_FALSE(s.snapshot.take(*s.machine, CHARACTERS_OFF));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
+  EXPECT_EQ(s.snapshot.take(*s.machine, CHARACTERS_OFF), Change::none);
 }
 
 TEST(WindowFrameSnapshot, Mode13hDoesNotBlink) {
   Screen s;
   s.machine->mode = 0x13;
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
   EXPECT_FALSE(something_blinks(*s.machine));
-  EXPECT_FALSE(s.snapshot.take(*s.machine, BlinkPhase{false, false}));
+  EXPECT_EQ(s.snapshot.take(*s.machine, BlinkPhase{false, false}), Change::none);
 }
 
 TEST(WindowFrameSnapshot, ForgetMakesTheNextFrameCount) {
   Screen s;
   s.snapshot.forget();
-  EXPECT_TRUE(s.snapshot.take(*s.machine, ON));
+  EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
 }
 
 }  // namespace
