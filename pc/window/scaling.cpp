@@ -62,6 +62,7 @@ Scaler::Scaler(Size screen, Size picture) : screen_(screen), picture_(picture) {
   Size factor = integer_prescale(screen, picture);
   columns_ = axis_taps(screen.width, factor.width, picture.width);
   rows_ = axis_taps(screen.height, factor.height, picture.height);
+  columns_whole_ = std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
 }
 
 // The pixels [first, last] whose taps touch dots [first_dot, last_dot]
@@ -84,40 +85,92 @@ Rect Scaler::affected(Rect dots) const {
   return {first_column, first_row, last_column - first_column + 1, last_row - first_row + 1};
 }
 
+namespace {
+
+// Blends two 0x00RRGGBB pixels, `weight` 256ths of the second: red and blue
+// in one multiplication, green in another.
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, unsigned weight) {
+  unsigned keep = 256 - weight;
+  std::uint32_t red_blue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8 & 0xFF00FFu;
+  std::uint32_t green = ((a & 0xFF00u) * keep + (b & 0xFF00u) * weight + 0x8000u) >> 8 & 0xFF00u;
+  return red_blue | green;
+}
+
+// The same for whole rows, two pixels in each 64-bit word: every byte lane
+// is multiplied in a 16-bit field of its own, so no lane spills into the next.
+void blend_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count,
+               unsigned weight) {
+  constexpr std::uint64_t LANES = 0x00FF00FF00FF00FFull;
+  constexpr std::uint64_t HALF = 0x0080008000800080ull;
+  const std::uint64_t keep = 256 - weight;
+  const std::uint64_t take = weight;
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    std::uint64_t p = static_cast<std::uint64_t>(a[i + 1]) << 32 | a[i];
+    std::uint64_t q = static_cast<std::uint64_t>(b[i + 1]) << 32 | b[i];
+    std::uint64_t even = (((p & LANES) * keep + (q & LANES) * take + HALF) >> 8) & LANES;
+    std::uint64_t odd = ((((p >> 8) & LANES) * keep + ((q >> 8) & LANES) * take + HALF)) & ~LANES;
+    std::uint64_t both = even | odd;
+    out[i] = static_cast<std::uint32_t>(both);
+    out[i + 1] = static_cast<std::uint32_t>(both >> 32);
+  }
+  for (; i < count; ++i) out[i] = blend(a[i], b[i], weight);
+}
+
+std::uint32_t packed(const Rgb888& dot) {
+  return static_cast<std::uint32_t>(dot.red) << 16 | static_cast<std::uint32_t>(dot.green) << 8 | dot.blue;
+}
+
+}  // namespace
+
 void Scaler::scale(const RgbImage& screen, Rect region, std::uint32_t* destination, int pitch,
                    PixelLayout layout) const {
   if (columns_.empty() || screen.width != screen_.width || screen.height != screen_.height) return;
+  int x_begin = std::max(region.x, 0);
+  int y_begin = std::max(region.y, 0);
   int x_end = std::min(region.x + region.width, picture_.width);
   int y_end = std::min(region.y + region.height, picture_.height);
-  const Rgb888* dots = screen.pixels.data();
-  auto pack = [&layout](unsigned red, unsigned green, unsigned blue) {
-    return static_cast<std::uint32_t>(red << layout.red_shift | green << layout.green_shift |
-                                      blue << layout.blue_shift);
-  };
-  for (int y = std::max(region.y, 0); y < y_end; ++y) {
+  if (x_begin >= x_end || y_begin >= y_end) return;
+  int width = x_end - x_begin;
+
+  // Across: each screen row the region's rows use, at the region's columns.
+  int first_row = rows_[static_cast<std::size_t>(y_begin)].first;
+  int last_row = rows_[static_cast<std::size_t>(y_end - 1)].second;
+  across_.resize(static_cast<std::size_t>(last_row - first_row + 1) * static_cast<std::size_t>(width));
+  dots_.resize(static_cast<std::size_t>(screen.width));
+  const Tap* columns = columns_.data() + x_begin;
+  for (int row = first_row; row <= last_row; ++row) {
+    const Rgb888* dots = screen.pixels.data() + static_cast<std::ptrdiff_t>(row) * screen.width;
+    for (int x = 0; x < screen.width; ++x) dots_[static_cast<std::size_t>(x)] = packed(dots[x]);
+    std::uint32_t* out = across_.data() + static_cast<std::ptrdiff_t>(row - first_row) * width;
+    for (int i = 0; i < width; ++i) {
+      const Tap& column = columns[i];
+      std::uint32_t first = dots_[static_cast<std::size_t>(column.first)];
+      out[i] = columns_whole_ ? first
+                              : blend(first, dots_[static_cast<std::size_t>(column.second)],
+                                      static_cast<unsigned>(column.weight));
+    }
+  }
+
+  // Down: each picture row from its two blended screen rows.
+  bool standard = layout.red_shift == 16 && layout.green_shift == 8 && layout.blue_shift == 0;
+  for (int y = y_begin; y < y_end; ++y) {
     const Tap& row = rows_[static_cast<std::size_t>(y)];
-    const Rgb888* upper = dots + static_cast<std::ptrdiff_t>(row.first) * screen.width;
-    const Rgb888* lower = dots + static_cast<std::ptrdiff_t>(row.second) * screen.width;
-    unsigned wy = static_cast<unsigned>(row.weight);
-    std::uint32_t* out = destination + static_cast<std::ptrdiff_t>(y) * pitch;
-    for (int x = std::max(region.x, 0); x < x_end; ++x) {
-      const Tap& column = columns_[static_cast<std::size_t>(x)];
-      unsigned wx = static_cast<unsigned>(column.weight);
-      const Rgb888& a = upper[column.first];
-      if (wx == 0 && wy == 0) {
-        out[x] = pack(a.red, a.green, a.blue);
-        continue;
+    const std::uint32_t* upper = across_.data() + static_cast<std::ptrdiff_t>(row.first - first_row) * width;
+    const std::uint32_t* lower = across_.data() + static_cast<std::ptrdiff_t>(row.second - first_row) * width;
+    auto weight = static_cast<unsigned>(row.weight);
+    std::uint32_t* out = destination + static_cast<std::ptrdiff_t>(y) * pitch + x_begin;
+    if (weight == 0) {
+      std::copy(upper, upper + width, out);
+    } else {
+      blend_row(upper, lower, out, width, weight);
+    }
+    if (!standard) {
+      for (int i = 0; i < width; ++i) {
+        std::uint32_t pixel = out[i];
+        out[i] = (pixel >> 16 & 0xFF) << layout.red_shift | (pixel >> 8 & 0xFF) << layout.green_shift |
+                 (pixel & 0xFF) << layout.blue_shift;
       }
-      const Rgb888& b = upper[column.second];
-      const Rgb888& c = lower[column.first];
-      const Rgb888& d = lower[column.second];
-      auto mix = [wx, wy](unsigned p, unsigned q, unsigned r, unsigned s) {
-        unsigned top = p * (256 - wx) + q * wx;
-        unsigned bottom = r * (256 - wx) + s * wx;
-        return (top * (256 - wy) + bottom * wy + 32768) >> 16;
-      };
-      out[x] = pack(mix(a.red, b.red, c.red, d.red), mix(a.green, b.green, c.green, d.green),
-                    mix(a.blue, b.blue, c.blue, d.blue));
     }
   }
 }

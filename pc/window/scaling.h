@@ -46,8 +46,10 @@ Size integer_prescale(Size screen, Size picture);
 Size first_window_size(Size usable);
 
 // The screen at `picture` size: the whole-number enlargement, then bilinear
-// for the remainder, in integer arithmetic (weights in 256ths). The window
-// and the screenshots use the same one, so both show the same pixels.
+// for the remainder, in integer arithmetic (weights in 256ths), across then
+// down (each screen row is blended across once, then rows are blended
+// down). The window and the screenshots use the same one, so both show the
+// same pixels.
 class Scaler {
  public:
   Scaler() = default;
@@ -86,6 +88,10 @@ class Scaler {
   Size picture_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  bool columns_whole_ = false;  // every column a whole dot: nothing to blend across
+  // Screen rows blended across, 0x00RRGGBB, for the rows a region needs.
+  mutable std::vector<std::uint32_t> across_;
+  mutable std::vector<std::uint32_t> dots_;  // one screen row, 0x00RRGGBB
 };
 
 // The screen in 4:3 shape at `picture` size, as the window shows it.

@@ -188,6 +188,28 @@ TEST_F(WindowFrontEnd, TheCursorBlinksWhileTheProgramWaits) {
   EXPECT_NE(seen.front(), seen.back()) << "the cursor cell never changed";
 }
 
+TEST_F(WindowFrontEnd, CharactersWithAttributeBit7Blink) {
+  machine_->cursor_shape = 0x2000;  // no cursor
+  machine_->text_memory[1] = 0x9E;  // cell 1,1: blinking yellow on blue
+  // 16 of 70 Hz frames on, 16 off: a change every 229 ms.
+  std::vector<std::vector<pc::Rgb888>> seen;
+  for (int i = 0; i < 10; ++i) {
+    front_end_->wait_until(*machine_, Clock::now() + 100ms);
+    pc::RgbImage cell = capture(display_->x(), window_, {0, 0, 16, 38});
+    if (std::find(seen.begin(), seen.end(), cell.pixels) == seen.end()) seen.push_back(cell.pixels);
+  }
+  EXPECT_EQ(seen.size(), 2u) << "the character should show and hide";
+  // Blink off: attribute bit 7 is a bright background instead, and nothing blinks.
+  machine_->blink_enabled = false;
+  seen.clear();
+  for (int i = 0; i < 6; ++i) {
+    front_end_->wait_until(*machine_, Clock::now() + 100ms);
+    pc::RgbImage cell = capture(display_->x(), window_, {0, 0, 16, 38});
+    if (std::find(seen.begin(), seen.end(), cell.pixels) == seen.end()) seen.push_back(cell.pixels);
+  }
+  EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(WindowFrontEnd, WaitingWithABlinkingCursorUsesAlmostNoCpu) {
   // The first frame and the first blink are drawn in full; then the wait settles.
   front_end_->wait_until(*machine_, Clock::now() + 500ms);

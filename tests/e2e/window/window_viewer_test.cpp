@@ -247,6 +247,12 @@ TEST_F(WindowViewer, AltEnterTogglesFullScreen) {
   EXPECT_TRUE(program_->running());
 }
 
+TEST_F(WindowViewer, AutoOpensAWindowWhereADisplayIs) {
+  start({{"PC_DISPLAY", "auto"}});
+  if (HasFatalFailure()) return;
+  wait_for_prompt();
+}
+
 TEST(WindowViewerWithoutDisplay, SaysSoAndExits69) {
   std::string work = test_support::fresh_directory("window_no_display");
   WindowProgram program("viewer", "", work, {});

@@ -2,6 +2,8 @@
 // whole-number enlargement and the smoothing of the remainder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,69 @@ TEST(WindowScaling, PixelLayoutPlacesEachColour) {
   std::uint32_t out[4] = {};
   scaler.scale(screen, {0, 0, 2, 2}, out, 2, {0, 8, 16});
   EXPECT_EQ(out[3], 0x563412u);
+}
+
+// A slow reference of the filter, from its definition: the screen enlarged
+// by whole numbers (nearest neighbour), then each picture pixel's centre
+// mapped into the enlargement, blended across from its two neighbours, then
+// down, weights in 256ths rounded to nearest, each blend rounded to nearest.
+RgbImage reference_scale(const RgbImage& screen, Size picture) {
+  Size factor{std::max(1, picture.width / screen.width), std::max(1, picture.height / screen.height)};
+  RgbImage enlarged = image(screen.width * factor.width, screen.height * factor.height);
+  for (int y = 0; y < enlarged.height; ++y) {
+    for (int x = 0; x < enlarged.width; ++x) {
+      at(enlarged, x, y) =
+          screen.pixels[static_cast<std::size_t>(y / factor.height * screen.width + x / factor.width)];
+    }
+  }
+  struct Neighbours {
+    int first, second, weight;
+  };
+  auto neighbours = [](int i, int from, int to) {
+    double position = std::clamp((i + 0.5) * from / to - 0.5, 0.0, from - 1.0);
+    int first = static_cast<int>(position);
+    return Neighbours{first, std::min(first + 1, from - 1),
+                      static_cast<int>(std::lround((position - first) * 256))};
+  };
+  auto mix = [](std::uint8_t a, std::uint8_t b, int w) {
+    return static_cast<std::uint8_t>((a * (256 - w) + b * w + 128) >> 8);
+  };
+  auto mix3 = [&](Rgb888 a, Rgb888 b, int w) {
+    return Rgb888{mix(a.red, b.red, w), mix(a.green, b.green, w), mix(a.blue, b.blue, w)};
+  };
+  RgbImage out = image(picture.width, picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    Neighbours down = neighbours(y, enlarged.height, picture.height);
+    for (int x = 0; x < picture.width; ++x) {
+      Neighbours across = neighbours(x, enlarged.width, picture.width);
+      Rgb888 upper = mix3(at(enlarged, across.first, down.first), at(enlarged, across.second, down.first),
+                          across.weight);
+      Rgb888 lower = mix3(at(enlarged, across.first, down.second), at(enlarged, across.second, down.second),
+                          across.weight);
+      at(out, x, y) = mix3(upper, lower, down.weight);
+    }
+  }
+  return out;
+}
+
+TEST(WindowScaling, MatchesTheReferenceFilter) {
+  struct Case {
+    Size screen, picture;
+  };
+  const Case cases[] = {{{720, 400}, {1280, 960}}, {{320, 200}, {1280, 960}}, {{720, 400}, {1440, 1080}},
+                        {{320, 200}, {640, 480}},  {{720, 400}, {640, 480}},  {{320, 200}, {1001, 750}}};
+  for (const Case& c : cases) {
+    RgbImage screen = image(c.screen.width, c.screen.height);
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+      screen.pixels[i] = {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 101 >> 3),
+                          static_cast<std::uint8_t>(i % 7 * 40)};
+    }
+    RgbImage fast = scale_screen(screen, c.picture);
+    RgbImage slow = reference_scale(screen, c.picture);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < fast.pixels.size(); ++i) differing += fast.pixels[i] != slow.pixels[i];
+    EXPECT_EQ(differing, 0u) << text(c.screen) << " in " << text(c.picture);
+  }
 }
 
 }  // namespace
