@@ -5,13 +5,17 @@
 // (scaling.h: whole-number enlargement, bilinear remainder). Only the pixels
 // that depend on dots that changed since the last frame are computed and sent
 // to the display, so a blinking cursor costs a few hundred pixels, not a
-// screenful; the Ctrl+F5 screenshot is made by the same scaler.
+// screenful, and while the screen stays as it is each blink phase is
+// rasterised once. The Ctrl+F5 screenshot is made by the same scaler.
 //
 // Pacing, on the program's own thread:
 //   - turn() counts its calls and looks at the clock about once a
 //     millisecond; only then, and only when a frame is due (the display's
 //     rate, at most 60 a second), does it gather input and draw, and it draws
 //     only when the picture would differ from the last one (frame_snapshot.h).
+//     A frame takes at most a fifth of the time: when whole screens change
+//     faster than a large window can be drawn, frames come less often and
+//     the program keeps its pace.
 //   - wait_until() sleeps in SDL_WaitEventTimeout until input, the deadline,
 //     or the next moment the picture changes by itself (the blink phase, or a
 //     frame left over from before the wait). Waiting at a prompt thus wakes
