@@ -153,7 +153,8 @@ struct ReferenceRow {
 };
 
 std::vector<ReferenceRow> read_reference() {
-  std::ifstream file(PC_SOURCE_DIR "/../shared/vga/bios-key-codes.txt");
+  // A copy of ../shared/vga/bios-key-codes.txt, the reference facts of a VGA-era BIOS.
+  std::ifstream file(PC_SOURCE_DIR "/tests/pc/window/bios-key-codes.txt");
   std::vector<ReferenceRow> rows;
   std::string line;
   while (std::getline(file, line)) {
@@ -217,7 +218,7 @@ std::string expected_for(const std::string& cell) {
 
 TEST(WindowKeyMapping, MatchesTheReferenceTable) {
   std::vector<ReferenceRow> rows = read_reference();
-  ASSERT_GE(rows.size(), 80u) << "../shared/vga/bios-key-codes.txt not found or short";
+  ASSERT_GE(rows.size(), 80u) << "tests/pc/window/bios-key-codes.txt not found or short";
   for (const ReferenceRow& row : rows) {
     auto found = SDL_KEY_OF_SCAN.find(row.scan);
     ASSERT_NE(found, SDL_KEY_OF_SCAN.end()) << "no SDL key for scan " << row.scan << row.name;
