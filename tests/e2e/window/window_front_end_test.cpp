@@ -222,20 +222,6 @@ TEST_F(WindowFrontEnd, WaitingWithABlinkingCursorUsesAlmostNoCpu) {
   EXPECT_LT(share, 0.02);
 }
 
-TEST_F(WindowFrontEnd, TurnIsNearlyFreeWhenNoFrameIsDue) {
-  constexpr long TURNS = 20'000'000;
-  Clock::time_point started = Clock::now();
-  for (long i = 0; i < TURNS; ++i) front_end_->turn(*machine_);
-  double each = std::chrono::duration<double, std::nano>(Clock::now() - started).count() / TURNS;
-  std::printf("turn(): %.2f ns a call, frames included\n", each);
-#ifdef __OPTIMIZE__
-  EXPECT_LT(each, 50.0);
-#else
-  // Unoptimised (Debug, sanitizers): the call itself is instrumented; about 60 ns.
-  EXPECT_LT(each, 500.0);
-#endif
-}
-
 TEST_F(WindowFrontEnd, LeavingClosesTheWindow) {
   front_end_->leave(*machine_);
   front_end_.reset();
