@@ -15,10 +15,10 @@
 namespace pc::terminal {
 namespace {
 
-constexpr Rgb888 VGA[16] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                            {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                            {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                            {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+constexpr Rgb888 VGA[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                            {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                            {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                            {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 TextFrame random_screen(std::mt19937& random, int columns, int rows) {
   TextFrame frame;
@@ -196,7 +196,8 @@ void BM_TurnWithNothingDue(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["looks_at_clock"] = benchmark::Counter(static_cast<double>(looks), benchmark::Counter::kAvgIterations);
+  state.counters["looks_at_clock"] =
+      benchmark::Counter(static_cast<double>(looks), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TurnWithNothingDue);
 

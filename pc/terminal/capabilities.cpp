@@ -29,7 +29,9 @@ std::vector<int> numbers_of(std::string_view parameters) {
   return numbers;
 }
 
-bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool starts_with(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
 
 }  // namespace
 
@@ -112,7 +114,9 @@ void AnswerReader::finish() {
   pending_.clear();
 }
 
-std::string graphics_query() { return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"; }
+std::string graphics_query() {
+  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+}
 
 std::string sixel_query(bool raise) {
   std::string query = raise ? "\x1b[?1;3;256S" : "\x1b[?1;1S";
@@ -124,7 +128,8 @@ void ask_terminal(int fd, std::string_view queries, int timeout_ms, AnswerReader
   write_all(fd, queries);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (reader.answers().device_attributes == seen) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd wait{fd, POLLIN, 0};
     const int ready = poll(&wait, 1, static_cast<int>(left.count()) + 1);
@@ -142,10 +147,14 @@ void ask_terminal(int fd, std::string_view queries, int timeout_ms, AnswerReader
 
 GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& answers, bool inside_tmux) {
   switch (setting) {
-    case TerminalGraphics::sixel: return GraphicsForm::sixel;
-    case TerminalGraphics::kitty: return GraphicsForm::kitty;
-    case TerminalGraphics::blocks: return GraphicsForm::blocks;
-    case TerminalGraphics::automatic: break;
+    case TerminalGraphics::sixel:
+      return GraphicsForm::sixel;
+    case TerminalGraphics::kitty:
+      return GraphicsForm::kitty;
+    case TerminalGraphics::blocks:
+      return GraphicsForm::blocks;
+    case TerminalGraphics::automatic:
+      break;
   }
   if (answers.kitty_graphics && !inside_tmux) return GraphicsForm::kitty;
   const bool enough_registers =
@@ -156,9 +165,12 @@ GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& an
 
 ColourDepth choose_colour_depth(TerminalColours setting, EnvironmentLookup environment) {
   switch (setting) {
-    case TerminalColours::truecolour: return ColourDepth::truecolour;
-    case TerminalColours::palette256: return ColourDepth::palette256;
-    case TerminalColours::automatic: break;
+    case TerminalColours::truecolour:
+      return ColourDepth::truecolour;
+    case TerminalColours::palette256:
+      return ColourDepth::palette256;
+    case TerminalColours::automatic:
+      break;
   }
   const std::string colorterm = environment("COLORTERM").value_or("");
   if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::truecolour;

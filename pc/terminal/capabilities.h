@@ -44,8 +44,8 @@ struct TerminalAnswers {
   int device_attributes = 0;  // DA1 answers seen
   bool sixel = false;         // DA1 listed 4
   bool kitty_graphics = false;
-  int colour_registers = 0;   // XTSMGRAPHICS, 0 when not answered
-  int cell_width = 0;         // pixels, 0 when not answered
+  int colour_registers = 0;  // XTSMGRAPHICS, 0 when not answered
+  int cell_width = 0;        // pixels, 0 when not answered
   int cell_height = 0;
 };
 

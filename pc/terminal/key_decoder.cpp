@@ -60,7 +60,9 @@ Modifiers modifiers_of(int parameter) {
   return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
-KeyEvent key(KeyWord word) { return KeyEvent{KeyEvent::Kind::key, word}; }
+KeyEvent key(KeyWord word) {
+  return KeyEvent{KeyEvent::Kind::key, word};
+}
 
 // Shift on a grey key gives its plain word, as on an enhanced keyboard.
 KeyEvent grey(const GreyKey& which, int modifier) {
@@ -77,18 +79,29 @@ KeyEvent function_key(int number, int modifier) {
 // A control character (00h-1Fh, 7Fh) typed alone.
 std::optional<KeyEvent> control_key(std::uint8_t byte) {
   switch (byte) {
-    case 0x00: return key(0x0300);  // Ctrl+2 (Ctrl+@)
-    case 0x03: return KeyEvent{KeyEvent::Kind::ctrl_break, 0};
+    case 0x00:
+      return key(0x0300);  // Ctrl+2 (Ctrl+@)
+    case 0x03:
+      return KeyEvent{KeyEvent::Kind::ctrl_break, 0};
     case 0x08:
-    case 0x7F: return key(0x0E08);  // Backspace
-    case 0x09: return key(0x0F09);  // Tab
-    case 0x0A: return key(0x1C0A);  // Ctrl+Enter
-    case 0x0D: return key(0x1C0D);  // Enter
-    case 0x1C: return key(0x2B1C);  // Ctrl+Backslash
-    case 0x1D: return key(0x1B1D);  // Ctrl+]
-    case 0x1E: return key(0x071E);  // Ctrl+6
-    case 0x1F: return key(0x0C1F);  // Ctrl+-
-    default: break;
+    case 0x7F:
+      return key(0x0E08);  // Backspace
+    case 0x09:
+      return key(0x0F09);  // Tab
+    case 0x0A:
+      return key(0x1C0A);  // Ctrl+Enter
+    case 0x0D:
+      return key(0x1C0D);  // Enter
+    case 0x1C:
+      return key(0x2B1C);  // Ctrl+Backslash
+    case 0x1D:
+      return key(0x1B1D);  // Ctrl+]
+    case 0x1E:
+      return key(0x071E);  // Ctrl+6
+    case 0x1F:
+      return key(0x0C1F);  // Ctrl+-
+    default:
+      break;
   }
   if (byte >= 0x01 && byte <= 0x1A) {
     const auto letter = us_layout_key(static_cast<char>('a' + byte - 1));
@@ -102,7 +115,8 @@ std::optional<KeyEvent> alt_key(char character) {
   if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
   if (character >= 'a' && character <= 'z') return key(key_word(key_scan(*us_layout_key(character)), 0));
   // Alt+1..Alt+9, Alt+0: scan codes 78h-81h.
-  if (character >= '1' && character <= '9') return key(key_word(static_cast<std::uint8_t>(0x78 + character - '1'), 0));
+  if (character >= '1' && character <= '9')
+    return key(key_word(static_cast<std::uint8_t>(0x78 + character - '1'), 0));
   if (character == '0') return key(0x8100);
   return std::nullopt;
 }
@@ -110,40 +124,60 @@ std::optional<KeyEvent> alt_key(char character) {
 // The key of SS3 <final> (ESC O <final>): cursor keys in application mode, F1-F4.
 std::optional<KeyEvent> ss3_key(char final_byte, int modifier) {
   switch (final_byte) {
-    case 'A': return grey(UP, modifier);
-    case 'B': return grey(DOWN, modifier);
-    case 'C': return grey(RIGHT, modifier);
-    case 'D': return grey(LEFT, modifier);
-    case 'H': return grey(HOME, modifier);
-    case 'F': return grey(END, modifier);
-    case 'P': return function_key(1, modifier);
-    case 'Q': return function_key(2, modifier);
-    case 'R': return function_key(3, modifier);
-    case 'S': return function_key(4, modifier);
-    case 'M': return key(0x1C0D);  // keypad Enter in application mode
-    default: return std::nullopt;
+    case 'A':
+      return grey(UP, modifier);
+    case 'B':
+      return grey(DOWN, modifier);
+    case 'C':
+      return grey(RIGHT, modifier);
+    case 'D':
+      return grey(LEFT, modifier);
+    case 'H':
+      return grey(HOME, modifier);
+    case 'F':
+      return grey(END, modifier);
+    case 'P':
+      return function_key(1, modifier);
+    case 'Q':
+      return function_key(2, modifier);
+    case 'R':
+      return function_key(3, modifier);
+    case 'S':
+      return function_key(4, modifier);
+    case 'M':
+      return key(0x1C0D);  // keypad Enter in application mode
+    default:
+      return std::nullopt;
   }
 }
 
-// The key of CSI <number> ; <modifier> ~ (VT220 editing and function keys).
+// The key of CSI <number> ; <modifier> ~ (VT220 editing and function keys):
+// 1-8 the editing keys, 11-15 F1-F5, 17-21 F6-F10, 23-24 F11-F12.
 std::optional<KeyEvent> tilde_key(int number, int modifier) {
+  if (number >= 11 && number <= 15) return function_key(number - 10, modifier);
+  if (number >= 17 && number <= 21) return function_key(number - 11, modifier);
+  if (number >= 23 && number <= 24) return function_key(number - 12, modifier);
   switch (number) {
     case 1:
-    case 7: return grey(HOME, modifier);
-    case 2: return grey(INSERT, modifier);
-    case 3: return grey(DELETE, modifier);
+    case 7:
+      return grey(HOME, modifier);
+    case 2:
+      return grey(INSERT, modifier);
+    case 3:
+      return grey(DELETE, modifier);
     case 4:
-    case 8: return grey(END, modifier);
-    case 5: return grey(PAGE_UP, modifier);
-    case 6: return grey(PAGE_DOWN, modifier);
-    case 11: case 12: case 13: case 14: case 15: return function_key(number - 10, modifier);
-    case 17: case 18: case 19: case 20: case 21: return function_key(number - 11, modifier);
-    case 23: case 24: return function_key(number - 12, modifier);
-    default: return std::nullopt;
+    case 8:
+      return grey(END, modifier);
+    case 5:
+      return grey(PAGE_UP, modifier);
+    case 6:
+      return grey(PAGE_DOWN, modifier);
+    default:
+      return std::nullopt;
   }
 }
 
-// The length of a string sequence (DCS, APC, OSC, PM, SOS) from `at`, ended by
+// The length of a string sequence (DCS, APC, OSC, PM) from `at`, ended by
 // ST (ESC \) or, for OSC, BEL; 0 when its end has not come yet.
 std::size_t string_length(std::string_view input, std::size_t at) {
   for (std::size_t i = at + 2; i < input.size(); ++i) {
@@ -195,13 +229,26 @@ std::size_t decode_csi(std::string_view input, std::size_t at, std::vector<KeyEv
   const int modifier = count >= 1 ? parameters[1] : 1;
   std::optional<KeyEvent> decoded;
   switch (final_byte) {
-    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F':
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       decoded = ss3_key(final_byte, modifier);
       break;
-    case 'Z': decoded = key(0x0F00); break;  // Shift+Tab
-    case '~': decoded = tilde_key(number, modifier); break;
-    default: break;  // window reports (t), mouse, focus and the rest: no key
+    case 'Z':
+      decoded = key(0x0F00);
+      break;  // Shift+Tab
+    case '~':
+      decoded = tilde_key(number, modifier);
+      break;
+    default:
+      break;  // window reports (t), mouse, focus and the rest: no key
   }
   if (decoded) keys.push_back(*decoded);
   return length;
@@ -225,20 +272,27 @@ std::size_t decode_utf8(std::string_view input, std::size_t at, std::vector<KeyE
 
 }  // namespace
 
-std::size_t KeyDecoder::decode_one(std::string_view input, std::size_t at, std::vector<KeyEvent>& keys) const {
+std::size_t KeyDecoder::decode_one(std::string_view input, std::size_t at,
+                                   std::vector<KeyEvent>& keys) const {
   const auto byte = static_cast<unsigned char>(input[at]);
   if (byte == ESC) {
     if (at + 1 >= input.size()) return 0;
     const char next = input[at + 1];
     switch (next) {
-      case '[': return decode_csi(input, at, keys);
+      case '[':
+        return decode_csi(input, at, keys);
       case 'O': {
         if (at + 2 >= input.size()) return 0;
         if (auto decoded = ss3_key(input[at + 2], 1)) keys.push_back(*decoded);
         return 3;
       }
-      case 'P': case '_': case ']': case '^': return string_length(input, at);
-      default: break;
+      case 'P':
+      case '_':
+      case ']':
+      case '^':
+        return string_length(input, at);
+      default:
+        break;
     }
     if (auto alt = alt_key(next)) {
       keys.push_back(*alt);

@@ -24,12 +24,15 @@ void append_number(std::string& out, unsigned value) {
 
 std::array<Rgb888, DAC_REGISTERS> colours_of(const Picture& picture) {
   std::array<Rgb888, DAC_REGISTERS> colours;
-  for (std::size_t index = 0; index < DAC_REGISTERS; ++index) colours[index] = to_rgb888((*picture.dac)[index]);
+  for (std::size_t index = 0; index < DAC_REGISTERS; ++index)
+    colours[index] = to_rgb888((*picture.dac)[index]);
   return colours;
 }
 
 // A sixel register's level: percent of full, the nearest to the 6-bit level.
-unsigned percent_of(std::uint8_t level6) { return (static_cast<unsigned>(level6 & 0x3F) * 100 + 31) / 63; }
+unsigned percent_of(std::uint8_t level6) {
+  return (static_cast<unsigned>(level6 & 0x3F) * 100 + 31) / 63;
+}
 
 // One row of sixels for one register, run-length encoded: ! count sixel.
 void append_sixel_run(const std::uint8_t* bits, int length, std::string& out) {
@@ -164,7 +167,8 @@ void append_sixel(const Picture& picture, int width, int height, std::string& ou
   band_colours.reserve(DAC_REGISTERS);
   for (int band = 0; band * 6 < height; ++band) {
     for (std::uint8_t index : band_colours) {
-      std::fill_n(bits.begin() + static_cast<std::ptrdiff_t>(index * static_cast<std::size_t>(width)), width, 0);
+      std::fill_n(bits.begin() + static_cast<std::ptrdiff_t>(index * static_cast<std::size_t>(width)), width,
+                  0);
       last_column[index] = -1;
     }
     band_colours.clear();
@@ -202,8 +206,8 @@ void append_kitty(const Picture& picture, int columns, int rows, std::string& ou
   }
   uLongf packed_length = compressBound(static_cast<uLong>(rgb.size()));
   std::vector<std::uint8_t> packed(packed_length);
-  if (compress2(packed.data(), &packed_length, rgb.data(), static_cast<uLong>(rgb.size()), Z_DEFAULT_COMPRESSION) !=
-      Z_OK) {
+  if (compress2(packed.data(), &packed_length, rgb.data(), static_cast<uLong>(rgb.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK) {
     return;
   }
   std::string encoded;
@@ -227,7 +231,9 @@ void append_kitty(const Picture& picture, int columns, int rows, std::string& ou
   }
 }
 
-void append_kitty_delete(std::string& out) { out += "\x1b_Ga=d,d=i,i=1,q=2\x1b\\"; }
+void append_kitty_delete(std::string& out) {
+  out += "\x1b_Ga=d,d=i,i=1,q=2\x1b\\";
+}
 
 void append_tmux_passthrough(std::string_view sequence, std::string& out) {
   out += "\x1bPtmux;";

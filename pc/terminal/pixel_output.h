@@ -37,7 +37,7 @@ struct Picture {
 struct PicturePlacement {
   int columns = 0;
   int rows = 0;
-  int width = 0;   // dots
+  int width = 0;  // dots
   int height = 0;
 };
 

@@ -28,7 +28,9 @@ constexpr Rgb888 MESSAGE_FOREGROUND{0, 0, 0};
 constexpr Rgb888 MESSAGE_BACKGROUND{170, 170, 170};
 
 // Codes that draw nothing: NUL, space, and FFh (a no-break space).
-constexpr bool is_blank(std::uint8_t code) { return code == 0x00 || code == 0x20 || code == 0xFF; }
+constexpr bool is_blank(std::uint8_t code) {
+  return code == 0x00 || code == 0x20 || code == 0xFF;
+}
 
 void append_number(std::string& out, unsigned value) {
   char digits[10];
@@ -73,7 +75,9 @@ std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
   return hash;
 }
 
-constexpr int square(int value) { return value * value; }
+constexpr int square(int value) {
+  return value * value;
+}
 
 }  // namespace
 
@@ -186,7 +190,8 @@ int ScreenWriter::scroll_distance() const {
   const int rows = view_rows_;
   int unmoved = 0;
   for (int row = 0; row < rows; ++row) {
-    if (wanted_row_hash_[static_cast<std::size_t>(row)] == shown_row_hash_[static_cast<std::size_t>(row)]) ++unmoved;
+    if (wanted_row_hash_[static_cast<std::size_t>(row)] == shown_row_hash_[static_cast<std::size_t>(row)])
+      ++unmoved;
   }
   if (unmoved == rows) return 0;
   int best_distance = 0;
@@ -233,7 +238,8 @@ void ScreenWriter::scroll_up(int distance, std::string& out) {
   std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(kept_rows * columns),
             shown_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(view_rows_) * columns),
             ShownCell{UNKNOWN, UNKNOWN, UNKNOWN});
-  std::copy(shown_row_hash_.begin() + distance, shown_row_hash_.begin() + view_rows_, shown_row_hash_.begin());
+  std::copy(shown_row_hash_.begin() + distance, shown_row_hash_.begin() + view_rows_,
+            shown_row_hash_.begin());
   std::fill(shown_row_hash_.begin() + static_cast<std::ptrdiff_t>(kept_rows),
             shown_row_hash_.begin() + view_rows_, std::uint64_t{0});
 }
@@ -314,8 +320,9 @@ void ScreenWriter::write_changed_cells(std::string& out) {
           move_to(row, column, out);
           set_colours(cell, out);
           append_csi(out, static_cast<unsigned>(run), 'X');
-          std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(row_start + static_cast<std::size_t>(column)),
-                      run, cell);
+          std::fill_n(
+              shown_.begin() + static_cast<std::ptrdiff_t>(row_start + static_cast<std::size_t>(column)), run,
+              cell);
           column += run;
           continue;
         }

@@ -50,7 +50,9 @@ struct TextFrame {
     cells.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
   }
   Cell& at(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
-  const Cell& at(int column, int row) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
+  const Cell& at(int column, int row) const {
+    return cells[static_cast<std::size_t>(row * columns + column)];
+  }
 };
 
 // The colour index of the xterm 256-colour palette (16-255: the 6x6x6 cube

@@ -82,11 +82,13 @@ class TerminalFrontEnd final : public FrontEnd {
     started_ = Clock::now();
   }
 
-  [[nodiscard]] bool delivers_keys() const override { return true; }
+  // Until the terminal is gone (its window closed with SIGHUP ignored).
+  [[nodiscard]] bool delivers_keys() const override { return !terminal_gone_; }
 
   void turn(Machine& machine) override {
     Clock::time_point now;
-    if (gate_.due(now)) [[unlikely]] look(machine, now);
+    if (gate_.due(now)) [[unlikely]]
+      look(machine, now);
   }
 
   void wait_until(Machine& machine, Deadline deadline) override;
@@ -119,6 +121,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool frame_waiting_ = false;  // the screen may have changed since the last frame
   bool blinking_ = false;       // blinking characters are on screen
   bool in_picture_ = false;     // the last frame was mode 13h
+  bool terminal_gone_ = false;  // reading it gave end of file or an error
 
   // Pictures (sixel, kitty): what the last one showed.
   bool picture_shown_ = false;
@@ -169,7 +172,7 @@ bool TerminalFrontEnd::gather_input(Machine& machine, Clock::time_point now) {
     last_input_ = now;
   }
   char buffer[4096];
-  for (;;) {
+  while (!terminal_gone_) {
     const ssize_t got = read(modes_->fd(), buffer, sizeof buffer);
     if (got > 0) {
       decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys_);
@@ -177,7 +180,8 @@ bool TerminalFrontEnd::gather_input(Machine& machine, Clock::time_point now) {
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
-    break;  // EAGAIN: nothing more now; 0 or an error: the terminal is gone
+    if (got == 0 || errno != EAGAIN) terminal_gone_ = true;
+    break;
   }
   if (decoder_.pending() && now - last_input_ >= ESCAPE_TIMEOUT) decoder_.expire(keys_);
   for (const terminal::KeyEvent& key : keys_) {
@@ -210,7 +214,8 @@ terminal::TerminalPlace TerminalFrontEnd::host_cursor_place() const {
 }
 
 void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
-  const bool same = picture_shown_ && std::equal(shown_pixels_.begin(), shown_pixels_.end(), machine.graphics_memory.begin()) &&
+  const bool same = picture_shown_ &&
+                    std::equal(shown_pixels_.begin(), shown_pixels_.end(), machine.graphics_memory.begin()) &&
                     shown_dac_ == machine.dac;
   if (same) return;
   std::copy_n(machine.graphics_memory.begin(), PICTURE_BYTES, shown_pixels_.begin());
@@ -250,6 +255,7 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
 }
 
 void TerminalFrontEnd::present(Machine& machine, Clock::time_point now) {
+  if (modes_->suspended()) return;  // after Ctrl+Z and bg: the terminal is the shell's
   out_.clear();
   const bool picture = !in_text_mode(machine);
   if (!picture && in_picture_ && picture_shown_ && form_ == GraphicsForm::kitty) {
@@ -263,8 +269,8 @@ void TerminalFrontEnd::present(Machine& machine, Clock::time_point now) {
       blinking_ = false;
     } else {
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_);
-      blinking_ = terminal::read_text_screen(machine, blink_phase_at(static_cast<std::uint64_t>(elapsed.count())),
-                                              frame_);
+      blinking_ = terminal::read_text_screen(
+          machine, blink_phase_at(static_cast<std::uint64_t>(elapsed.count())), frame_);
     }
     picture_shown_ = false;
     writer_.draw(frame_, out_);
@@ -303,17 +309,17 @@ void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline) {
     }
     if (decoder_.pending()) wake = std::min(wake, last_input_ + ESCAPE_TIMEOUT);
 
-    pollfd waits[2] = {{modes_->fd(), POLLIN, 0}, {modes_->signal_fd(), POLLIN, 0}};
+    if (terminal_gone_ && deadline == Deadline::max()) return;  // no key can come from it
+    // poll() passes over a negative descriptor.
+    pollfd waits[2] = {{terminal_gone_ ? -1 : modes_->fd(), POLLIN, 0}, {modes_->signal_fd(), POLLIN, 0}};
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
     const auto nanoseconds = std::max<std::int64_t>(left.count(), 0);
-    const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000),
+                           static_cast<long>(nanoseconds % 1000000000)};
     const bool forever = deadline == Deadline::max() && wake == deadline;
-    const int ready = ppoll(waits, modes_->signal_fd() >= 0 ? 2 : 1, forever ? nullptr : &timeout, nullptr);
+    const int ready = ppoll(waits, 2, forever ? nullptr : &timeout, nullptr);
     if (ready > 0 && (waits[1].revents & POLLIN) != 0) modes_->drain_signal_pipe();
-    if (ready > 0 && (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (waits[0].revents & POLLIN) == 0) {
-      // The terminal is gone (its window closed): no key can come from it any more.
-      return;
-    }
+    // A hang-up shows as POLLHUP: the next read() says end of file.
   }
 }
 

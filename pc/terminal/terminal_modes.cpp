@@ -35,8 +35,8 @@ char reset_buffers[2][RESET_CAPACITY];
 volatile std::sig_atomic_t reset_lengths[2] = {0, 0};
 volatile std::sig_atomic_t reset_index = 0;
 
-constexpr std::array<int, 13> ENDING_SIGNALS{SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                             SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGPIPE};
+constexpr std::array<int, 13> ENDING_SIGNALS{SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                             SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGPIPE};
 
 // Async-signal-safe: write(), poll().
 void write_from_handler(const char* bytes, std::size_t length) {
@@ -55,12 +55,6 @@ void write_from_handler(const char* bytes, std::size_t length) {
   }
 }
 
-void restore_from_handler() {
-  const int index = reset_index;
-  write_from_handler(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index]));
-  if (modes_taken) tcsetattr(terminal_fd, TCSANOW, &saved_modes);
-}
-
 void wake() {
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = write(signal_pipe[1], &byte, 1);
@@ -74,11 +68,32 @@ void on_event_signal(int number) {
   errno = saved_errno;
 }
 
-// Installed with SA_RESETHAND | SA_NODEFER: the raise() ends the process with
-// the signal's default action, after the terminal has its modes back.
-void on_ending_signal(int number) {
-  restore_from_handler();
-  raise(number);
+// Given back for Ctrl+Z and not yet taken again.
+std::atomic<bool> given_back_for_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// tcsetattr() from a process outside the terminal's foreground group raises
+// SIGTTOU, which would stop it: the shell may already have taken the terminal
+// back when the handler runs. With SIGTTOU ignored the change is made.
+void set_modes_from_handler(const termios& modes) {
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetattr(terminal_fd, TCSANOW, &modes);
+  sigaction(SIGTTOU, &old, nullptr);
+}
+
+// After fg (not after bg: a job in the background leaves the terminal to the
+// shell, and stops when it reads it): the modes taken again, and the front
+// end told to draw everything anew.
+void take_again_if_foreground() {
+  if (!given_back_for_stop.load() || tcgetpgrp(terminal_fd) != getpgrp()) return;
+  if (!given_back_for_stop.exchange(false)) return;
+  set_modes_from_handler(raw_modes);
+  resumed = true;
+  wake();
 }
 
 void on_stop_signal(int number);
@@ -91,11 +106,14 @@ void install_stop_handler() {
   sigaction(SIGTSTP, &action, nullptr);
 }
 
-// Ctrl+Z: the terminal restored, then stopped for real; after fg the modes
-// are taken again and the front end draws everything anew.
+// Ctrl+Z: the terminal restored, then stopped for real (SIGTSTP again, with
+// its default action). Going on again comes with SIGCONT.
 void on_stop_signal(int number) {
   const int saved_errno = errno;
-  restore_from_handler();
+  const int index = reset_index;
+  write_from_handler(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index]));
+  if (modes_taken) set_modes_from_handler(saved_modes);
+  given_back_for_stop = true;
   signal(number, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -104,10 +122,26 @@ void on_stop_signal(int number) {
   raise(number);
   // Continued.
   install_stop_handler();
-  if (modes_taken) tcsetattr(terminal_fd, TCSANOW, &raw_modes);
-  resumed = true;
-  wake();
+  take_again_if_foreground();
   errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+  const int saved_errno = errno;
+  take_again_if_foreground();
+  errno = saved_errno;
+}
+
+// Installed with SA_RESETHAND | SA_NODEFER: the raise() ends the process with
+// the signal's default action, after the terminal has its modes back (unless
+// Ctrl+Z gave them back already).
+void on_ending_signal(int number) {
+  if (!given_back_for_stop.load()) {
+    const int index = reset_index;
+    write_from_handler(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index]));
+    if (modes_taken) set_modes_from_handler(saved_modes);
+  }
+  raise(number);
 }
 
 }  // namespace
@@ -175,12 +209,15 @@ TerminalModes::~TerminalModes() {
   if (terminal_fd == fd_) terminal_fd = -1;
 }
 
-int TerminalModes::signal_fd() const { return signal_pipe[0]; }
+int TerminalModes::signal_fd() const {
+  return signal_pipe[0];
+}
 
 void TerminalModes::take_keys() {
   if (tcgetattr(fd_, &saved_modes) != 0) return;
   raw_modes = saved_modes;
-  raw_modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | INPCK);
+  raw_modes.c_iflag &=
+      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | INPCK);
   raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   raw_modes.c_cc[VINTR] = _POSIX_VDISABLE;
   raw_modes.c_cc[VMIN] = 1;
@@ -188,7 +225,7 @@ void TerminalModes::take_keys() {
   modes_taken = true;
   tcsetattr(fd_, TCSANOW, &raw_modes);
   undo_.emplace_back([fd = fd_] {
-    tcsetattr(fd, TCSADRAIN, &saved_modes);
+    if (!given_back_for_stop.load()) tcsetattr(fd, TCSADRAIN, &saved_modes);
     modes_taken = false;
   });
 }
@@ -213,6 +250,7 @@ void TerminalModes::take_screen() {
   install(SIGWINCH, on_event_signal, SA_RESTART);
   install(SIGINT, on_event_signal, SA_RESTART);
   install(SIGTSTP, on_stop_signal, SA_RESTART);
+  install(SIGCONT, on_continue_signal, SA_RESTART);
   for (int number : ENDING_SIGNALS) {
     // A signal the program was started with ignored stays ignored (nohup).
     struct sigaction current {};
@@ -222,6 +260,7 @@ void TerminalModes::take_screen() {
   }
   write_all(fd_, "\x1b[?7l\x1b[?25l");
   undo_.emplace_back([fd = fd_] {
+    if (given_back_for_stop.load()) return;  // stopped and sent on in the background: given back already
     const int index = reset_index;
     write_all(fd, std::string_view(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index])));
   });
@@ -243,6 +282,10 @@ void TerminalModes::set_reset(std::string_view bytes) {
   std::memcpy(reset_buffers[next], bytes.data(), length);
   reset_lengths[next] = static_cast<std::sig_atomic_t>(length);
   reset_index = next;
+}
+
+bool TerminalModes::suspended() const {
+  return given_back_for_stop.load();
 }
 
 void TerminalModes::drain_signal_pipe() {

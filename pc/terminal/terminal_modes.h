@@ -6,7 +6,8 @@
 //                comes as typed; ISIG stays with Ctrl+C (VINTR) off, so Ctrl+C
 //                is a byte (Ctrl-Break) while Ctrl+Z and Ctrl+\ keep their signals
 //   signals      SIGINT (kill -INT: Ctrl-Break), SIGWINCH (resize), SIGTSTP (Ctrl+Z:
-//                restore, stop; on fg take again and redraw), SIGTERM, SIGHUP,
+//                restore, stop), SIGCONT (in the foreground again: take again
+//                and redraw), SIGTERM, SIGHUP,
 //                SIGQUIT and the crash signals (restore, then the signal again)
 //   screen       autowrap off (CSI ? 7 l) so no line ever wraps, cursor hidden
 //                while drawing
@@ -63,6 +64,9 @@ class TerminalModes {
   SignalEvents take_signal_events();
   // Empties the self-pipe once a wait has seen it readable.
   void drain_signal_pipe();
+  // True from Ctrl+Z until the program is in the foreground again: nothing
+  // is drawn meanwhile (a read of the terminal stops it, as any job).
+  [[nodiscard]] bool suspended() const;
   // Columns and rows, and pixels when the terminal says (0 otherwise).
   struct Size {
     int columns = 80;

@@ -20,7 +20,8 @@ class TurnGate {
 
   // True when the clock has been looked at; `now` is then its time.
   bool due(Clock::time_point& now) {
-    if (--countdown_ != 0) [[likely]] return false;
+    if (--countdown_ != 0) [[likely]]
+      return false;
     return look(now);
   }
   void reset() {
@@ -39,8 +40,9 @@ class TurnGate {
     if (elapsed < LOOK_EVERY / 2) {
       stride_ = std::min(stride_ * 2, MOST_CALLS);
     } else if (elapsed > LOOK_EVERY * 2) {
-      const auto per_look = static_cast<std::uint64_t>(stride_) * LOOK_EVERY.count() /
-                            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+      const auto per_look =
+          static_cast<std::uint64_t>(stride_) * LOOK_EVERY.count() /
+          static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
       stride_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(per_look, 1));
     }
     countdown_ = stride_;

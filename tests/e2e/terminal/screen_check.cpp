@@ -26,7 +26,8 @@ ExpectedCell expected_cell(std::uint8_t code, pc::Rgb888 foreground, pc::Rgb888 
 
 std::string colour_text(const std::optional<pc::Rgb888>& colour) {
   if (!colour) return "default";
-  return std::to_string(colour->red) + "," + std::to_string(colour->green) + "," + std::to_string(colour->blue);
+  return std::to_string(colour->red) + "," + std::to_string(colour->green) + "," +
+         std::to_string(colour->blue);
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ ExpectedScreen expected_text(const std::string& dump, int columns, int rows) {
   const std::string text = read_file(dump + "/text.bin");
   const auto dac = read_dac(dump);
   std::array<pc::Rgb888, 16> colours;
-  for (std::size_t i = 0; i < 16; ++i) colours[i] = pc::to_rgb888(dac[pc::MODE03_ATTRIBUTE_PALETTE[i] & 0x3F]);
+  for (std::size_t i = 0; i < 16; ++i)
+    colours[i] = pc::to_rgb888(dac[pc::MODE03_ATTRIBUTE_PALETTE[i] & 0x3F]);
   ExpectedScreen screen(static_cast<std::size_t>(rows));
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
@@ -54,18 +56,21 @@ ExpectedScreen expected_blocks(const std::string& dump, int columns, int rows) {
   const auto dac = read_dac(dump);
   pc::terminal::TextFrame frame;
   pc::terminal::half_block_frame(
-      pc::terminal::Picture{reinterpret_cast<const std::uint8_t*>(pixels.data()), &dac}, columns, rows, 2.0, frame);
+      pc::terminal::Picture{reinterpret_cast<const std::uint8_t*>(pixels.data()), &dac}, columns, rows, 2.0,
+      frame);
   ExpectedScreen screen(static_cast<std::size_t>(frame.rows));
   for (int row = 0; row < frame.rows; ++row) {
     for (int column = 0; column < frame.columns; ++column) {
       const pc::terminal::Cell& cell = frame.at(column, row);
-      screen[static_cast<std::size_t>(row)].push_back(expected_cell(cell.code, cell.foreground, cell.background));
+      screen[static_cast<std::size_t>(row)].push_back(
+          expected_cell(cell.code, cell.foreground, cell.background));
     }
   }
   return screen;
 }
 
-std::string differences(const ShownScreen& shown, const ExpectedScreen& expected, int first_row, std::size_t most) {
+std::string differences(const ShownScreen& shown, const ExpectedScreen& expected, int first_row,
+                        std::size_t most) {
   std::ostringstream report;
   std::size_t count = 0;
   for (std::size_t row = 0; row < expected.size(); ++row) {
@@ -82,10 +87,10 @@ std::string differences(const ShownScreen& shown, const ExpectedScreen& expected
       }
       // Past the row's end tmux leaves out what was erased: a blank, colour unseen.
       if (!same && ++count <= most) {
-        report << "row " << shown_row + 1 << " column " << column + 1 << ": shows \"" << got.character << "\" "
-               << colour_text(got.foreground) << " on " << colour_text(got.background) << ", wanted \""
-               << want.character << "\" " << colour_text(want.foreground) << " on " << colour_text(want.background)
-               << "\n";
+        report << "row " << shown_row + 1 << " column " << column + 1 << ": shows \"" << got.character
+               << "\" " << colour_text(got.foreground) << " on " << colour_text(got.background)
+               << ", wanted \"" << want.character << "\" " << colour_text(want.foreground) << " on "
+               << colour_text(want.background) << "\n";
       }
     }
   }

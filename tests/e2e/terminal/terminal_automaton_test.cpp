@@ -58,7 +58,8 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
     const ShownCell& cell = shown[10][column];
     if (cell.character == "#" || cell.character == "+") {
       EXPECT_EQ(cell.foreground, (pc::Rgb888{170, 0, 0})) << "column " << column + 1;  // red
-      EXPECT_EQ(cell.background, (pc::Rgb888{0, 0, 0})) << "column " << column + 1;  // the start-up background
+      EXPECT_EQ(cell.background, (pc::Rgb888{0, 0, 0}))
+          << "column " << column + 1;  // the start-up background
     }
   }
 
@@ -95,10 +96,10 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
 
   // pyte, fed all that went to the terminal, shows what tmux shows.
   std::string pyte_rows;
-  FILE* pipe = popen(("/usr/bin/python3 " PC_SOURCE_DIR "/tests/e2e/terminal/pyte_screen.py " + quoted(output) +
-                      " 80 50")
-                         .c_str(),
-                     "r");
+  FILE* pipe = popen(
+      ("/usr/bin/python3 " PC_SOURCE_DIR "/tests/e2e/terminal/pyte_screen.py " + quoted(output) + " 80 50")
+          .c_str(),
+      "r");
   ASSERT_NE(pipe, nullptr);
   char buffer[4096];
   std::size_t got = 0;
@@ -113,7 +114,8 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
 
 TEST_F(TerminalAutomaton, CtrlCDuringTheGenerationsEndsWith255AndLeaves50Rows) {
   session_->run("env PC_DISPLAY=terminal " + quoted(test_support::built_program("automaton")));
-  ASSERT_TRUE(session_->wait_for([](const std::vector<std::string>& rows) { return rows[48].find('#') != std::string::npos; }, 15s));
+  ASSERT_TRUE(session_->wait_for(
+      [](const std::vector<std::string>& rows) { return rows[48].find('#') != std::string::npos; }, 15s));
   session_->press("C-c");
   const std::optional<int> status = session_->wait_for_status(15s);
   ASSERT_TRUE(status.has_value()) << session_->text();

@@ -27,7 +27,8 @@ struct Image {
   int height = 0;
   std::string rgb;  // 3 bytes a pixel
   [[nodiscard]] pc::Rgb888 at(int x, int y) const {
-    const auto* pixel = reinterpret_cast<const std::uint8_t*>(rgb.data()) + 3 * static_cast<std::size_t>(y * width + x);
+    const auto* pixel =
+        reinterpret_cast<const std::uint8_t*>(rgb.data()) + 3 * static_cast<std::size_t>(y * width + x);
     return pc::Rgb888{pixel[0], pixel[1], pixel[2]};
   }
 };
@@ -117,7 +118,10 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
     std::ofstream file(work_ + "/picture.six", std::ios::binary);
     file << sixel;
   }
-  ASSERT_EQ(std::system(("sixel2png -i " + quoted(work_ + "/picture.six") + " -o " + quoted(work_ + "/picture.png")).c_str()), 0);
+  ASSERT_EQ(
+      std::system(("sixel2png -i " + quoted(work_ + "/picture.six") + " -o " + quoted(work_ + "/picture.png"))
+                      .c_str()),
+      0);
   const Image decoded = read_png(work_ + "/picture.png", width, height);
   ASSERT_EQ(decoded.rgb.size(), static_cast<std::size_t>(width * height * 3));
   const Image& window = window_picture();
@@ -128,7 +132,8 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
       const pc::Rgb888 want = window.at(x * 320 / width, y * 200 / height);
       const pc::Rgb888 got = decoded.at(x, y);
       // Sixel registers are in percent: within 2 of the 8-bit level.
-      if (std::abs(got.red - want.red) > 2 || std::abs(got.green - want.green) > 2 || std::abs(got.blue - want.blue) > 2) {
+      if (std::abs(got.red - want.red) > 2 || std::abs(got.green - want.green) > 2 ||
+          std::abs(got.blue - want.blue) > 2) {
         ++wrong;
       }
     }
@@ -177,8 +182,8 @@ TEST_F(TerminalPictures, KittyPictureIsTheWindowsPictureExactly) {
   const std::string packed = base64_decode(payload);
   std::string rgb(320 * 200 * 3, '\0');
   uLongf length = rgb.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rgb.data()), &length, reinterpret_cast<const Bytef*>(packed.data()),
-                       packed.size()),
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rgb.data()), &length,
+                       reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
             Z_OK);
   ASSERT_EQ(length, rgb.size());
   EXPECT_TRUE(rgb == window_picture().rgb) << "the picture differs from the window's";

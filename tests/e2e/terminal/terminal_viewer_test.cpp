@@ -8,6 +8,8 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "tests/e2e/terminal/screen_check.h"
@@ -39,7 +41,8 @@ const std::string& prompt_dump() {
   return dump;
 }
 const std::string& picture_dump() {
-  static const std::string dump = headless_dump(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE + "{enter}");
+  static const std::string dump =
+      headless_dump(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE + "{enter}");
   return dump;
 }
 
@@ -63,8 +66,8 @@ class TerminalViewer : public ::testing::Test {
     rows_ = rows;
     session_ = std::make_unique<TmuxSession>(columns, rows, work_);
     ASSERT_TRUE(session_->started()) << "tmux did not start";
-    session_->run("env PC_DISPLAY=terminal " + settings + " " + quoted(test_support::built_program("viewer")) +
-                  redirect);
+    session_->run("env PC_DISPLAY=terminal " + settings + " " +
+                  quoted(test_support::built_program("viewer")) + redirect);
   }
 
   // Waits until tmux shows `expected` from terminal row `first_row`.
@@ -82,7 +85,8 @@ class TerminalViewer : public ::testing::Test {
 
   void wait_for_prompt() {
     ASSERT_TRUE(session_->wait_for_text(PROMPT, 20s)) << session_->text();
-    expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 0, std::min(rows_, 25)), 0, 5s, "the prompt screen");
+    expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 0, std::min(rows_, 25)), 0, 5s,
+                  "the prompt screen");
   }
 
   void type_path_and_enter(const std::string& path) {
@@ -105,6 +109,21 @@ class TerminalViewer : public ::testing::Test {
     EXPECT_TRUE(session_->cursor().visible) << "the cursor is still hidden";
   }
 
+  // Ctrl+Z: the shell reports the job stopped when its own child is; the
+  // viewer stops itself a moment later, once its handler has given the
+  // terminal back.
+  void stop_with_ctrl_z() {
+    session_->press("C-z");
+    ASSERT_TRUE(session_->wait_for_text("Stopped", 5s)) << session_->text();
+    const auto stopped = [this] {
+      const std::string stat = read_file("/proc/" + std::to_string(session_->pid()) + "/stat");
+      const std::size_t name_end = stat.rfind(')');
+      return name_end != std::string::npos && stat.compare(name_end + 2, 1, "T") == 0;
+    };
+    for (int look = 0; look < 100 && !stopped(); ++look) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(stopped()) << "the viewer did not stop";
+  }
+
   std::string work_;
   int columns_ = 80;
   int rows_ = 50;
@@ -118,9 +137,11 @@ TEST_F(TerminalViewer, IntroductionLogoPromptPictureAndKeyAt80x50) {
   const ShownCell credit = session_->screen()[13][25];
   EXPECT_EQ(credit.character, "C");
   ASSERT_TRUE(credit.foreground.has_value());
-  EXPECT_TRUE(credit.foreground->red == credit.foreground->green && credit.foreground->green == credit.foreground->blue &&
-              credit.foreground->red > 0 && credit.foreground->red <= 85)
-      << int{credit.foreground->red} << "," << int{credit.foreground->green} << "," << int{credit.foreground->blue};
+  EXPECT_TRUE(credit.foreground->red == credit.foreground->green &&
+              credit.foreground->green == credit.foreground->blue && credit.foreground->red > 0 &&
+              credit.foreground->red <= 85)
+      << int{credit.foreground->red} << "," << int{credit.foreground->green} << ","
+      << int{credit.foreground->blue};
 
   wait_for_prompt();
   type_path_and_enter(SAMPLE);
@@ -130,6 +151,64 @@ TEST_F(TerminalViewer, IntroductionLogoPromptPictureAndKeyAt80x50) {
   // Back in the 80x25 text mode, cleared: the shell's prompt at the top left,
   // where the emulated cursor was.
   EXPECT_EQ(session_->rows()[0], "$") << session_->text();  // capture-pane drops the trailing blank
+}
+
+TEST_F(TerminalViewer, FadeOfTheTitleShowsItsSteps) {
+  start(80, 50);
+  ASSERT_TRUE(session_->wait_for_text(CREDIT, 10s)) << session_->text();
+  // The program sleeps between the steps of its fade: the frames drawn while
+  // it waits show the credit's colour going down step by step.
+  std::set<int> levels;
+  const auto end = std::chrono::steady_clock::now() + 4s;
+  while (std::chrono::steady_clock::now() < end) {
+    const ShownCell credit = session_->screen()[13][25];
+    if (credit.character == "C" && credit.foreground) levels.insert(credit.foreground->red);
+    if (session_->rows()[13].empty() && levels.size() > 1) break;  // faded out
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_GE(levels.size(), 8U) << "grey levels seen: " << levels.size();
+  session_->press("C-c");
+  expect_end(255);
+}
+
+TEST_F(TerminalViewer, WaitingAtThePromptTakesNoProcessorTimeAndHidesTheCursor) {
+  start(80, 50);
+  wait_for_prompt();
+  EXPECT_FALSE(session_->cursor().visible) << "the viewer hides the cursor";
+  const auto cpu_ticks = [this] {
+    std::istringstream stat(read_file("/proc/" + std::to_string(session_->pid()) + "/stat"));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+      if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+    }
+    return ticks;
+  };
+  const long before = cpu_ticks();
+  std::this_thread::sleep_for(2s);
+  EXPECT_LE(cpu_ticks() - before, 10) << "clock ticks in 2 s (of about 200): it should sleep";
+  session_->press("C-c");
+  expect_end(255);
+}
+
+TEST_F(TerminalViewer, ResizedTerminalIsDrawnAgainWhole) {
+  start(80, 24);
+  ASSERT_TRUE(session_->wait_for_text("smaller than", 20s)) << session_->text();
+  ASSERT_TRUE(session_->wait_for_text(PROMPT, 10s)) << session_->text();
+  rows_ = 50;
+  session_->resize(80, 50);
+  expect_screen(expected_text(prompt_dump(), 80, 25), 0, 5s, "the whole prompt screen after the resize");
+  EXPECT_FALSE(session_->wait_for_text("smaller than", 200ms)) << session_->text();
+  session_->press("C-c");
+  expect_end(255);
+}
+
+TEST_F(TerminalViewer, RunTimeErrorLineComesAfterTheTerminalIsRestored) {
+  start(80, 50);
+  wait_for_prompt();
+  type_path_and_enter("nosuch.pcx");
+  expect_end(2);
+  EXPECT_TRUE(session_->wait_for_text("Runtime error 002 at", 2s)) << session_->text();
 }
 
 TEST_F(TerminalViewer, CtrlCAtThePromptEndsWith255) {
@@ -165,7 +244,8 @@ TEST_F(TerminalViewer, TerminalOf80x24ShowsThePromptAndSaysItIsSmaller) {
   ASSERT_TRUE(session_->wait_for_text(PROMPT, 20s)) << session_->text();
   // Rows 2-24 of the screen on terminal rows 1-23 (the prompt's row holds the
   // cursor), the last line saying why.
-  expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 1, 23), 0, 5s, "rows 2-24 of the prompt screen");
+  expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 1, 23), 0, 5s,
+                "rows 2-24 of the prompt screen");
   const std::string last = session_->rows()[23];
   EXPECT_NE(last.find("smaller than the 80x25 screen"), std::string::npos) << session_->text();
   type_path_and_enter(SAMPLE);
@@ -200,26 +280,23 @@ TEST_F(TerminalViewer, EmptyPathReadsThePictureFromRedirectedStandardInput) {
   expect_end(0);
 }
 
-TEST_F(TerminalViewer, SigtermRestoresTheTerminal) {
-  start(80, 50);
-  wait_for_prompt();
-  ASSERT_GT(session_->pid(), 0);
-  ::kill(session_->pid(), SIGTERM);
-  expect_end(128 + SIGTERM);
-}
-
-TEST_F(TerminalViewer, SighupRestoresTheTerminal) {
-  start(80, 50);
-  wait_for_prompt();
-  ::kill(session_->pid(), SIGHUP);
-  expect_end(128 + SIGHUP);
+TEST_F(TerminalViewer, EndingSignalsRestoreTheTerminal) {
+  // Sent from elsewhere, or a crash: the handler writes the prepared reset,
+  // gives the terminal its settings back and the signal ends the process.
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    start(80, 50);
+    wait_for_prompt();
+    ASSERT_GT(session_->pid(), 0);
+    ::kill(session_->pid(), signal);
+    expect_end(128 + signal);
+  }
 }
 
 TEST_F(TerminalViewer, CtrlZGivesTheTerminalBackAndFgRedrawsEverything) {
   start(80, 50);
   wait_for_prompt();
-  session_->press("C-z");
-  ASSERT_TRUE(session_->wait_for_text("Stopped", 5s)) << session_->text();
+  stop_with_ctrl_z();
   session_->type("stty -g > stty.stopped; clear");
   session_->press("Enter");
   ASSERT_TRUE(session_->wait_for([](const std::vector<std::string>& rows) { return rows[0] == "$"; }, 5s))
@@ -231,6 +308,28 @@ TEST_F(TerminalViewer, CtrlZGivesTheTerminalBackAndFgRedrawsEverything) {
   expect_screen(expected_text(prompt_dump(), 80, 25), 0, 5s, "the prompt screen after fg");
   session_->type("p");
   ASSERT_TRUE(session_->wait_for_text(": p", 5s)) << "keys are not read after fg\n" << session_->text();
+  session_->press("C-c");
+  expect_end(255);
+}
+
+TEST_F(TerminalViewer, CtrlZThenBgLeavesTheTerminalToTheShellUntilFg) {
+  start(80, 50);
+  wait_for_prompt();
+  stop_with_ctrl_z();
+  session_->type("bg");
+  session_->press("Enter");
+  ASSERT_TRUE(session_->wait_for_text("&", 5s)) << session_->text();
+  // In the background it draws nothing over the shell (and, as any job,
+  // stops when it reads the terminal).
+  session_->type("clear");
+  session_->press("Enter");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(session_->wait_for_text(PROMPT, 100ms)) << session_->text();
+  session_->type("fg");
+  session_->press("Enter");
+  expect_screen(expected_text(prompt_dump(), 80, 25), 0, 5s, "the prompt screen after fg");
+  session_->type("q");
+  ASSERT_TRUE(session_->wait_for_text(": q", 5s)) << "keys are not read after fg\n" << session_->text();
   session_->press("C-c");
   expect_end(255);
 }

@@ -3,9 +3,9 @@
 // and 256 registers (XTSMGRAPHICS), and the picture must show in the
 // screenshot (xwd) as the graphics window shows it, in 4:3. A key typed into
 // xterm (xdotool) ends it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +58,8 @@ class OwnXvfb {
     for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
       start();
       for (int look = 0; look < 30 && !display_.empty(); ++look) {
-        if (std::system(("xwd -display " + display_ + " -root -silent > /dev/null 2>&1").c_str()) == 0) return;
+        if (std::system(("xwd -display " + display_ + " -root -silent > /dev/null 2>&1").c_str()) == 0)
+          return;
         std::this_thread::sleep_for(100ms);
       }
       stop(pid_);
@@ -80,15 +81,17 @@ class OwnXvfb {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                  std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x24", "-nolisten", "tcp"},
-                 {}, &actions);
+    pid_ = spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+         std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x24", "-nolisten", "tcp"},
+        {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     char number[16] = {};
     const ssize_t got = read(fds[0], number, sizeof number - 1);
     close(fds[0]);
-    if (got > 0) display_ = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n')));
+    if (got > 0)
+      display_ = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n')));
   }
 
   pid_t pid_ = -1;
@@ -100,14 +103,16 @@ struct Image {
   int height = 0;
   std::string rgb;
   [[nodiscard]] pc::Rgb888 at(int x, int y) const {
-    const auto* pixel = reinterpret_cast<const std::uint8_t*>(rgb.data()) + 3 * static_cast<std::size_t>(y * width + x);
+    const auto* pixel =
+        reinterpret_cast<const std::uint8_t*>(rgb.data()) + 3 * static_cast<std::size_t>(y * width + x);
     return pc::Rgb888{pixel[0], pixel[1], pixel[2]};
   }
 };
 
 Image convert_to_rgb(const std::string& input, const std::string& output, int width, int height) {
   Image image;
-  if (std::system(("convert " + input + " -depth 8 rgb:" + quoted(output) + " 2>/dev/null").c_str()) != 0) return image;
+  if (std::system(("convert " + input + " -depth 8 rgb:" + quoted(output) + " 2>/dev/null").c_str()) != 0)
+    return image;
   image.rgb = read_file(output);
   image.width = width;
   image.height = height;
@@ -152,9 +157,9 @@ TEST(TerminalXterm, Vt340ShowsThePictureInSixel) {
   OwnXvfb xvfb;
   ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
   const std::string display = "DISPLAY=" + xvfb.display();
-  const std::string viewer = "cd " + quoted(work) + " && PC_DISPLAY=terminal PC_KEYS=" + quoted(SAMPLE + "{enter}") +
-                             " " + quoted(test_support::built_program("viewer")) +
-                             " > stdout.txt 2> stderr.txt; echo $? > status";
+  const std::string viewer =
+      "cd " + quoted(work) + " && PC_DISPLAY=terminal PC_KEYS=" + quoted(SAMPLE + "{enter}") + " " +
+      quoted(test_support::built_program("viewer")) + " > stdout.txt 2> stderr.txt; echo $? > status";
   const pid_t xterm = spawn({"xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-geometry",
                              "80x30+0+0", "-e", "sh", "-c", viewer},
                             {display});
@@ -166,12 +171,15 @@ TEST(TerminalXterm, Vt340ShowsThePictureInSixel) {
   while (std::chrono::steady_clock::now() < end && best < 0.99) {
     std::this_thread::sleep_for(500ms);
     const std::string xwd = work + "/screen.xwd";
-    if (std::system(("xwd -display " + xvfb.display() + " -root -silent > " + quoted(xwd)).c_str()) != 0) continue;
-    const Image shot = convert_to_rgb("xwd:" + quoted(xwd), work + "/screen.rgb", SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (std::system(("xwd -display " + xvfb.display() + " -root -silent > " + quoted(xwd)).c_str()) != 0)
+      continue;
+    const Image shot =
+        convert_to_rgb("xwd:" + quoted(xwd), work + "/screen.rgb", SCREEN_WIDTH, SCREEN_HEIGHT);
     if (shot.rgb.size() != static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT * 3)) continue;
     for (const auto& [width, height] : {std::pair{320, 240}, std::pair{640, 480}}) {
       for (int top = 0; top <= 12; ++top) {
-        for (int left = 0; left <= 12; ++left) best = std::max(best, match(shot, picture, left, top, width, height));
+        for (int left = 0; left <= 12; ++left)
+          best = std::max(best, match(shot, picture, left, top, width, height));
       }
     }
   }

@@ -78,7 +78,8 @@ void apply_sgr(const std::string& parameters, ShownCell& pen) {
     } else if (n == 49) {
       pen.background.reset();
     } else if ((n == 38 || n == 48) && i + 4 < numbers.size() + 0 && numbers[i + 1] == 2) {
-      const pc::Rgb888 colour{static_cast<std::uint8_t>(numbers[i + 2]), static_cast<std::uint8_t>(numbers[i + 3]),
+      const pc::Rgb888 colour{static_cast<std::uint8_t>(numbers[i + 2]),
+                              static_cast<std::uint8_t>(numbers[i + 3]),
                               static_cast<std::uint8_t>(numbers[i + 4])};
       (n == 38 ? pen.foreground : pen.background) = colour;
       i += 4;
@@ -91,7 +92,8 @@ void apply_sgr(const std::string& parameters, ShownCell& pen) {
 }  // namespace
 
 ShownScreen parse_capture(const std::string& capture, int columns, int rows) {
-  ShownScreen screen(static_cast<std::size_t>(rows), std::vector<ShownCell>(static_cast<std::size_t>(columns)));
+  ShownScreen screen(static_cast<std::size_t>(rows),
+                     std::vector<ShownCell>(static_cast<std::size_t>(columns)));
   ShownCell pen;
   pen.captured = true;
   int row = 0;
@@ -150,8 +152,8 @@ void TmuxSession::run(const std::string& command) {
   std::remove((directory_ + "/status").c_str());
   // In a shell of its own, which waits for the command even when Ctrl+Z stops
   // them both (an interactive shell would go on with the rest of the line).
-  const std::string script = "stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$@\"' sh " + command +
-                             "; echo $? > status.tmp; stty -g > stty.after; mv status.tmp status";
+  const std::string script = "ulimit -c 0; stty -g > stty.before; sh -c 'echo $$ > pid; exec \"$@\"' sh " +
+                             command + "; echo $? > status.tmp; stty -g > stty.after; mv status.tmp status";
   type("bash -c " + quoted(script));
   press("Enter");
 }
@@ -166,17 +168,33 @@ std::optional<int> TmuxSession::wait_for_status(std::chrono::milliseconds timeou
   return std::nullopt;
 }
 
-std::string TmuxSession::stty_before() const { return read_file(directory_ + "/stty.before"); }
-std::string TmuxSession::stty_after() const { return read_file(directory_ + "/stty.after"); }
-int TmuxSession::pid() const { return std::atoi(read_file(directory_ + "/pid").c_str()); }
+std::string TmuxSession::stty_before() const {
+  return read_file(directory_ + "/stty.before");
+}
+std::string TmuxSession::stty_after() const {
+  return read_file(directory_ + "/stty.after");
+}
+int TmuxSession::pid() const {
+  return std::atoi(read_file(directory_ + "/pid").c_str());
+}
 
-void TmuxSession::type(const std::string& text) { tmux("send-keys -t 0 -l " + quoted(text)); }
-void TmuxSession::press(const std::string& key) { tmux("send-keys -t 0 " + key); }
+void TmuxSession::type(const std::string& text) {
+  tmux("send-keys -t 0 -l " + quoted(text));
+}
+void TmuxSession::press(const std::string& key) {
+  tmux("send-keys -t 0 " + key);
+}
 
-void TmuxSession::record_output(const std::string& path) { tmux("pipe-pane -t 0 -o " + quoted("cat > " + quoted(path))); }
+void TmuxSession::record_output(const std::string& path) {
+  tmux("pipe-pane -t 0 -o " + quoted("cat > " + quoted(path)));
+}
 
-std::string TmuxSession::text() const { return tmux("capture-pane -t 0 -p"); }
-std::string TmuxSession::colours() const { return tmux("capture-pane -t 0 -p -e"); }
+std::string TmuxSession::text() const {
+  return tmux("capture-pane -t 0 -p");
+}
+std::string TmuxSession::colours() const {
+  return tmux("capture-pane -t 0 -p -e");
+}
 
 std::vector<std::string> TmuxSession::rows() const {
   std::vector<std::string> rows = lines_of(text());
@@ -184,7 +202,9 @@ std::vector<std::string> TmuxSession::rows() const {
   return rows;
 }
 
-ShownScreen TmuxSession::screen() const { return parse_capture(colours(), columns_, rows_); }
+ShownScreen TmuxSession::screen() const {
+  return parse_capture(colours(), columns_, rows_);
+}
 
 TmuxSession::Cursor TmuxSession::cursor() const {
   const std::string shown = tmux("display-message -t 0 -p '#{cursor_x} #{cursor_y} #{cursor_flag}'");

@@ -55,7 +55,10 @@ TEST(AnswerReader, ColourRegistersAndCellSize) {
 
 TEST(AnswerReader, KeysTypedMeanwhileAreKept) {
   std::string typed;
-  const TerminalAnswers answers = read_answers("ab\x1b[A\x1b[?62;4c" "c\x1b", &typed);
+  const TerminalAnswers answers = read_answers(
+      "ab\x1b[A\x1b[?62;4c"
+      "c\x1b",
+      &typed);
   EXPECT_TRUE(answers.sixel);
   EXPECT_EQ(typed, "ab\x1b[Ac\x1b");
 }

@@ -9,7 +9,9 @@
 namespace pc::terminal {
 namespace {
 
-KeyEvent key(KeyWord word) { return KeyEvent{KeyEvent::Kind::key, word}; }
+KeyEvent key(KeyWord word) {
+  return KeyEvent{KeyEvent::Kind::key, word};
+}
 const KeyEvent BREAK{KeyEvent::Kind::ctrl_break, 0};
 
 std::string printable(const std::string& bytes) {
@@ -134,8 +136,12 @@ TEST(KeyDecoder, AltWithALetterOrDigit) {
   check({
       {"\x1bx", {key(0x2D00)}},
       {"\x1bX", {key(0x2D00)}},
-      {"\x1b" "1", {key(0x7800)}},
-      {"\x1b" "0", {key(0x8100)}},
+      {"\x1b"
+       "1",
+       {key(0x7800)}},
+      {"\x1b"
+       "0",
+       {key(0x8100)}},
   });
 }
 
@@ -178,14 +184,16 @@ TEST(KeyDecoder, SequenceCutShortIsEscAndItsCharactersAfterTheTimeOut) {
 
 TEST(KeyDecoder, AnswersToQueriesAreNoKeys) {
   check({
-      {"\x1b[?62;4;22c", {}},                // DA1 coming late
-      {"\x1b[?1;0;256S", {}},                // XTSMGRAPHICS
-      {"\x1b[6;16;8t", {}},                  // cell size
-      {"\x1b_Gi=31;OK\x1b\\", {}},           // kitty graphics
-      {"\x1bP1$r0m\x1b\\", {}},              // DECRQSS
+      {"\x1b[?62;4;22c", {}},                  // DA1 coming late
+      {"\x1b[?1;0;256S", {}},                  // XTSMGRAPHICS
+      {"\x1b[6;16;8t", {}},                    // cell size
+      {"\x1b_Gi=31;OK\x1b\\", {}},             // kitty graphics
+      {"\x1bP1$r0m\x1b\\", {}},                // DECRQSS
       {"\x1b]11;rgb:0000/0000/0000\x07", {}},  // OSC colour answer
-      {"\x1b[I\x1b[O", {}},                  // focus in and out
-      {"a\x1b[?62;4c" "b", {key(0x1E61), key(0x3062)}},
+      {"\x1b[I\x1b[O", {}},                    // focus in and out
+      {"a\x1b[?62;4c"
+       "b",
+       {key(0x1E61), key(0x3062)}},
   });
 }
 
@@ -203,8 +211,8 @@ TEST(KeyDecoder, Utf8CharactersOfCp437AreTheirCodes) {
       {"\xC3\xA9", {key(0x0082)}},      // é
       {"\xC3\xBC", {key(0x0081)}},      // ü
       {"\xE2\x96\x88", {key(0x00DB)}},  // █
-      {"\xE2\x82\xAC", {}},              // € is not in CP437
-      {"\x80", {}},                      // a stray continuation byte
+      {"\xE2\x82\xAC", {}},             // € is not in CP437
+      {"\x80", {}},                     // a stray continuation byte
   });
 }
 

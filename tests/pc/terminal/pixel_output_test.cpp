@@ -32,7 +32,9 @@ struct TestPicture {
     }
   }
   Picture picture() const { return Picture{pixels.data(), &dac}; }
-  Rgb888 at(int x, int y) const { return to_rgb888(dac[pixels[static_cast<std::size_t>(y * PICTURE_WIDTH + x)]]); }
+  Rgb888 at(int x, int y) const {
+    return to_rgb888(dac[pixels[static_cast<std::size_t>(y * PICTURE_WIDTH + x)]]);
+  }
 };
 
 TEST(PlacePicture, FourByThreeInWholeStepsOf320Dots) {
@@ -41,10 +43,10 @@ TEST(PlacePicture, FourByThreeInWholeStepsOf320Dots) {
     PicturePlacement want;
   };
   const Case cases[] = {
-      {80, 23, 8, 16, {40, 15, 320, 240}},   // 640x368 dots: 320x240 fits once
-      {80, 49, 10, 20, {64, 24, 640, 480}},  // twice
-      {200, 59, 10, 20, {64, 24, 640, 480}}, // never more than twice
-      {20, 5, 8, 16, {14, 5, 106, 80}},      // smaller than 320: scaled down
+      {80, 23, 8, 16, {40, 15, 320, 240}},    // 640x368 dots: 320x240 fits once
+      {80, 49, 10, 20, {64, 24, 640, 480}},   // twice
+      {200, 59, 10, 20, {64, 24, 640, 480}},  // never more than twice
+      {20, 5, 8, 16, {14, 5, 106, 80}},       // smaller than 320: scaled down
   };
   for (const Case& c : cases) {
     const PicturePlacement got = place_picture(c.columns, c.rows, c.cell_width, c.cell_height);
@@ -85,7 +87,8 @@ TEST(HalfBlockFrame, UpperHalfBlocksOfTheAveragedPixels) {
   EXPECT_EQ(frame.at(40, 15), (Cell{0xDF, green, green}));
   // Averaging: 2x2 pixels of black and white in a 4-to-1 reduction give grey.
   for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-    for (int x = 0; x < PICTURE_WIDTH; ++x) test.pixels[static_cast<std::size_t>(y * 320 + x)] = (x + y) % 2 ? 15 : 0;
+    for (int x = 0; x < PICTURE_WIDTH; ++x)
+      test.pixels[static_cast<std::size_t>(y * 320 + x)] = (x + y) % 2 ? 15 : 0;
   }
   half_block_frame(test.picture(), 80, 50, 2.0, frame);
   EXPECT_EQ(frame.at(10, 10).foreground, (Rgb888{128, 128, 128}));
@@ -143,7 +146,8 @@ TEST(Kitty, ChunksOfZlibRgbThatGiveThePictureBack) {
   const std::string packed = base64_decode(payload);
   std::vector<std::uint8_t> rgb(PICTURE_WIDTH * PICTURE_HEIGHT * 3);
   uLongf length = rgb.size();
-  ASSERT_EQ(uncompress(rgb.data(), &length, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
+  ASSERT_EQ(uncompress(rgb.data(), &length, reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+            Z_OK);
   ASSERT_EQ(length, rgb.size());
   for (int y = 0; y < PICTURE_HEIGHT; y += 7) {
     for (int x = 0; x < PICTURE_WIDTH; x += 3) {
@@ -177,8 +181,10 @@ TEST(Sixel, HeaderAndOneRegisterPerColourUsed) {
 // The sixel decoded by libsixel's sixel2png (Debian's libsixel-bin) and read
 // back through ImageMagick's convert, against the picture scaled the same way.
 TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
-  if (std::system("command -v sixel2png >/dev/null 2>&1") != 0) GTEST_SKIP() << "sixel2png (libsixel-bin) is missing";
-  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert (imagemagick) is missing";
+  if (std::system("command -v sixel2png >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sixel2png (libsixel-bin) is missing";
+  if (std::system("command -v convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "convert (imagemagick) is missing";
   const TestPicture test;
   for (const auto& [width, height] : {std::pair{640, 480}, std::pair{320, 240}, std::pair{106, 80}}) {
     std::string out;
@@ -199,9 +205,11 @@ TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const Rgb888 want = test.at(x * PICTURE_WIDTH / width, y * PICTURE_HEIGHT / height);
-        const auto* got = reinterpret_cast<const std::uint8_t*>(rgb.data()) + static_cast<std::size_t>(y * width + x) * 3;
+        const auto* got =
+            reinterpret_cast<const std::uint8_t*>(rgb.data()) + static_cast<std::size_t>(y * width + x) * 3;
         // Sixel registers are in percent: within 2 of the 8-bit level.
-        if (std::abs(got[0] - want.red) > 2 || std::abs(got[1] - want.green) > 2 || std::abs(got[2] - want.blue) > 2) {
+        if (std::abs(got[0] - want.red) > 2 || std::abs(got[1] - want.green) > 2 ||
+            std::abs(got[2] - want.blue) > 2) {
           if (++wrong <= 3) {
             ADD_FAILURE() << width << "x" << height << " at " << x << "," << y << ": " << int{got[0]} << ","
                           << int{got[1]} << "," << int{got[2]} << " wanted " << int{want.red} << ","

@@ -2,13 +2,13 @@
 // emulator none of us wrote: after every frame pyte must show each cell's
 // character and colours and the cursor where the frame has them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 
 #include "pc/cp437.h"
 #include "pc/terminal/screen_writer.h"
@@ -17,13 +17,13 @@ namespace pc::terminal {
 namespace {
 
 // The 16 colours of the VGA text modes.
-constexpr Rgb888 VGA[16] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                            {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                            {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                            {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+constexpr Rgb888 VGA[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                            {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                            {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                            {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 // Codes the programs' screens use, blanks included.
-constexpr std::uint8_t CODES[] = {0x20, 0x00, 0xFF, 'A', 'z', '#', '+', '"', '\\', 0xB0, 0xB1,
-                                  0xB2, 0xDB, 0xDC, 0xDF, 0xFA, 0xFE, 0x01, 0x7F, 0xC4};
+constexpr std::uint8_t CODES[] = {0x20, 0x00, 0xFF, 'A',  'z',  '#',  '+',  '"',  '\\', 0xB0,
+                                  0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xFA, 0xFE, 0x01, 0x7F, 0xC4};
 
 // The colour the terminal shows for `colour` sent at `depth`, as pyte names it.
 std::string shown_colour(Rgb888 colour, ColourDepth depth) {
@@ -31,7 +31,8 @@ std::string shown_colour(Rgb888 colour, ColourDepth depth) {
     const int index = nearest_palette256(colour);
     if (index >= 232) {
       const int grey = 8 + 10 * (index - 232);
-      colour = {static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey)};
+      colour = {static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(grey),
+                static_cast<std::uint8_t>(grey)};
     } else {
       const int levels[] = {0, 95, 135, 175, 215, 255};
       const int cube = index - 16;
@@ -65,7 +66,8 @@ std::string hex_of(const std::string& bytes) {
 
 class PyteReplay {
  public:
-  PyteReplay(int columns, int rows, ColourDepth depth) : columns_(columns), rows_(rows), depth_(depth), writer_(depth) {
+  PyteReplay(int columns, int rows, ColourDepth depth)
+      : columns_(columns), rows_(rows), depth_(depth), writer_(depth) {
     writer_.set_terminal_size(columns, rows);
   }
   ScreenWriter& writer() { return writer_; }
@@ -149,7 +151,8 @@ void change_cells(std::mt19937& random, TextFrame& frame, int count) {
   // Runs of one blank, as clear_window and the console's scrolling leave them.
   const int row = static_cast<int>(random() % static_cast<unsigned>(frame.rows));
   const Cell blank{0x20, VGA[7], VGA[random() % 8]};
-  for (int column = static_cast<int>(random() % 10); column < frame.columns; ++column) frame.at(column, row) = blank;
+  for (int column = static_cast<int>(random() % 10); column < frame.columns; ++column)
+    frame.at(column, row) = blank;
 }
 
 void move_cursor(std::mt19937& random, TextFrame& frame) {

@@ -39,8 +39,8 @@ TextFrame frame_of(std::initializer_list<std::string_view> rows, Rgb888 foregrou
   int row = 0;
   for (std::string_view text : rows) {
     for (int column = 0; column < frame.columns; ++column) {
-      frame.at(column, row) = Cell{static_cast<std::uint8_t>(text[static_cast<std::size_t>(column)]), foreground,
-                                   background};
+      frame.at(column, row) =
+          Cell{static_cast<std::uint8_t>(text[static_cast<std::size_t>(column)]), foreground, background};
     }
     ++row;
   }
@@ -57,8 +57,8 @@ TEST(ScreenWriter, FirstFrameClearsAndDrawsEveryCellWithOneColourChange) {
   ScreenWriter writer(ColourDepth::truecolour);
   writer.set_terminal_size(80, 24);
   EXPECT_EQ(draw(writer, frame_of({"ab c", "d  e"})),
-            "^[[?2026h^[[?25l"          // synchronized output, cursor hidden while drawing
-            "^[[0m^[[H^[[2J"            // default colours, the screen erased
+            "^[[?2026h^[[?25l"  // synchronized output, cursor hidden while drawing
+            "^[[0m^[[H^[[2J"    // default colours, the screen erased
             "^[[38;2;170;170;170;48;2;0;0;0mab c"
             "^[[2Hd  e"
             "^[[?2026l");
@@ -120,7 +120,8 @@ TEST(ScreenWriter, FadeOfTheBackgroundRewritesTheCells) {
   ScreenWriter writer(ColourDepth::truecolour);
   writer.set_terminal_size(80, 24);
   draw(writer, frame_of({"ab"}, GREY, BLACK));
-  EXPECT_EQ(draw(writer, frame_of({"ab"}, GREY, Rgb888{0, 0, 40})), "^[[?2026h^[[H^[[48;2;0;0;40mab^[[?2026l");
+  EXPECT_EQ(draw(writer, frame_of({"ab"}, GREY, Rgb888{0, 0, 40})),
+            "^[[?2026h^[[H^[[48;2;0;0;40mab^[[?2026l");
 }
 
 TEST(ScreenWriter, CharacterInItsBackgroundColourIsABlank) {
@@ -181,8 +182,8 @@ TEST(ScreenWriter, ScrolledScreenIsScrolledNotRedrawn) {
   frame.resize(80, 50);
   const auto fill_row = [&frame](int row, int generation) {
     for (int column = 0; column < 80; ++column) {
-      frame.at(column, row) = Cell{static_cast<std::uint8_t>("#+ "[(generation * 7 + column * (generation % 5 + 1)) % 3]),
-                                   RED, BLACK};
+      frame.at(column, row) = Cell{
+          static_cast<std::uint8_t>("#+ "[(generation * 7 + column * (generation % 5 + 1)) % 3]), RED, BLACK};
     }
   };
   for (int row = 0; row < 50; ++row) fill_row(row, row);
@@ -243,8 +244,7 @@ TEST(ScreenWriter, ResizeDrawsEverythingAgain) {
   const TextFrame frame = frame_of({"ab"});
   draw(writer, frame);
   writer.set_terminal_size(100, 30);
-  EXPECT_EQ(draw(writer, frame),
-            "^[[?2026h^[[?25l^[[0m^[[H^[[2J^[[38;2;170;170;170;48;2;0;0;0mab^[[?2026l");
+  EXPECT_EQ(draw(writer, frame), "^[[?2026h^[[?25l^[[0m^[[H^[[2J^[[38;2;170;170;170;48;2;0;0;0mab^[[?2026l");
 }
 
 TEST(ScreenWriter, Palette256SendsIndexedColours) {
@@ -262,9 +262,9 @@ TEST(NearestPalette256, CubeAndGreys) {
     int index;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 16},        {{255, 255, 255}, 231}, {{255, 0, 0}, 196},     {{0, 0, 255}, 21},
-      {{95, 135, 175}, 67},   {{128, 128, 128}, 244}, {{8, 8, 8}, 232},       {{238, 238, 238}, 255},
-      {{170, 170, 170}, 248}, {{85, 85, 85}, 240},    {{170, 0, 0}, 124},     {{85, 255, 85}, 83},
+      {{0, 0, 0}, 16},        {{255, 255, 255}, 231}, {{255, 0, 0}, 196}, {{0, 0, 255}, 21},
+      {{95, 135, 175}, 67},   {{128, 128, 128}, 244}, {{8, 8, 8}, 232},   {{238, 238, 238}, 255},
+      {{170, 170, 170}, 248}, {{85, 85, 85}, 240},    {{170, 0, 0}, 124}, {{85, 255, 85}, 83},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(nearest_palette256(c.colour), c.index)
