@@ -1,13 +1,21 @@
 #include "pc/terminal/capabilities.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include "pc/terminal/terminal_modes.h"
+
+extern char** environ;
 
 namespace pc::terminal {
 namespace {
@@ -145,7 +153,70 @@ void ask_terminal(int fd, std::string_view queries, int timeout_ms, AnswerReader
   }
 }
 
-GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& answers, bool inside_tmux) {
+TmuxFacts parse_tmux_facts(std::string_view answer) {
+  TmuxFacts facts;
+  facts.inside = true;
+  const std::size_t bar = answer.find('|');
+  const std::string_view passthrough = answer.substr(0, bar);
+  facts.passthrough = passthrough == "1" || passthrough == "on" || passthrough == "all";
+  if (bar != std::string_view::npos) {
+    // A comma-separated list: "256,RGB,sixel,...".
+    std::string_view features = answer.substr(bar + 1);
+    while (!features.empty() && (features.back() == '\n' || features.back() == '\r'))
+      features.remove_suffix(1);
+    std::size_t at = 0;
+    while (at <= features.size()) {
+      const std::size_t comma = std::min(features.find(',', at), features.size());
+      if (features.substr(at, comma - at) == "sixel") facts.outer_sixel = true;
+      at = comma + 1;
+    }
+  }
+  return facts;
+}
+
+TmuxFacts ask_tmux(int timeout_ms) {
+  const char* tmux = std::getenv("TMUX");
+  if (tmux == nullptr || *tmux == '\0') return TmuxFacts{};
+  TmuxFacts facts;
+  facts.inside = true;
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return facts;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  char program[] = "tmux";
+  char command[] = "display-message";
+  char print[] = "-p";
+  char format[] = "#{allow-passthrough}|#{client_termfeatures}";
+  char* argv[] = {program, command, print, format, nullptr};
+  pid_t child = -1;
+  const bool started = posix_spawnp(&child, program, &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string answer;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (started) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd wait{out[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count()) + 1) <= 0) break;
+    char buffer[256];
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  if (started && waitpid(child, nullptr, WNOHANG) == 0) {
+    kill(child, SIGKILL);  // ours, and too slow
+    waitpid(child, nullptr, 0);
+  }
+  return parse_tmux_facts(answer);
+}
+
+GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& answers,
+                             const TmuxFacts& tmux) {
   switch (setting) {
     case TerminalGraphics::sixel:
       return GraphicsForm::sixel;
@@ -156,11 +227,22 @@ GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& an
     case TerminalGraphics::automatic:
       break;
   }
-  if (answers.kitty_graphics && !inside_tmux) return GraphicsForm::kitty;
   const bool enough_registers =
       answers.colour_registers == 0 || answers.colour_registers >= WANTED_COLOUR_REGISTERS;
+  if (tmux.inside) {
+    if (answers.sixel && enough_registers) return GraphicsForm::sixel;
+    if (tmux.passthrough && tmux.outer_sixel) return GraphicsForm::sixel;
+    return GraphicsForm::blocks;
+  }
+  if (answers.kitty_graphics) return GraphicsForm::kitty;
   if (answers.sixel && enough_registers) return GraphicsForm::sixel;
   return GraphicsForm::blocks;
+}
+
+bool needs_passthrough(GraphicsForm form, const TerminalAnswers& answers, const TmuxFacts& tmux) {
+  // tmux draws sixel itself when it says so; anything else must pass through it.
+  if (!tmux.inside || form == GraphicsForm::blocks) return false;
+  return !(form == GraphicsForm::sixel && answers.sixel);
 }
 
 ColourDepth choose_colour_depth(TerminalColours setting, EnvironmentLookup environment) {

@@ -13,11 +13,15 @@
 // A sixel terminal that reports fewer than 256 registers and keeps them gets
 // blocks instead: the picture's colours would not show exactly.
 //
-// Inside tmux (TMUX set) auto uses sixel only when tmux itself answers DA1 with
-// 4 (tmux draws sixel itself), else blocks: kitty graphics would need tmux's
-// passthrough, and the outer terminal's answers do not come back into the pane,
-// so whether it has them cannot be asked. PC_TERMINAL_GRAPHICS=kitty or sixel
-// inside tmux wraps the pictures in passthrough (tmux's allow-passthrough on).
+// Inside tmux (TMUX set) the pane's terminal is tmux itself; what tmux knows
+// of its own terminal comes from tmux:
+//   tmux display-message -p '#{allow-passthrough}|#{client_termfeatures}'
+// auto then uses sixel when tmux itself answers DA1 with 4 (tmux draws sixel
+// itself); else sixel wrapped in passthrough (DCS tmux; ... ST) when the
+// passthrough is allowed and tmux found sixel in its terminal's features;
+// else blocks. Kitty graphics are never chosen inside tmux: the outer
+// terminal's answers do not come back into the pane, so they cannot be asked.
+// PC_TERMINAL_GRAPHICS=kitty or sixel inside tmux sends them through passthrough.
 //
 // Colours (PC_TERMINAL_COLOURS=auto): 24-bit unless the terminal plainly lacks
 // it. Many terminals that have it do not say so, and no query is answered
@@ -77,7 +81,19 @@ std::string sixel_query(bool raise);
 // back into `reader` until its DA1 answer has come, at most `timeout_ms`.
 void ask_terminal(int fd, std::string_view queries, int timeout_ms, AnswerReader& reader);
 
-GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& answers, bool inside_tmux);
+// What tmux says of the pane and of the terminal it draws on.
+struct TmuxFacts {
+  bool inside = false;       // TMUX is set
+  bool passthrough = false;  // allow-passthrough on (1, on or all)
+  bool outer_sixel = false;  // "sixel" among its terminal's features
+};
+TmuxFacts parse_tmux_facts(std::string_view answer);
+// Runs tmux display-message, waiting at most `timeout_ms` for it.
+TmuxFacts ask_tmux(int timeout_ms);
+
+GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& answers, const TmuxFacts& tmux);
+// True when the pictures must be wrapped for tmux's passthrough.
+bool needs_passthrough(GraphicsForm form, const TerminalAnswers& answers, const TmuxFacts& tmux);
 ColourDepth choose_colour_depth(TerminalColours setting, EnvironmentLookup environment);
 
 }  // namespace pc::terminal

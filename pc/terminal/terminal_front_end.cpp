@@ -50,6 +50,7 @@ constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(10);
 // How long the terminal gets to answer the queries at start.
 constexpr int GRAPHICS_QUERY_MS = 250;
 constexpr int SIXEL_QUERY_MS = 150;
+constexpr int TMUX_QUERY_MS = 200;
 // When the terminal does not tell its cell size: small enough that a sixel
 // picture sized by it fits on most terminals.
 constexpr int ASSUMED_CELL_WIDTH = 8;
@@ -331,27 +332,25 @@ void TerminalFrontEnd::leave(Machine& machine) {
 
 Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::TerminalModes> modes) {
   Setup setup;
-  const char* tmux = std::getenv("TMUX");
-  const bool inside_tmux = tmux != nullptr && *tmux != '\0';
   terminal::AnswerReader reader;
+  const terminal::TmuxFacts tmux = terminal::ask_tmux(TMUX_QUERY_MS);
   if (settings.terminal_graphics == TerminalGraphics::automatic) {
     terminal::ask_terminal(modes->fd(), terminal::graphics_query(), GRAPHICS_QUERY_MS, reader);
   }
-  setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), inside_tmux);
-  if (setup.form == GraphicsForm::sixel) {
+  setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), tmux);
+  const bool through_tmux = terminal::needs_passthrough(setup.form, reader.answers(), tmux);
+  if (setup.form == GraphicsForm::sixel && !through_tmux) {
     terminal::ask_terminal(modes->fd(), terminal::sixel_query(false), SIXEL_QUERY_MS, reader);
     const int registers = reader.answers().colour_registers;
     if (registers > 0 && registers < 256) {
       terminal::ask_terminal(modes->fd(), terminal::sixel_query(true), SIXEL_QUERY_MS, reader);
-      setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), inside_tmux);
+      setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), tmux);
     }
   }
   reader.finish();
   setup.answers = reader.answers();
   setup.typed = reader.take_typed();
-  // tmux draws sixel itself when it says so; anything else must pass through it.
-  setup.passthrough = inside_tmux && (setup.form == GraphicsForm::kitty ||
-                                      (setup.form == GraphicsForm::sixel && !setup.answers.sixel));
+  setup.passthrough = terminal::needs_passthrough(setup.form, setup.answers, tmux);
   setup.depth = terminal::choose_colour_depth(settings.terminal_colours, host_environment);
   setup.modes = std::move(modes);
   return setup;

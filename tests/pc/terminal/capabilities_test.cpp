@@ -74,12 +74,15 @@ TEST(AnswerReader, AnswerSplitAcrossReads) {
   EXPECT_EQ(reader.take_typed(), "");
 }
 
+const TmuxFacts OUTSIDE_TMUX{};
+const TmuxFacts IN_TMUX{true, false, false};
+
 TEST(ChooseGraphics, SettingsOverrideTheAnswers) {
   TerminalAnswers kitty;
   kitty.kitty_graphics = true;
-  EXPECT_EQ(choose_graphics(TerminalGraphics::blocks, kitty, false), GraphicsForm::blocks);
-  EXPECT_EQ(choose_graphics(TerminalGraphics::sixel, kitty, false), GraphicsForm::sixel);
-  EXPECT_EQ(choose_graphics(TerminalGraphics::kitty, TerminalAnswers{}, false), GraphicsForm::kitty);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::blocks, kitty, OUTSIDE_TMUX), GraphicsForm::blocks);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::sixel, kitty, OUTSIDE_TMUX), GraphicsForm::sixel);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::kitty, TerminalAnswers{}, OUTSIDE_TMUX), GraphicsForm::kitty);
 }
 
 TEST(ChooseGraphics, AutoFromTheAnswers) {
@@ -92,16 +95,49 @@ TEST(ChooseGraphics, AutoFromTheAnswers) {
   sixel_256.colour_registers = 256;
   TerminalAnswers both = sixel;
   both.kitty_graphics = true;
-  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, none, false), GraphicsForm::blocks);
-  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel, false), GraphicsForm::sixel);
-  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel_256, false), GraphicsForm::sixel);
-  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel_16, false), GraphicsForm::blocks);
-  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, both, false), GraphicsForm::kitty);
-  // Inside tmux: sixel only when tmux itself has it, never kitty.
-  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, both, true), GraphicsForm::sixel);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, none, OUTSIDE_TMUX), GraphicsForm::blocks);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel, OUTSIDE_TMUX), GraphicsForm::sixel);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel_256, OUTSIDE_TMUX), GraphicsForm::sixel);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel_16, OUTSIDE_TMUX), GraphicsForm::blocks);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, both, OUTSIDE_TMUX), GraphicsForm::kitty);
+}
+
+TEST(ChooseGraphics, InsideTmuxBlocksUnlessTmuxHasSixelOrPassesItThrough) {
+  TerminalAnswers tmux_sixel;  // tmux built with sixel answers DA1 with 4 itself
+  tmux_sixel.sixel = true;
   TerminalAnswers kitty;
   kitty.kitty_graphics = true;
-  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, kitty, true), GraphicsForm::blocks);
+  const TmuxFacts passthrough_to_sixel{true, true, true};
+  const TmuxFacts passthrough_no_sixel{true, true, false};
+  const TmuxFacts sixel_no_passthrough{true, false, true};
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, TerminalAnswers{}, IN_TMUX), GraphicsForm::blocks);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, kitty, IN_TMUX), GraphicsForm::blocks);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, tmux_sixel, IN_TMUX), GraphicsForm::sixel);
+  EXPECT_FALSE(needs_passthrough(GraphicsForm::sixel, tmux_sixel, IN_TMUX));
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, TerminalAnswers{}, passthrough_to_sixel),
+            GraphicsForm::sixel);
+  EXPECT_TRUE(needs_passthrough(GraphicsForm::sixel, TerminalAnswers{}, passthrough_to_sixel));
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, TerminalAnswers{}, passthrough_no_sixel),
+            GraphicsForm::blocks);
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, TerminalAnswers{}, sixel_no_passthrough),
+            GraphicsForm::blocks);
+  // Forced forms go through tmux; blocks and anything outside tmux never do.
+  EXPECT_TRUE(needs_passthrough(GraphicsForm::kitty, TerminalAnswers{}, IN_TMUX));
+  EXPECT_FALSE(needs_passthrough(GraphicsForm::blocks, TerminalAnswers{}, IN_TMUX));
+  EXPECT_FALSE(needs_passthrough(GraphicsForm::kitty, TerminalAnswers{}, OUTSIDE_TMUX));
+}
+
+TEST(TmuxFacts, FromDisplayMessage) {
+  const TmuxFacts on = parse_tmux_facts("1|256,RGB,clipboard,sixel,sync\n");
+  EXPECT_TRUE(on.inside);
+  EXPECT_TRUE(on.passthrough);
+  EXPECT_TRUE(on.outer_sixel);
+  const TmuxFacts off = parse_tmux_facts("0|256,RGB,sixelish\n");
+  EXPECT_FALSE(off.passthrough);
+  EXPECT_FALSE(off.outer_sixel);
+  EXPECT_TRUE(parse_tmux_facts("all|sixel").passthrough);
+  EXPECT_TRUE(parse_tmux_facts("all|sixel").outer_sixel);
+  EXPECT_FALSE(parse_tmux_facts("").passthrough);  // an old tmux, or none answered
 }
 
 std::map<std::string, std::string>& environment() {
