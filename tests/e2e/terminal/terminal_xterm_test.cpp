@@ -139,7 +139,9 @@ double match(const Image& shot, const Image& picture, int left, int top, int wid
   return all == 0 ? 0 : static_cast<double>(same) / all;
 }
 
-TEST(TerminalXterm, Vt340ShowsThePictureInSixel) {
+// With `registers` colour registers to start with: 256 (the resource), or
+// the VT340's own 16, which the front end raises to 256 (XTSMGRAPHICS).
+void show_picture_in_xterm(const std::string& registers_resource) {
   if (const std::string tool = missing_tool({"Xvfb", "xterm", "xwd", "convert", "xdotool"}); !tool.empty()) {
     GTEST_SKIP() << tool << " is not installed (Debian packages xvfb, xterm, x11-apps, imagemagick, xdotool)";
   }
@@ -160,9 +162,14 @@ TEST(TerminalXterm, Vt340ShowsThePictureInSixel) {
   const std::string viewer =
       "cd " + quoted(work) + " && PC_DISPLAY=terminal PC_KEYS=" + quoted(SAMPLE + "{enter}") + " " +
       quoted(test_support::built_program("viewer")) + " > stdout.txt 2> stderr.txt; echo $? > status";
-  const pid_t xterm = spawn({"xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-geometry",
-                             "80x30+0+0", "-e", "sh", "-c", viewer},
-                            {display});
+  std::vector<std::string> arguments{"xterm", "-ti", "vt340", "-geometry", "80x30+0+0"};
+  if (!registers_resource.empty()) {
+    arguments.emplace_back("-xrm");
+    arguments.push_back(registers_resource);
+  }
+  arguments.insert(arguments.end(), {"-e", "sh", "-c"});
+  arguments.push_back(viewer);
+  const pid_t xterm = spawn(arguments, {display});
   ASSERT_GT(xterm, 0) << "xterm did not start";
 
   // Screenshots until the picture is found at the text area's corner.
@@ -195,6 +202,14 @@ TEST(TerminalXterm, Vt340ShowsThePictureInSixel) {
   }
   EXPECT_EQ(status, "0\n") << read_file(work + "/stderr.txt");
   stop(xterm);
+}
+
+TEST(TerminalXterm, Vt340With256RegistersShowsThePictureInSixel) {
+  show_picture_in_xterm("XTerm*numColorRegisters: 256");
+}
+
+TEST(TerminalXterm, Vt340With16RegistersRaisedTo256ShowsThePictureInSixel) {
+  show_picture_in_xterm("");
 }
 
 }  // namespace
