@@ -139,8 +139,9 @@ double match(const Image& shot, const Image& picture, int left, int top, int wid
   return all == 0 ? 0 : static_cast<double>(same) / all;
 }
 
-// With `registers` colour registers to start with: 256 (the resource), or
-// the VT340's own 16, which the front end raises to 256 (XTSMGRAPHICS).
+// With the resource that gives it 256 colour registers, or with its own
+// number of them, which the front end raises to 256 (XTSMGRAPHICS) when it
+// reads fewer.
 void show_picture_in_xterm(const std::string& registers_resource) {
   if (const std::string tool = missing_tool({"Xvfb", "xterm", "xwd", "convert", "xdotool"}); !tool.empty()) {
     GTEST_SKIP() << tool << " is not installed (Debian packages xvfb, xterm, x11-apps, imagemagick, xdotool)";
@@ -208,7 +209,7 @@ TEST(TerminalXterm, Vt340With256RegistersShowsThePictureInSixel) {
   show_picture_in_xterm("XTerm*numColorRegisters: 256");
 }
 
-TEST(TerminalXterm, Vt340With16RegistersRaisedTo256ShowsThePictureInSixel) {
+TEST(TerminalXterm, Vt340WithItsOwnColourRegistersShowsThePictureInSixel) {
   show_picture_in_xterm("");
 }
 
