@@ -6,21 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "pc/terminal/decimal.h"
+
 namespace pc::terminal {
 namespace {
 
 constexpr int PICTURE_PIXELS = PICTURE_WIDTH * PICTURE_HEIGHT;
 constexpr std::size_t KITTY_CHUNK = 4096;  // base64 bytes per APC, as kitty asks
-
-void append_number(std::string& out, unsigned value) {
-  char digits[10];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (length > 0) out += digits[--length];
-}
 
 std::array<Rgb888, DAC_REGISTERS> colours_of(const Picture& picture) {
   std::array<Rgb888, DAC_REGISTERS> colours;

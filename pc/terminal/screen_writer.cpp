@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pc/cp437.h"
+#include "pc/terminal/decimal.h"
 
 namespace pc::terminal {
 namespace {
@@ -30,16 +31,6 @@ constexpr Rgb888 MESSAGE_BACKGROUND{170, 170, 170};
 // Codes that draw nothing: NUL, space, and FFh (a no-break space).
 constexpr bool is_blank(std::uint8_t code) {
   return code == 0x00 || code == 0x20 || code == 0xFF;
-}
-
-void append_number(std::string& out, unsigned value) {
-  char digits[10];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (length > 0) out += digits[--length];
 }
 
 // CSI Pn ; Pn <final>

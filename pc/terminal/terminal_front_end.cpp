@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,8 +87,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void turn(Machine& machine) override {
     Clock::time_point now;
-    if (gate_.due(now)) [[unlikely]]
+    if (gate_.due(now)) [[unlikely]] {
       look(machine, now);
+    }
   }
 
   void wait_until(Machine& machine, Deadline deadline) override;
