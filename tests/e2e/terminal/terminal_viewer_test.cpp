@@ -153,6 +153,18 @@ TEST_F(TerminalViewer, IntroductionLogoPromptPictureAndKeyAt80x50) {
   EXPECT_EQ(session_->rows()[0], "$") << session_->text();  // capture-pane drops the trailing blank
 }
 
+TEST_F(TerminalViewer, AutoChoosesTheTerminalWhenNoDisplayCanBeOpened) {
+  columns_ = 80;
+  rows_ = 50;
+  session_ = std::make_unique<TmuxSession>(80, 50, work_);
+  ASSERT_TRUE(session_->started()) << "tmux did not start";
+  session_->run("env -u PC_DISPLAY -u DISPLAY -u WAYLAND_DISPLAY " +
+                quoted(test_support::built_program("viewer")));
+  wait_for_prompt();
+  session_->press("C-c");
+  expect_end(255);
+}
+
 TEST_F(TerminalViewer, FadeOfTheTitleShowsItsSteps) {
   start(80, 50);
   ASSERT_TRUE(session_->wait_for_text(CREDIT, 10s)) << session_->text();
