@@ -46,10 +46,9 @@ constexpr auto PICTURE_FRAME_INTERVAL = std::chrono::milliseconds(100);
 constexpr auto INPUT_INTERVAL = std::chrono::milliseconds(2);
 // A lone Esc is the Esc key when nothing follows it within this time.
 constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(10);
-// How long the terminal gets to answer the queries at start.
-constexpr int GRAPHICS_QUERY_MS = 250;
-constexpr int SIXEL_QUERY_MS = 150;
-constexpr int TMUX_QUERY_MS = 200;
+// How long the terminal (and tmux) get to answer the queries at start, in all.
+constexpr auto QUERY_TIME = std::chrono::milliseconds(300);
+constexpr int TMUX_QUERY_MS = 100;
 // When the terminal does not tell its cell size: small enough that a sixel
 // picture sized by it fits on most terminals.
 constexpr int ASSUMED_CELL_WIDTH = 8;
@@ -332,18 +331,22 @@ void TerminalFrontEnd::leave(Machine& machine) {
 
 Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::TerminalModes> modes) {
   Setup setup;
+  const Clock::time_point end = Clock::now() + QUERY_TIME;
+  const auto time_left = [end] {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return static_cast<int>(std::max<std::int64_t>(left, 0));
+  };
   terminal::AnswerReader reader;
   const terminal::TmuxFacts tmux = terminal::ask_tmux(TMUX_QUERY_MS);
   if (settings.terminal_graphics == TerminalGraphics::automatic) {
-    terminal::ask_terminal(modes->fd(), terminal::graphics_query(), GRAPHICS_QUERY_MS, reader);
+    terminal::ask_terminal(modes->fd(), terminal::graphics_query(), time_left(), reader);
   }
   setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), tmux);
-  const bool through_tmux = terminal::needs_passthrough(setup.form, reader.answers(), tmux);
-  if (setup.form == GraphicsForm::sixel && !through_tmux) {
-    terminal::ask_terminal(modes->fd(), terminal::sixel_query(false), SIXEL_QUERY_MS, reader);
+  if (setup.form == GraphicsForm::sixel && !terminal::needs_passthrough(setup.form, reader.answers(), tmux)) {
+    terminal::ask_terminal(modes->fd(), terminal::sixel_query(false), time_left(), reader);
     const int registers = reader.answers().colour_registers;
     if (registers > 0 && registers < 256) {
-      terminal::ask_terminal(modes->fd(), terminal::sixel_query(true), SIXEL_QUERY_MS, reader);
+      terminal::ask_terminal(modes->fd(), terminal::sixel_query(true), time_left(), reader);
       setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), tmux);
     }
   }
