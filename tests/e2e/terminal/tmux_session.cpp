@@ -128,8 +128,11 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& directory)
     : directory_(directory), columns_(columns), rows_(rows) {
   static std::atomic<int> counter{0};
   name_ = "pc-terminal-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  // A plain shell with a short prompt, in the test's directory.
-  const std::string shell = "cd " + quoted(directory) + " && exec env PS1='$ ' bash --norc --noprofile";
+  // A plain shell with a short prompt, in the test's directory, with none of
+  // the machine's settings the tests were started with.
+  const std::string shell = "cd " + quoted(directory) +
+                            " && exec env -i PATH=\"$PATH\" HOME=\"$HOME\" LANG=C.UTF-8 TERM=\"$TERM\" "
+                            "TMUX=\"$TMUX\" TMUX_PANE=\"$TMUX_PANE\" PS1='$ ' bash --norc --noprofile";
   started_ = std::system(("tmux -L " + name_ + " -f /dev/null new-session -d -x " + std::to_string(columns) +
                           " -y " + std::to_string(rows) + " " + quoted(shell))
                              .c_str()) == 0;
