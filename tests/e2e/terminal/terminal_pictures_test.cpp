@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/e2e/terminal/tmux_session.h"
+#include "tests/support/base64.h"
 #include "tests/support/program_run.h"
 
 namespace terminal_e2e {
@@ -141,27 +142,7 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
   EXPECT_EQ(wrong, 0) << "of " << width * height << " dots; the files are in " << work_;
 }
 
-std::string base64_decode(const std::string& text) {
-  std::string bytes;
-  unsigned group = 0;
-  int bits = 0;
-  for (char digit : text) {
-    int value = -1;
-    if (digit >= 'A' && digit <= 'Z') value = digit - 'A';
-    if (digit >= 'a' && digit <= 'z') value = digit - 'a' + 26;
-    if (digit >= '0' && digit <= '9') value = digit - '0' + 52;
-    if (digit == '+') value = 62;
-    if (digit == '/') value = 63;
-    if (value < 0) continue;
-    group = group << 6 | static_cast<unsigned>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes += static_cast<char>(group >> bits & 0xFF);
-    }
-  }
-  return bytes;
-}
+using test_support::base64_decode;
 
 TEST_F(TerminalPictures, KittyPictureIsTheWindowsPictureExactly) {
   const std::string bytes = picture_bytes("kitty", "\x1b_Ga=T");

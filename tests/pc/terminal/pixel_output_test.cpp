@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/default_palettes.h"
+#include "tests/support/base64.h"
 
 namespace pc::terminal {
 namespace {
@@ -94,27 +95,7 @@ TEST(HalfBlockFrame, UpperHalfBlocksOfTheAveragedPixels) {
   EXPECT_EQ(frame.at(10, 10).foreground, (Rgb888{128, 128, 128}));
 }
 
-std::string base64_decode(std::string_view text) {
-  std::string bytes;
-  unsigned group = 0;
-  int bits = 0;
-  for (char digit : text) {
-    int value = -1;
-    if (digit >= 'A' && digit <= 'Z') value = digit - 'A';
-    if (digit >= 'a' && digit <= 'z') value = digit - 'a' + 26;
-    if (digit >= '0' && digit <= '9') value = digit - '0' + 52;
-    if (digit == '+') value = 62;
-    if (digit == '/') value = 63;
-    if (value < 0) continue;
-    group = group << 6 | static_cast<unsigned>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes += static_cast<char>(group >> bits & 0xFF);
-    }
-  }
-  return bytes;
-}
+using test_support::base64_decode;
 
 TEST(Kitty, ChunksOfZlibRgbThatGiveThePictureBack) {
   TestPicture test;
