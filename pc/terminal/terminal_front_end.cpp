@@ -93,6 +93,10 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void wait_until(Machine& machine, Deadline deadline) override;
   void leave(Machine& machine) override;
+  // The terminal's bell stands for the PC speaker; BEL moves nothing on the screen.
+  void beep() override {
+    if (!terminal_gone_) terminal::write_all(modes_->fd(), "\a");
+  }
 
  private:
   void look(Machine& machine, Clock::time_point now);
