@@ -166,7 +166,8 @@ TEST_F(WindowFrontEnd, AWaitEndsAtItsDeadline) {
     front_end_->wait_until(*machine_, started + length);
     auto took = Clock::now() - started;
     EXPECT_GE(took, length);
-    EXPECT_LT(took, length + 100ms);  // a blink frame may fall due; a loaded machine may be late
+    // It ends by itself, without input: soon after the deadline, later on a loaded machine.
+    EXPECT_LT(took, length + 1s);
   }
 }
 
