@@ -6,15 +6,10 @@
 #include "pc/front_end.h"
 #include "pc/key_feeder.h"
 #include "pc/power_on.h"
-#include "pc/settings.h"
 #include "pc/trace.h"
 
 namespace pc {
 namespace {
-
-bool is_virtual() {
-  return settings().clock == ClockChoice::virtual_clock;
-}
 
 // The script's held-back keys that are due now.
 void release_due_keys(Machine& m) {
@@ -53,7 +48,7 @@ std::optional<KeyWord> bios_read_key() {
       return key;
     }
     const auto gate = key_feeder_next_time();
-    if (gate && is_virtual()) {
+    if (gate && clock_is_virtual()) {
       // Nothing happens on a virtual machine until the script's next key.
       if (*gate > m.clock_us) m.clock_us = *gate;
       continue;

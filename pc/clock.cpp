@@ -13,15 +13,13 @@
 
 namespace pc {
 
-namespace {
-bool is_virtual() {
+bool clock_is_virtual() {
   return settings().clock == ClockChoice::virtual_clock;
 }
-}  // namespace
 
 std::uint64_t clock_us() {
   Machine& m = machine();
-  if (!is_virtual()) {
+  if (!clock_is_virtual()) {
     m.clock_us = host_microseconds_since_power_on();
   }
   return m.clock_us;
@@ -42,7 +40,7 @@ void clock_pause_ms(std::uint32_t ms) {
     if (m.break_pending) break;
     std::uint64_t stop = end;
     if (auto gate = key_feeder_next_time()) stop = std::min(stop, std::max(*gate, m.clock_us));
-    if (is_virtual()) {
+    if (clock_is_virtual()) {
       m.clock_us = std::max(m.clock_us, stop);
       front_end().turn(m);
     } else {

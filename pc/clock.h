@@ -9,6 +9,9 @@
 
 namespace pc {
 
+// True when the machine runs on the virtual clock (PC_CLOCK=virtual).
+bool clock_is_virtual();
+
 // Milliseconds since power-on, with microsecond resolution.
 double clock_ms();
 std::uint64_t clock_us();

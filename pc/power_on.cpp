@@ -2,7 +2,6 @@
 // the choice of front end.
 #include "pc/power_on.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "pc/bios_video.h"
@@ -20,12 +19,6 @@ namespace {
 // Exit status when a host file the machine needs (its fonts) cannot be read.
 constexpr int EXIT_NO_HOST_FILE = 72;
 
-bool graphical_display_named() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::string& name) {
   std::string why;
   switch (settings.display) {
@@ -40,9 +33,8 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
     case DisplayChoice::automatic:
       break;
   }
-  if (graphical_display_named()) {
-    if (auto window = make_window_front_end(settings, name, why)) return window;
-  }
+  // The window opens only a desktop the environment names, so trying it costs nothing elsewhere.
+  if (auto window = make_window_front_end(settings, name, why)) return window;
   if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
   return make_none_front_end();
 }
