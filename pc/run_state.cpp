@@ -14,12 +14,15 @@
 namespace pc {
 namespace {
 
+enum class ShutDownStage { running, leaving, written, staying };
+
 struct RunState {
   Settings settings;
   std::unique_ptr<FrontEnd> front_end = make_none_front_end();
   std::string program_name = "pc";
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  bool leaving = false;
+  ShutDownStage stage = ShutDownStage::running;
+  int exit_code = 0;  // once the way out began
 };
 
 // Reached from every console call (service_turn), so a plain global.
@@ -43,17 +46,27 @@ void hand_over_standard_output(const std::string& text) {
   std::fflush(stdout);
 }
 
-[[noreturn]] void shut_down(int exit_code, const std::string& host_line) {
+// The way out, in steps; a stop that comes while one runs (the display lost
+// while the window draws its last frame) finishes the rest, with the status
+// of the end already under way. Everything the run leaves behind (trace,
+// dump, the program's standard output, the line on standard error) is
+// written before a window that stays on its last screen waits for the user,
+// so nothing depends on that key. `program_ended`: the program's own end.
+[[noreturn]] void shut_down(int exit_code, const std::string& host_line, bool program_ended) {
   RunState& state = run();
   Machine& m = machine();
-  if (!state.leaving) {
-    state.leaving = true;
+  if (state.stage == ShutDownStage::running) {
+    state.stage = ShutDownStage::leaving;
+    state.exit_code = exit_code;
     trace_event("exit " + std::to_string(exit_code));
-    state.front_end->leave(m);
+    state.front_end->leave(m, exit_code);
+  }
+  if (state.stage == ShutDownStage::leaving) {
+    state.stage = ShutDownStage::written;
     trace_close();
     if (!state.settings.dump_directory.empty()) {
       std::string error;
-      if (!write_dump(m, exit_code, state.settings.dump_directory, error)) {
+      if (!write_dump(m, state.exit_code, state.settings.dump_directory, error)) {
         std::fprintf(stderr, "%s: PC_DUMP: %s\n", state.program_name.c_str(), error.c_str());
       }
     }
@@ -61,7 +74,11 @@ void hand_over_standard_output(const std::string& text) {
   }
   if (!host_line.empty()) std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), host_line.c_str());
   std::fflush(stderr);
-  std::_Exit(exit_code);
+  if (state.stage == ShutDownStage::written && program_ended) {
+    state.stage = ShutDownStage::staying;
+    state.front_end->stay_on_last_screen(m);
+  }
+  std::_Exit(state.exit_code);
 }
 
 }  // namespace
@@ -110,11 +127,11 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us) {
 }
 
 void power_off(std::uint8_t exit_code) {
-  shut_down(exit_code, "");
+  shut_down(exit_code, "", true);
 }
 
 void machine_stop(int status, const std::string& line) {
-  shut_down(status, line);
+  shut_down(status, line, false);
 }
 
 }  // namespace pc

@@ -298,6 +298,25 @@ pc::window::Size window_size(Display* x, Window window) {
   return {attributes.width, attributes.height};
 }
 
+std::string window_title(Display* x, Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(x, window, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+bool wait_for_title(Display* x, Window window, const std::string& title, std::chrono::milliseconds timeout) {
+  Clock::time_point give_up = Clock::now() + timeout;
+  for (;;) {
+    if (window_title(x, window) == title) return true;
+    if (Clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 pc::RgbImage capture(Display* x, Window window, pc::window::Rect area) {
   pc::RgbImage image;
   if (area.width <= 0) {
