@@ -45,6 +45,7 @@
 #include "pc/machine.h"
 #include "pc/raster.h"
 #include "pc/settings.h"
+#include "pc/window/display_loss.h"
 #include "pc/window/frame_snapshot.h"
 #include "pc/window/key_mapping.h"
 #include "pc/window/scaling.h"
@@ -249,6 +250,7 @@ bool WindowFrontEnd::open(std::string& why) {
   }
   SDL_UpdateWindowSurface(window_);
   SDL_StartTextInput();
+  window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
   last_look_ = now;
@@ -306,13 +308,14 @@ void WindowFrontEnd::wait_until(Machine& machine, Deadline deadline) {
 
 void WindowFrontEnd::leave(const Machine& machine, int exit_code) {
   exit_code_ = exit_code;
-  if (window_ != nullptr) {
+  if (window_ != nullptr && !window::display_lost()) {
     snapshot_.forget();
     frame_if_due(machine, Clock::now());
   }
 }
 
 void WindowFrontEnd::stay_on_last_screen(const Machine& machine) {
+  if (window::display_lost()) return;
   if (window_ == nullptr || !stays_at_end_ || close_requested_) {
     close();
     return;
@@ -343,6 +346,7 @@ void WindowFrontEnd::stay_on_last_screen(const Machine& machine) {
 bool WindowFrontEnd::dismisses(const SDL_Event& event, const Machine& machine) {
   switch (event.type) {
     case SDL_QUIT:
+      if (window::wayland_connection_broken(window_)) window::stop_for_lost_display();
       return true;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
@@ -370,6 +374,7 @@ bool WindowFrontEnd::dismisses(const SDL_Event& event, const Machine& machine) {
 }
 
 void WindowFrontEnd::close() {
+  if (window::display_lost()) return;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
@@ -394,6 +399,7 @@ void WindowFrontEnd::gather_input(Machine& machine) {
 void WindowFrontEnd::handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      if (window::wayland_connection_broken(window_)) window::stop_for_lost_display();
       close_requested_ = true;
       deliver_ctrl_break(machine);
       break;

@@ -147,6 +147,17 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
+void VirtualDisplay::kill_server() {
+  if (x_ != nullptr) XCloseDisplay(x_);
+  x_ = nullptr;
+  if (server_ > 0) {
+    ::kill(server_, SIGKILL);
+    int status = 0;
+    ::waitpid(server_, &status, 0);
+  }
+  server_ = -1;
+}
+
 bool VirtualDisplay::type(const std::string& text) const {
   // Each character by its key symbol through the server's own key map
   // (xdotool's "type" may rebind a spare key code to a symbol on the way).

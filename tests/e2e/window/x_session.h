@@ -42,6 +42,10 @@ class VirtualDisplay {
   // Types letters, digits and . / - _ space, one key each.
   bool type(const std::string& text) const;
 
+  // Kills the X server (by the process id it was started with), as a
+  // display that goes away; this side's own connection is closed first.
+  void kill_server();
+
   // A window manager, for what only one does (full screen): false when
   // WINDOW_MANAGER is not installed or did not take over.
   bool start_window_manager();
