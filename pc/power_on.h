@@ -39,6 +39,7 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
 // The exit status of a run stopped by the machine, not by the program.
 inline constexpr int EXIT_BAD_SETTING = 64;
 inline constexpr int EXIT_NO_DISPLAY = 69;
+inline constexpr int EXIT_CANNOT_WRITE = 74;  // a recording not written in full
 inline constexpr int EXIT_NO_MORE_KEYS = 124;
 
 // Power-on's own steps (the run's state lives in pc_core, the choice of

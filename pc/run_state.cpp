@@ -8,6 +8,7 @@
 #include "pc/front_end.h"
 #include "pc/machine.h"
 #include "pc/power_on.h"
+#include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/trace.h"
 
@@ -23,6 +24,7 @@ struct RunState {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   ShutDownStage stage = ShutDownStage::running;
   int exit_code = 0;  // once the way out began
+  std::string recording_failure;
 };
 
 // Reached from every console call (service_turn), so a plain global.
@@ -59,6 +61,7 @@ void hand_over_standard_output(const std::string& text) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
     trace_event("exit " + std::to_string(exit_code));
+    recording_finish(state.recording_failure);
     state.front_end->leave(m, exit_code);
   }
   if (state.stage == ShutDownStage::leaving) {
@@ -71,6 +74,9 @@ void hand_over_standard_output(const std::string& text) {
       }
     }
     hand_over_standard_output(m.standard_output);
+    if (!state.recording_failure.empty()) {
+      std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), state.recording_failure.c_str());
+    }
   }
   if (!host_line.empty()) std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), host_line.c_str());
   std::fflush(stderr);
@@ -78,7 +84,8 @@ void hand_over_standard_output(const std::string& text) {
     state.stage = ShutDownStage::staying;
     state.front_end->stay_on_last_screen(m);
   }
-  std::_Exit(state.exit_code);
+  // A recording not written in full fails the run, after the program's own end.
+  std::_Exit(state.recording_failure.empty() ? state.exit_code : EXIT_CANNOT_WRITE);
 }
 
 }  // namespace
@@ -105,6 +112,7 @@ void refuse_start(int status, const std::string& line) {
 
 void service_turn() {
   run().front_end->turn(machine());
+  recording_turn();
 }
 
 FrontEnd& front_end() {
