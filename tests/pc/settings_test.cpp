@@ -53,21 +53,17 @@ const std::vector<SettingCase> CASES{
     {"PC_DISPLAY", "none", [](Settings& s) { s.display = pc::DisplayChoice::none; }, ""},
     {"PC_DISPLAY", "sdl", nullptr, "PC_DISPLAY: bad value \"sdl\"; accepted: auto, window, terminal, none"},
     {"PC_DISPLAY", "None", nullptr, "PC_DISPLAY: bad value \"None\"; accepted: auto, window, terminal, none"},
-    {"PC_DISPLAY", " none", nullptr,
-     "PC_DISPLAY: bad value \" none\"; accepted: auto, window, terminal, none"},
+    {"PC_DISPLAY", " none", nullptr, "PC_DISPLAY: bad value \" none\"; accepted: auto, window, terminal, none"},
 
     {"PC_CLOCK", "real", [](Settings& s) { s.clock = pc::ClockChoice::real; }, ""},
     {"PC_CLOCK", "virtual", [](Settings& s) { s.clock = pc::ClockChoice::virtual_clock; }, ""},
     {"PC_CLOCK", "fast", nullptr, "PC_CLOCK: bad value \"fast\"; accepted: real, virtual"},
     {"PC_CLOCK", "virtual\n", nullptr, "PC_CLOCK: bad value \"virtual\\x0A\"; accepted: real, virtual"},
 
-    {"PC_KEYS", "ab{enter}",
-     [](Settings& s) {
-       s.keys = {{pc::ScriptItem::Kind::key, 0x1E61, 0},
-                 {pc::ScriptItem::Kind::key, 0x3062, 0},
+    {"PC_KEYS", "ab{enter}", [](Settings& s) {
+       s.keys = {{pc::ScriptItem::Kind::key, 0x1E61, 0}, {pc::ScriptItem::Kind::key, 0x3062, 0},
                  {pc::ScriptItem::Kind::key, 0x1C0D, 0}};
-     },
-     ""},
+     }, ""},
     {"PC_KEYS", "abcd{entr}", nullptr, "PC_KEYS: unknown key name \"{entr}\" at position 5"},
     {"PC_KEYS", "{wait", nullptr, "PC_KEYS: unclosed brace \"{wait\" at position 1"},
 
@@ -87,34 +83,22 @@ const std::vector<SettingCase> CASES{
     {"PC_START_ATTRIBUTE", "1f", [](Settings& s) { s.start_attribute = 0x1F; }, ""},
     {"PC_START_ATTRIBUTE", "00", [](Settings& s) { s.start_attribute = 0x00; }, ""},
     {"PC_START_ATTRIBUTE", "Ff", [](Settings& s) { s.start_attribute = 0xFF; }, ""},
-    {"PC_START_ATTRIBUTE", "7", nullptr,
-     "PC_START_ATTRIBUTE: bad value \"7\"; accepted: two hex digits, 00 to FF"},
-    {"PC_START_ATTRIBUTE", "107", nullptr,
-     "PC_START_ATTRIBUTE: bad value \"107\"; accepted: two hex digits, 00 to FF"},
-    {"PC_START_ATTRIBUTE", "0g", nullptr,
-     "PC_START_ATTRIBUTE: bad value \"0g\"; accepted: two hex digits, 00 to FF"},
-    {"PC_START_ATTRIBUTE", "-1", nullptr,
-     "PC_START_ATTRIBUTE: bad value \"-1\"; accepted: two hex digits, 00 to FF"},
+    {"PC_START_ATTRIBUTE", "7", nullptr, "PC_START_ATTRIBUTE: bad value \"7\"; accepted: two hex digits, 00 to FF"},
+    {"PC_START_ATTRIBUTE", "107", nullptr, "PC_START_ATTRIBUTE: bad value \"107\"; accepted: two hex digits, 00 to FF"},
+    {"PC_START_ATTRIBUTE", "0g", nullptr, "PC_START_ATTRIBUTE: bad value \"0g\"; accepted: two hex digits, 00 to FF"},
+    {"PC_START_ATTRIBUTE", "-1", nullptr, "PC_START_ATTRIBUTE: bad value \"-1\"; accepted: two hex digits, 00 to FF"},
 
-    {"PC_TERMINAL_GRAPHICS", "auto",
-     [](Settings& s) { s.terminal_graphics = pc::TerminalGraphics::automatic; }, ""},
-    {"PC_TERMINAL_GRAPHICS", "sixel", [](Settings& s) { s.terminal_graphics = pc::TerminalGraphics::sixel; },
-     ""},
-    {"PC_TERMINAL_GRAPHICS", "kitty", [](Settings& s) { s.terminal_graphics = pc::TerminalGraphics::kitty; },
-     ""},
-    {"PC_TERMINAL_GRAPHICS", "blocks",
-     [](Settings& s) { s.terminal_graphics = pc::TerminalGraphics::blocks; }, ""},
+    {"PC_TERMINAL_GRAPHICS", "auto", [](Settings& s) { s.terminal_graphics = pc::TerminalGraphics::automatic; }, ""},
+    {"PC_TERMINAL_GRAPHICS", "sixel", [](Settings& s) { s.terminal_graphics = pc::TerminalGraphics::sixel; }, ""},
+    {"PC_TERMINAL_GRAPHICS", "kitty", [](Settings& s) { s.terminal_graphics = pc::TerminalGraphics::kitty; }, ""},
+    {"PC_TERMINAL_GRAPHICS", "blocks", [](Settings& s) { s.terminal_graphics = pc::TerminalGraphics::blocks; }, ""},
     {"PC_TERMINAL_GRAPHICS", "iterm", nullptr,
      "PC_TERMINAL_GRAPHICS: bad value \"iterm\"; accepted: auto, sixel, kitty, blocks"},
 
-    {"PC_TERMINAL_COLOURS", "auto", [](Settings& s) { s.terminal_colours = pc::TerminalColours::automatic; },
-     ""},
-    {"PC_TERMINAL_COLOURS", "24bit",
-     [](Settings& s) { s.terminal_colours = pc::TerminalColours::truecolour; }, ""},
-    {"PC_TERMINAL_COLOURS", "256", [](Settings& s) { s.terminal_colours = pc::TerminalColours::palette256; },
-     ""},
-    {"PC_TERMINAL_COLOURS", "16", nullptr,
-     "PC_TERMINAL_COLOURS: bad value \"16\"; accepted: auto, 24bit, 256"},
+    {"PC_TERMINAL_COLOURS", "auto", [](Settings& s) { s.terminal_colours = pc::TerminalColours::automatic; }, ""},
+    {"PC_TERMINAL_COLOURS", "24bit", [](Settings& s) { s.terminal_colours = pc::TerminalColours::truecolour; }, ""},
+    {"PC_TERMINAL_COLOURS", "256", [](Settings& s) { s.terminal_colours = pc::TerminalColours::palette256; }, ""},
+    {"PC_TERMINAL_COLOURS", "16", nullptr, "PC_TERMINAL_COLOURS: bad value \"16\"; accepted: auto, 24bit, 256"},
     {"PC_TERMINAL_COLOURS", "truecolor", nullptr,
      "PC_TERMINAL_COLOURS: bad value \"truecolor\"; accepted: auto, 24bit, 256"},
 
@@ -125,8 +109,7 @@ const std::vector<SettingCase> CASES{
     {"PC_HEAP_BYTES", "4294967296", nullptr,
      "PC_HEAP_BYTES: bad value \"4294967296\"; accepted: a byte count in decimal digits, 0 to 4294967295"},
     {"PC_HEAP_BYTES", "99999999999999999999999", nullptr,
-     "PC_HEAP_BYTES: bad value \"99999999999999999999999\"; accepted: a byte count in decimal digits, 0 to "
-     "4294967295"},
+     "PC_HEAP_BYTES: bad value \"99999999999999999999999\"; accepted: a byte count in decimal digits, 0 to 4294967295"},
     {"PC_HEAP_BYTES", "-1", nullptr,
      "PC_HEAP_BYTES: bad value \"-1\"; accepted: a byte count in decimal digits, 0 to 4294967295"},
     {"PC_HEAP_BYTES", "+5", nullptr,
@@ -138,10 +121,8 @@ const std::vector<SettingCase> CASES{
 
     {"PC_RECORD", "run.gif", [](Settings& s) { s.record_file = "run.gif"; }, ""},
     {"PC_RECORD", "/tmp/a b/run.gif", [](Settings& s) { s.record_file = "/tmp/a b/run.gif"; }, ""},
-    {"PC_RECORD", "run.png", nullptr,
-     "PC_RECORD: bad value \"run.png\"; accepted: a file name ending in .gif"},
-    {"PC_RECORD", "run.GIF", nullptr,
-     "PC_RECORD: bad value \"run.GIF\"; accepted: a file name ending in .gif"},
+    {"PC_RECORD", "run.png", nullptr, "PC_RECORD: bad value \"run.png\"; accepted: a file name ending in .gif"},
+    {"PC_RECORD", "run.GIF", nullptr, "PC_RECORD: bad value \"run.GIF\"; accepted: a file name ending in .gif"},
     {"PC_RECORD", ".gif", nullptr, "PC_RECORD: bad value \".gif\"; accepted: a file name ending in .gif"},
     {"PC_RECORD", "gif", nullptr, "PC_RECORD: bad value \"gif\"; accepted: a file name ending in .gif"},
 
@@ -173,17 +154,16 @@ TEST(ReadSettings, DefaultsWhenNothingIsSet) {
   std::string error;
   const std::optional<Settings> settings = pc::read_settings(lookup, error);
   ASSERT_TRUE(settings.has_value()) << error;
-  EXPECT_EQ(
-      describe(*settings),
-      "display 0, clock 0, 0 keys, dump \"\", trace \"\", mode 03, attribute 07, graphics 0, colours 0, "
-      "heap 589824, record \"\"");
+  EXPECT_EQ(describe(*settings),
+            "display 0, clock 0, 0 keys, dump \"\", trace \"\", mode 03, attribute 07, graphics 0, colours 0, "
+            "heap 589824, record \"\"");
 }
 
 TEST(ReadSettings, AnEmptyValueCountsAsUnset) {
   environment = {};
-  for (const char* name :
-       {"PC_DISPLAY", "PC_CLOCK", "PC_KEYS", "PC_DUMP", "PC_TRACE", "PC_START_MODE", "PC_START_ATTRIBUTE",
-        "PC_TERMINAL_GRAPHICS", "PC_TERMINAL_COLOURS", "PC_HEAP_BYTES", "PC_RECORD"}) {
+  for (const char* name : {"PC_DISPLAY", "PC_CLOCK", "PC_KEYS", "PC_DUMP", "PC_TRACE", "PC_START_MODE",
+                           "PC_START_ATTRIBUTE", "PC_TERMINAL_GRAPHICS", "PC_TERMINAL_COLOURS", "PC_HEAP_BYTES",
+                           "PC_RECORD"}) {
     environment[name] = "";
   }
   std::string error;
@@ -193,24 +173,16 @@ TEST(ReadSettings, AnEmptyValueCountsAsUnset) {
 }
 
 TEST(ReadSettings, AllTogether) {
-  environment = {{"PC_DISPLAY", "none"},
-                 {"PC_CLOCK", "virtual"},
-                 {"PC_KEYS", "{wait 10}x"},
-                 {"PC_DUMP", "d"},
-                 {"PC_TRACE", "t"},
-                 {"PC_START_MODE", "13"},
-                 {"PC_START_ATTRIBUTE", "4e"},
-                 {"PC_TERMINAL_GRAPHICS", "blocks"},
-                 {"PC_TERMINAL_COLOURS", "256"},
-                 {"PC_HEAP_BYTES", "1000"},
-                 {"PC_RECORD", "r.gif"}};
+  environment = {{"PC_DISPLAY", "none"},         {"PC_CLOCK", "virtual"},      {"PC_KEYS", "{wait 10}x"},
+                 {"PC_DUMP", "d"},               {"PC_TRACE", "t"},            {"PC_START_MODE", "13"},
+                 {"PC_START_ATTRIBUTE", "4e"},   {"PC_TERMINAL_GRAPHICS", "blocks"},
+                 {"PC_TERMINAL_COLOURS", "256"}, {"PC_HEAP_BYTES", "1000"},    {"PC_RECORD", "r.gif"}};
   std::string error;
   const std::optional<Settings> settings = pc::read_settings(lookup, error);
   ASSERT_TRUE(settings.has_value()) << error;
-  EXPECT_EQ(
-      describe(*settings),
-      "display 3, clock 1, 2 keys, dump \"d\", trace \"t\", mode 13, attribute 4E, graphics 3, colours 2, "
-      "heap 1000, record \"r.gif\"");
+  EXPECT_EQ(describe(*settings),
+            "display 3, clock 1, 2 keys, dump \"d\", trace \"t\", mode 13, attribute 4E, graphics 3, colours 2, "
+            "heap 1000, record \"r.gif\"");
 }
 
 TEST(ReadSettings, TheFirstBadSettingIsTheOneReported) {
