@@ -3,7 +3,6 @@
 // against its trace, a finished file on every way out, and a file that
 // cannot be written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,25 +15,7 @@ namespace {
 using test_support::ProgramOptions;
 using test_support::run_program;
 
-struct Check {
-  int status = -1;
-  std::string output;
-};
-
-// Runs the checker; skips the test when Pillow is missing.
-Check check_recording(const std::string& gif, const std::string& dump, const std::string& trace = "") {
-  std::string command = "/usr/bin/python3 " PC_SOURCE_DIR "/tests/pc/recording/check_recording.py '" + gif +
-                        "' '" + dump + "'" + (trace.empty() ? "" : " '" + trace + "'") + " 2>&1";
-  Check check;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return check;
-  char buffer[4096];
-  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    check.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  check.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return check;
-}
+using test_support::check_recording;
 
 TEST(Recording, TheViewersFadesFrameByFrameAsTheTraceHasThem) {
   // Headless on the virtual clock, to the prompt (no key comes: 124).
@@ -43,7 +24,7 @@ TEST(Recording, TheViewersFadesFrameByFrameAsTheTraceHasThem) {
   options.environment["PC_RECORD"] = folder + "/introduction.gif";
   const auto run = run_program("viewer", options);
   ASSERT_EQ(run.exit_code, 124) << run.standard_error;
-  const Check check = check_recording(folder + "/introduction.gif", run.dump, run.trace_file);
+  const auto check = check_recording(folder + "/introduction.gif", run.dump, run.trace_file);
   if (check.status == 77) GTEST_SKIP() << check.output;
   EXPECT_EQ(check.status, 0) << check.output;
 }
@@ -71,7 +52,7 @@ TEST(Recording, IsFinishedOnEveryWayOut) {
     options.trace = false;
     const auto run = run_program(way.program, options);
     EXPECT_EQ(run.exit_code, way.status) << run.standard_error;
-    const Check check = check_recording(folder + "/run.gif", run.dump);
+    const auto check = check_recording(folder + "/run.gif", run.dump);
     if (check.status == 77) GTEST_SKIP() << check.output;
     EXPECT_EQ(check.status, 0) << check.output;
   }

@@ -119,7 +119,8 @@ TEST(WindowAutomaton, ClosingTheWindowGives255) {
   VirtualDisplay display;
   ASSERT_TRUE(display.started()) << "Xvfb did not start";
   std::string work = test_support::fresh_directory("window_automaton_close");
-  WindowProgram program("automaton", display.name(), work, {});
+  WindowProgram program("automaton", display.name(), work,
+                        {{"PC_DUMP", work + "/dump"}, {"PC_RECORD", work + "/run.gif"}});
   Window window = find_window(display.x(), "automaton", 15s);
   ASSERT_NE(window, 0u) << program.standard_error();
   std::this_thread::sleep_for(2s);  // among the generations
@@ -127,6 +128,9 @@ TEST(WindowAutomaton, ClosingTheWindowGives255) {
   std::optional<int> status = program.wait_for_exit(5s);
   ASSERT_TRUE(status.has_value()) << "the automaton did not end when its window was closed";
   EXPECT_EQ(*status, 255);
+  // The recording is finished on this way out too.
+  const auto recording = test_support::check_recording(work + "/run.gif", work + "/dump");
+  EXPECT_TRUE(recording.status == 0 || recording.status == 77) << recording.output;
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST_P(DisplayLoss, EndsAtOnceWithOneLineAndStatus69) {
     std::map<std::string, std::string> settings = phase.settings;
     settings["PC_DUMP"] = work + "/dump";
     settings["PC_TRACE"] = work + "/trace.txt";
+    settings["PC_RECORD"] = work + "/run.gif";
     WindowProgram program(phase.program, display.name(), work, settings);
     ASSERT_NE(find_window(display.x(), phase.program, 15s), 0u) << program.standard_error();
     std::this_thread::sleep_for(phase.after_window);
@@ -111,6 +112,9 @@ TEST_P(DisplayLoss, EndsAtOnceWithOneLineAndStatus69) {
     ASSERT_FALSE(trace.empty());
     EXPECT_NE(trace.back().find(" exit 69"), std::string::npos) << trace.back();
     EXPECT_TRUE(phase.reached(trace)) << "the run was not in the phase meant; trace in " << work;
+    // The recording is finished too, up to the last screen.
+    const auto recording = test_support::check_recording(work + "/run.gif", work + "/dump");
+    EXPECT_TRUE(recording.status == 0 || recording.status == 77) << recording.output;
   }
 }
 
