@@ -6,6 +6,7 @@
 #include "pc/front_end.h"
 #include "pc/key_feeder.h"
 #include "pc/power_on.h"
+#include "pc/recording.h"
 #include "pc/trace.h"
 
 namespace pc {
@@ -47,6 +48,7 @@ std::optional<KeyWord> bios_read_key() {
       }
       return key;
     }
+    recording_hold();
     const auto gate = key_feeder_next_time();
     if (gate && clock_is_virtual()) {
       // Nothing happens on a virtual machine until the script's next key.

@@ -9,8 +9,13 @@
 //   - wait_until() while the program pauses or waits for a key: sleep in the
 //     host's event wait until the deadline or until input arrives (a key or
 //     Ctrl-Break was delivered), presenting frames as they fall due. Never spin.
-//   - leave() once, when the process ends: show the last frame and give the
-//     host back what was taken (terminal modes, the window).
+//   - leave() once, when the process ends, with the process's exit status:
+//     show the last frame and give the host back what was taken (terminal
+//     modes). It comes before the dump and the program's standard output.
+//   - stay_on_last_screen() then, when the program itself ended (not a host's
+//     reason), once the trace, dump and standard output are written: a front
+//     end that can keep showing the last screen (an interactive window) waits
+//     there until the user dismisses it, without spinning.
 #pragma once
 
 #include <chrono>
@@ -36,7 +41,8 @@ class FrontEnd {
   virtual void turn(Machine& machine) = 0;
   // Returns early when input arrived; Deadline::max() waits for input alone.
   virtual void wait_until(Machine& machine, Deadline deadline) = 0;
-  virtual void leave(Machine& machine) = 0;
+  virtual void leave(const Machine& machine, int exit_code) = 0;
+  virtual void stay_on_last_screen(const Machine&) {}
   // The PC speaker's beep (the bell character); hosts without a voice stay silent.
   virtual void beep() {}
 };

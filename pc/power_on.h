@@ -4,9 +4,11 @@
 // status 64), opens the trace, picks and starts the front end, and sets the
 // start-up mode and screen. The program then runs on the machine.
 //
-// On every way out (dos_exit, a stop for want of keys) the machine traces
-// "exit C", lets the front end leave, writes the dump, hands what the program
-// wrote to standard output to the host, and ends the process with the code.
+// On every way out (dos_exit, a stop for want of keys, the display lost) the
+// machine traces "exit C", finishes the recording, lets the front end leave,
+// writes the dump, hands what the program wrote to standard output to the
+// host, and, when the program itself ended, lets the front end stay on the
+// last screen; then it ends the process with the code.
 #pragma once
 
 #include <chrono>
@@ -39,6 +41,7 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
 // The exit status of a run stopped by the machine, not by the program.
 inline constexpr int EXIT_BAD_SETTING = 64;
 inline constexpr int EXIT_NO_DISPLAY = 69;
+inline constexpr int EXIT_CANNOT_WRITE = 74;  // a recording not written in full
 inline constexpr int EXIT_NO_MORE_KEYS = 124;
 
 // Power-on's own steps (the run's state lives in pc_core, the choice of

@@ -8,18 +8,23 @@
 #include "pc/front_end.h"
 #include "pc/machine.h"
 #include "pc/power_on.h"
+#include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/trace.h"
 
 namespace pc {
 namespace {
 
+enum class ShutDownStage { running, leaving, written, staying };
+
 struct RunState {
   Settings settings;
   std::unique_ptr<FrontEnd> front_end = make_none_front_end();
   std::string program_name = "pc";
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  bool leaving = false;
+  ShutDownStage stage = ShutDownStage::running;
+  int exit_code = 0;  // once the way out began
+  std::string recording_failure;
 };
 
 // Reached from every console call (service_turn), so a plain global.
@@ -43,25 +48,44 @@ void hand_over_standard_output(const std::string& text) {
   std::fflush(stdout);
 }
 
-[[noreturn]] void shut_down(int exit_code, const std::string& host_line) {
+// The way out, in steps; a stop that comes while one runs (the display lost
+// while the window draws its last frame) finishes the rest, with the status
+// of the end already under way. Everything the run leaves behind (trace,
+// dump, the program's standard output, the line on standard error) is
+// written before a window that stays on its last screen waits for the user,
+// so nothing depends on that key. `program_ended`: the program's own end.
+[[noreturn]] void shut_down(int exit_code, const std::string& host_line, bool program_ended) {
   RunState& state = run();
   Machine& m = machine();
-  if (!state.leaving) {
-    state.leaving = true;
+  if (state.stage == ShutDownStage::running) {
+    state.stage = ShutDownStage::leaving;
+    state.exit_code = exit_code;
     trace_event("exit " + std::to_string(exit_code));
-    state.front_end->leave(m);
+    recording_finish(state.recording_failure);
+    state.front_end->leave(m, exit_code);
+  }
+  if (state.stage == ShutDownStage::leaving) {
+    state.stage = ShutDownStage::written;
     trace_close();
     if (!state.settings.dump_directory.empty()) {
       std::string error;
-      if (!write_dump(m, exit_code, state.settings.dump_directory, error)) {
+      if (!write_dump(m, state.exit_code, state.settings.dump_directory, error)) {
         std::fprintf(stderr, "%s: PC_DUMP: %s\n", state.program_name.c_str(), error.c_str());
       }
     }
     hand_over_standard_output(m.standard_output);
+    if (!state.recording_failure.empty()) {
+      std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), state.recording_failure.c_str());
+    }
   }
   if (!host_line.empty()) std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), host_line.c_str());
   std::fflush(stderr);
-  std::_Exit(exit_code);
+  if (state.stage == ShutDownStage::written && program_ended) {
+    state.stage = ShutDownStage::staying;
+    state.front_end->stay_on_last_screen(m);
+  }
+  // A recording not written in full fails the run, after the program's own end.
+  std::_Exit(state.recording_failure.empty() ? state.exit_code : EXIT_CANNOT_WRITE);
 }
 
 }  // namespace
@@ -88,6 +112,7 @@ void refuse_start(int status, const std::string& line) {
 
 void service_turn() {
   run().front_end->turn(machine());
+  recording_turn();
 }
 
 FrontEnd& front_end() {
@@ -110,11 +135,11 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us) {
 }
 
 void power_off(std::uint8_t exit_code) {
-  shut_down(exit_code, "");
+  shut_down(exit_code, "", true);
 }
 
 void machine_stop(int status, const std::string& line) {
-  shut_down(status, line);
+  shut_down(status, line, false);
 }
 
 }  // namespace pc

@@ -13,7 +13,7 @@ class NoneFrontEnd final : public FrontEnd {
   void wait_until(Machine&, Deadline deadline) override {
     if (deadline != Deadline::max()) std::this_thread::sleep_until(deadline);
   }
-  void leave(Machine&) override {}
+  void leave(const Machine&, int) override {}
 };
 
 }  // namespace
