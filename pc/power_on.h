@@ -6,7 +6,9 @@
 //
 // On every way out (dos_exit, a stop for want of keys) the machine traces
 // "exit C", lets the front end leave, writes the dump, hands what the program
-// wrote to standard output to the host, and ends the process with the code.
+// wrote to standard output to the host, and ends the process with the code,
+// or with EXIT_LOST_OUTPUT when a dump, trace or recording it was asked for
+// could not be written in full (each such file named on standard error).
 #pragma once
 
 #include <chrono>
@@ -39,6 +41,7 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
 // The exit status of a run stopped by the machine, not by the program.
 inline constexpr int EXIT_BAD_SETTING = 64;
 inline constexpr int EXIT_NO_DISPLAY = 69;
+inline constexpr int EXIT_LOST_OUTPUT = 74;  // EX_IOERR
 inline constexpr int EXIT_NO_MORE_KEYS = 124;
 
 // Power-on's own steps (the run's state lives in pc_core, the choice of
@@ -53,5 +56,11 @@ void start_machine_clock();
 // Stops the run for a host reason: the line on standard error, then power_off-like
 // end with `status`.
 [[noreturn]] void machine_stop(int status, const std::string& line);
+
+// A dump, trace or recording lost data: `line` (naming the setting and the
+// file, e.g. "PC_DUMP: could not write DIR/screen.png: Is a directory") goes
+// to standard error at once, after the program's name, and the run's exit
+// status becomes EXIT_LOST_OUTPUT.
+void report_lost_output(const std::string& line);
 
 }  // namespace pc

@@ -1,7 +1,12 @@
 // The run's own state: settings, front end, the host time of power-on, and
 // the way out that every end of the process takes.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "pc/dump.h"
@@ -20,6 +25,7 @@ struct RunState {
   std::string program_name = "pc";
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   bool leaving = false;
+  bool output_lost = false;  // a dump, trace or recording was not written in full
 };
 
 // Reached from every console call (service_turn), so a plain global.
@@ -29,7 +35,9 @@ RunState& run() {
 }
 
 // The host side of the program's standard output: DOS line ends become the
-// host's, and what is not ASCII stays as written.
+// host's, and what is not ASCII stays as written. A closed pipe or a full
+// device loses the output, not the run's exit status (SIGPIPE is ignored by
+// then: see shut_down).
 void hand_over_standard_output(const std::string& text) {
   std::string host;
   host.reserve(text.size());
@@ -37,10 +45,22 @@ void hand_over_standard_output(const std::string& text) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     host += text[i];
   }
-  if (!host.empty()) {
-    std::fwrite(host.data(), 1, host.size(), stdout);
-  }
   std::fflush(stdout);
+  for (std::size_t at = 0; at < host.size();) {
+    const ssize_t written = ::write(STDOUT_FILENO, host.data() + at, host.size() - at);
+    if (written > 0) {
+      at += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // A reader that has gone (`| head`) wants no more; anything else is said.
+      if (written < 0 && errno != EPIPE) {
+        std::fprintf(stderr, "%s: standard output: could not write: %s\n", run().program_name.c_str(),
+                     std::strerror(errno));
+      }
+      return;
+    }
+  }
 }
 
 [[noreturn]] void shut_down(int exit_code, const std::string& host_line) {
@@ -50,18 +70,20 @@ void hand_over_standard_output(const std::string& text) {
     state.leaving = true;
     trace_event("exit " + std::to_string(exit_code));
     state.front_end->leave(m);
+    // From here on only files and pipes are written: one whose reader has
+    // gone must not end the process before its status is given.
+    std::signal(SIGPIPE, SIG_IGN);
     trace_close();
     if (!state.settings.dump_directory.empty()) {
-      std::string error;
-      if (!write_dump(m, exit_code, state.settings.dump_directory, error)) {
-        std::fprintf(stderr, "%s: PC_DUMP: %s\n", state.program_name.c_str(), error.c_str());
+      for (const std::string& failure : write_dump(m, exit_code, state.settings.dump_directory)) {
+        report_lost_output("PC_DUMP: " + failure);
       }
     }
     hand_over_standard_output(m.standard_output);
   }
   if (!host_line.empty()) std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), host_line.c_str());
   std::fflush(stderr);
-  std::_Exit(exit_code);
+  std::_Exit(state.output_lost ? EXIT_LOST_OUTPUT : exit_code);
 }
 
 }  // namespace
@@ -115,6 +137,11 @@ void power_off(std::uint8_t exit_code) {
 
 void machine_stop(int status, const std::string& line) {
   shut_down(status, line);
+}
+
+void report_lost_output(const std::string& line) {
+  run().output_lost = true;
+  std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());
 }
 
 }  // namespace pc
