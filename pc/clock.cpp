@@ -33,23 +33,19 @@ void clock_pause_ms(std::uint32_t ms) {
   Machine& m = machine();
   trace_event("pause " + std::to_string(ms));
   const std::uint64_t end = clock_us() + std::uint64_t{ms} * 1000;
-  // A pause lets the script's time-held keys arrive on the way, and ends
-  // early when Ctrl-Break does.
-  while (!m.break_pending) {
+  // A busy wait on the PC: it runs to its end whatever is typed, Ctrl-Break
+  // too, and lets the script's time-held keys arrive on the way.
+  for (;;) {
+    service_turn();
     key_feeder_release(m);
-    if (m.break_pending) break;
+    if (m.clock_us >= end) break;
     std::uint64_t stop = end;
     if (auto gate = key_feeder_next_time()) stop = std::min(stop, std::max(*gate, m.clock_us));
     if (clock_is_virtual()) {
       m.clock_us = std::max(m.clock_us, stop);
-      front_end().turn(m);
     } else {
       front_end().wait_until(m, host_time_of(stop));
       clock_us();
-    }
-    if (m.clock_us >= end) {
-      key_feeder_release(m);
-      break;
     }
   }
 }

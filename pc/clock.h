@@ -16,7 +16,10 @@ bool clock_is_virtual();
 double clock_ms();
 std::uint64_t clock_us();
 
-// A pause of `ms` milliseconds (traced). It ends early when Ctrl-Break arrives.
+// A pause of `ms` milliseconds (traced). Like the PC's busy wait it runs to
+// its end whatever is typed: a Ctrl-Break is seen by the console at its next
+// write or key read. Only a host ending (power_on.h) cuts it short, and the
+// run with it.
 void clock_pause_ms(std::uint32_t ms);
 
 }  // namespace pc

@@ -57,6 +57,16 @@ void start_machine_clock();
 // end with `status`.
 [[noreturn]] void machine_stop(int status, const std::string& line);
 
+// The host ends the run at once (the window closed, a hang-up, SIGTERM, the
+// display lost), from wherever the program is, even mid-pause or in a wait:
+// `line` (when not empty) on standard error, then the way out of every run
+// with `status` (trace "exit STATUS", the front end leaves, the dump). Runs on
+// the program's thread: front ends call it from their turn or wait; signals
+// reach it through a flag (see watch_host_signals).
+[[noreturn]] void host_ending(int status, const std::string& line);
+// The status of a run whose window was closed: Ctrl-Break's.
+inline constexpr int EXIT_WINDOW_CLOSED = 255;
+
 // A dump, trace or recording lost data: `line` (naming the setting and the
 // file, e.g. "PC_DUMP: could not write DIR/screen.png: Is a directory") goes
 // to standard error at once, after the program's name, and the run's exit

@@ -139,6 +139,10 @@ void machine_stop(int status, const std::string& line) {
   shut_down(status, line);
 }
 
+void host_ending(int status, const std::string& line) {
+  shut_down(status, line);
+}
+
 void report_lost_output(const std::string& line) {
   run().output_lost = true;
   std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());

@@ -20,8 +20,8 @@
 //     or the next moment the picture changes by itself (the blink phase, or a
 //     frame left over from before the wait). Waiting at a prompt thus wakes
 //     only when the cursor blinks.
-//   - Closing the window is Ctrl-Break, delivered at once; the window itself
-//     closes when the process ends (leave()).
+//   - Closing the window ends the run at once (host_ending, status 255),
+//     even mid-pause; the window itself closes as the run ends (leave()).
 #include <SDL.h>
 #include <unistd.h>
 
@@ -38,6 +38,7 @@
 #include "pc/fonts.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
+#include "pc/power_on.h"
 #include "pc/raster.h"
 #include "pc/window/frame_snapshot.h"
 #include "pc/window/key_mapping.h"
@@ -326,11 +327,10 @@ void WindowFrontEnd::gather_input(Machine& machine) {
 void WindowFrontEnd::handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      deliver_ctrl_break(machine);
-      break;
+      host_ending(EXIT_WINDOW_CLOSED, "");
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        deliver_ctrl_break(machine);
+        host_ending(EXIT_WINDOW_CLOSED, "");
       } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         surface_stale_ = true;
         snapshot_.forget();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -157,6 +159,11 @@ TEST_F(WindowViewer, ClosingTheWindowDuringAPauseEndsAtOnce) {
   ASSERT_TRUE(status.has_value()) << "the viewer did not end when its window was closed";
   EXPECT_EQ(*status, 255);
   EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
+  // A host ending: the run's own way out, the dump written, mid-pause.
+  std::ifstream state(work_ + "/dump/state.json");
+  std::string json((std::istreambuf_iterator<char>(state)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(test_support::json_value(json, "exit_code"), "255");
+  EXPECT_LT(std::stod(test_support::json_value(json, "clock_ms")), 1000.0);  // within the 800 ms pause
 }
 
 TEST_F(WindowViewer, KeysTypedDuringTheIntroductionAreAllKept) {
