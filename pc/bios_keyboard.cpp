@@ -26,6 +26,8 @@ bool bios_key_waiting() {
   release_due_keys(m);
   const bool waiting = !m.keyboard_buffer.empty();
   ++m.key_polls;
+  // A program that polls in a loop lets time pass on the virtual clock too.
+  if (!waiting && clock_is_virtual()) m.clock_us += VIRTUAL_EMPTY_POLL_US;
   key_feeder_release(m);
   return waiting;
 }

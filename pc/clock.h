@@ -2,7 +2,8 @@
 //
 // Real clock: the machine's milliseconds are the host's since power-on, and a
 // pause sleeps. Virtual clock: a pause takes no real time, the clock simply
-// advances by it; a wait for a key jumps to the next scripted key.
+// advances by it, and by 10 ms for each key poll that finds no key
+// (bios_keyboard.h); a wait for a key jumps to the next scripted key.
 #pragma once
 
 #include <cstdint>
