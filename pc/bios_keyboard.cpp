@@ -49,17 +49,7 @@ std::optional<KeyWord> bios_read_key() {
       }
       return key;
     }
-    const auto gate = key_feeder_next_time();
-    if (gate && clock_is_virtual()) {
-      // Nothing happens on a virtual machine until the script's next key.
-      if (*gate > m.clock_us) m.clock_us = *gate;
-      continue;
-    }
-    if (gate) {
-      front_end().wait_until(m, host_time_of(*gate));
-    } else if (front_end().delivers_keys()) {
-      front_end().wait_until(m, FrontEnd::Deadline::max());
-    } else {
+    if (!clock_wait_for_input(FrontEnd::NO_WATCHED_FD)) {
       machine_stop(EXIT_NO_MORE_KEYS, "the program waits for a key that no key script or front end can type");
     }
   }

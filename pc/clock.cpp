@@ -50,4 +50,23 @@ void clock_pause_ms(std::uint32_t ms) {
   }
 }
 
+bool clock_wait_for_input(int watched_fd) {
+  Machine& m = machine();
+  const auto gate = key_feeder_next_time();
+  if (gate && clock_is_virtual()) {
+    // Nothing happens on a virtual machine until the script's next key.
+    m.clock_us = std::max(m.clock_us, *gate);
+    return true;
+  }
+  if (gate) {
+    front_end().wait_until(m, host_time_of(*gate), watched_fd);
+  } else if (watched_fd >= 0 || front_end().delivers_keys()) {
+    front_end().wait_until(m, FrontEnd::Deadline::max(), watched_fd);
+  } else {
+    return false;
+  }
+  clock_us();
+  return true;
+}
+
 }  // namespace pc

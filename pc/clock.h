@@ -23,4 +23,10 @@ std::uint64_t clock_us();
 // run with it.
 void clock_pause_ms(std::uint32_t ms);
 
+// One wait of the program for what comes from outside: the script's next
+// time-held keys (the virtual clock jumps to them), the front end's input,
+// or `watched_fd` (unless negative) readable. False at once when nothing can
+// come: no time-held keys, no front end that types, no descriptor watched.
+bool clock_wait_for_input(int watched_fd);
+
 }  // namespace pc

@@ -57,6 +57,7 @@ void power_on(const std::string& program_name) {
   const bool draws = settings.display != DisplayChoice::none || !settings.dump_directory.empty();
   if (draws && vga_fonts(error) == nullptr) refuse_start(EXIT_NO_HOST_FILE, error);
   install_settings(settings);
+  watch_host_signals();
 
   bios_power_on_video(settings.start_mode, settings.start_attribute);
   install_front_end(choose_front_end(settings, program_name));

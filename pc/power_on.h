@@ -66,6 +66,17 @@ void start_machine_clock();
 [[noreturn]] void host_ending(int status, const std::string& line);
 // The status of a run whose window was closed: Ctrl-Break's.
 inline constexpr int EXIT_WINDOW_CLOSED = 255;
+// The status of a run whose terminal hung up: as a shell gives it for SIGHUP.
+inline constexpr int EXIT_HANG_UP = 128 + 1;
+
+// SIGTERM and SIGHUP end the run at once (status 128 + the signal's number:
+// 143, 129) as host endings: their handlers set a flag and make
+// host_signal_fd() readable; every front end's wait watches that descriptor,
+// and end_if_host_signalled(), called from every console call and after
+// every wait, ends the run. A signal ignored at start (nohup) stays ignored.
+void watch_host_signals();
+int host_signal_fd();  // -1 before watch_host_signals()
+void end_if_host_signalled();
 
 // A dump, trace or recording lost data: `line` (naming the setting and the
 // file, e.g. "PC_DUMP: could not write DIR/screen.png: Is a directory") goes

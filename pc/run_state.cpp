@@ -1,5 +1,6 @@
 // The run's own state: settings, front end, the host time of power-on, and
 // the way out that every end of the process takes.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,21 @@ struct RunState {
 RunState TheRun;
 RunState& run() {
   return TheRun;
+}
+
+// The host's signals that end the run (SIGTERM, SIGHUP). The handler only
+// notes the signal and writes a byte into the pipe that the front ends'
+// waits watch; the run ends on the program's thread (end_if_host_signalled).
+constexpr int HOST_ENDING_SIGNALS[] = {SIGTERM, SIGHUP};
+volatile std::sig_atomic_t HostSignal = 0;
+int HostSignalPipe[2] = {-1, -1};
+
+void on_host_signal(int number) {
+  const int saved_errno = errno;
+  HostSignal = number;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(HostSignalPipe[1], &byte, 1);
+  errno = saved_errno;
 }
 
 // The host side of the program's standard output: DOS line ends become the
@@ -109,7 +125,34 @@ void refuse_start(int status, const std::string& line) {
 }
 
 void service_turn() {
+  end_if_host_signalled();
   run().front_end->turn(machine());
+}
+
+void watch_host_signals() {
+  if (HostSignalPipe[0] < 0 && ::pipe2(HostSignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  for (const int number : HOST_ENDING_SIGNALS) {
+    struct sigaction current {};
+    ::sigaction(number, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;  // started so (nohup): it stays ignored
+    struct sigaction action {};
+    action.sa_handler = on_host_signal;
+    // A second signal while the run ends ends the process at once.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+  }
+}
+
+int host_signal_fd() {
+  return HostSignalPipe[0];
+}
+
+void end_if_host_signalled() {
+  const int number = HostSignal;
+  if (number == 0) [[likely]]
+    return;
+  shut_down(128 + number, std::string("ended by ") + (number == SIGHUP ? "SIGHUP (hang-up)" : "SIGTERM"));
 }
 
 FrontEnd& front_end() {

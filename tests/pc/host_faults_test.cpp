@@ -1,12 +1,18 @@
 // Faults of the host around a whole run, each made to happen for real: a
-// standard output nobody reads, dump and trace files that cannot be written.
-// The program's own end stays what it was (its trace says "exit C"); lost
-// records change the exit status to 74, lost standard output does not.
+// standard output nobody reads, dump and trace files that cannot be written;
+// reads that block (FIFOs) ended by Ctrl-Break from the key script; SIGTERM
+// and SIGHUP during a pause and during a blocked read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/program_run.h"
@@ -103,6 +109,122 @@ TEST(HostFaults, LostOutputIsNamedAndOnlyLostRecordsChangeTheStatus) {
       EXPECT_EQ(run.standard_output.substr(0, 18), "Runtime error 002 ");
     }
     fs::remove_all(dump);
+  }
+}
+
+// --- reads that block ---------------------------------------------------------
+
+// A FIFO in a fresh directory, and the writer the test keeps open without writing.
+struct Fifo {
+  std::string path = test_support::fresh_directory("fifo") + "/picture.pcx";
+  int writer = -1;
+
+  Fifo() { EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0); }
+  ~Fifo() {
+    if (writer >= 0) ::close(writer);
+    fs::remove_all(fs::path(path).parent_path());
+  }
+  // A writer that never writes, there before any reader (O_RDWR does not wait for one).
+  void open_writer_now() { writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC); }
+  // Waits until a reader has the FIFO open (a writer's open fails until then), then stays its writer.
+  bool wait_for_reader() {
+    for (int look = 0; look < 500 && writer < 0; ++look) {
+      writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return writer >= 0;
+  }
+};
+
+std::vector<std::string> events_of(const ProgramRun& run) {
+  std::vector<std::string> events;
+  for (const auto& line : run.trace_lines()) {
+    if (line.find(" dac-") == std::string::npos) events.push_back(line);
+  }
+  return events;
+}
+
+// The picture's read waits for the FIFO; the script's Ctrl-Break, due at
+// 6000 ms of the virtual clock, ends it as at a key wait: the read delivers
+// nothing, without error, and the console stops the program.
+TEST(HostFaults, CtrlBreakFromTheScriptEndsAReadThatWaits) {
+  struct Case {
+    const char* what;
+    bool writer;          // a writer that never writes
+    bool standard_input;  // the empty path: the picture from standard input
+  };
+  for (const Case& c : std::vector<Case>{{"a FIFO nobody writes to", false, false},
+                                         {"a FIFO whose writer never writes", true, false},
+                                         {"standard input a FIFO whose writer never writes", true, true}}) {
+    SCOPED_TRACE(c.what);
+    Fifo fifo;
+    if (c.writer) fifo.open_writer_now();
+    ProgramOptions options;
+    options.environment["PC_KEYS"] = (c.standard_input ? "" : fifo.path) + "{enter}{wait 6000}{break}";
+    if (c.standard_input) options.standard_input_file = fifo.path;
+    const ProgramRun run = test_support::run_program("viewer", options);
+    EXPECT_EQ(run.exit_code, 255) << run.standard_error;
+    const std::vector<std::string> events = events_of(run);
+    ASSERT_GE(events.size(), 3U);
+    EXPECT_EQ(
+        std::vector<std::string>(events.end() - 3, events.end()),
+        (std::vector<std::string>{"6000.000 file-read 65000 0 0", "6000.000 break", "6000.000 exit 255"}));
+  }
+}
+
+// --- the host's own endings ------------------------------------------------------
+
+// SIGTERM and SIGHUP end the run at once, through its own way out: the
+// trace's "exit 128+N", the dump, one line on standard error.
+TEST(HostFaults, SignalsEndTheRunAtOnceWithTheDumpWritten) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool in_read;  // else in the introduction's first pause, on the real clock
+  };
+  for (const Case& c : std::vector<Case>{{"SIGTERM during a pause", SIGTERM, false},
+                                         {"SIGHUP during a pause", SIGHUP, false},
+                                         {"SIGTERM during a read that waits", SIGTERM, true},
+                                         {"SIGHUP during a read that waits", SIGHUP, true}}) {
+    SCOPED_TRACE(c.what);
+    Fifo fifo;
+    ProgramOptions options;
+    if (c.in_read) {
+      options.environment["PC_KEYS"] = fifo.path + "{enter}";
+    } else {
+      options.environment["PC_CLOCK"] = "real";
+    }
+    test_support::StartedProgram started = test_support::start_program("viewer", options);
+    if (c.in_read) {
+      EXPECT_TRUE(fifo.wait_for_reader());
+    } else {
+      // Power-on makes the dump directory; the 800 ms pause follows at once.
+      for (int look = 0; look < 250 && !fs::exists(started.run.dump); ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ::kill(started.pid, c.signal);
+    const ProgramRun run = test_support::finish_program(started);
+
+    const int status = 128 + c.signal;
+    EXPECT_EQ(run.exit_code, status);
+    EXPECT_EQ(run.standard_error, std::string("viewer: ended by ") +
+                                      (c.signal == SIGTERM ? "SIGTERM" : "SIGHUP (hang-up)") + "\n");
+    EXPECT_EQ(last_trace_event(run), "exit " + std::to_string(status));
+    const std::string state = run.state_json();
+    EXPECT_EQ(json_value(state, "exit_code"), std::to_string(status));
+    const std::vector<std::string> events = events_of(run);
+    if (c.in_read) {
+      // Opened, never read: the read was still waiting.
+      ASSERT_GE(events.size(), 2U);
+      EXPECT_EQ(events[events.size() - 2], "4680.000 file-open \"" + fifo.path + "\" 0");
+    } else {
+      EXPECT_LT(std::stod(json_value(state, "clock_ms")), 4680.0);
+      EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const std::string& e) {
+        return e.find("copy-text") != std::string::npos;
+      }));
+    }
   }
 }
 

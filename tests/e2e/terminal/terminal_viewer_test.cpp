@@ -240,6 +240,28 @@ TEST_F(TerminalViewer, CtrlCDuringTheIntroductionEndsWith255) {
   expect_end(255);
 }
 
+// The path names the terminal itself: the read waits in the front end's
+// event wait, the terminal's bytes stay keys, and Ctrl+C stops it.
+TEST_F(TerminalViewer, CtrlCEndsAReadThatWaitsForTheTerminal) {
+  start(80, 50);
+  wait_for_prompt();
+  const auto open_files = [this] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(session_->pid()) + "/fd")) {
+      ++count;
+    }
+    return count;
+  };
+  const std::size_t before = open_files();
+  type_path_and_enter("/dev/tty");
+  for (int look = 0; look < 250 && open_files() <= before; ++look) std::this_thread::sleep_for(20ms);
+  ASSERT_GT(open_files(), before) << "the viewer did not open /dev/tty";
+  std::this_thread::sleep_for(300ms);
+  session_->press("C-c");
+  expect_end(255);
+}
+
 TEST_F(TerminalViewer, CtrlCDuringThePictureEndsWith255AndLeavesIt) {
   start(80, 50);
   wait_for_prompt();
