@@ -327,6 +327,26 @@ TEST_F(TerminalViewer, EndingSignalsRestoreTheTerminal) {
   }
 }
 
+// The terminal closed under a viewer that ignores SIGHUP (as under nohup):
+// reading it fails, and the run ends as for a hang-up, with its dump.
+TEST_F(TerminalViewer, AGoneTerminalEndsTheRunAsAHangUp) {
+  columns_ = 80;
+  rows_ = 50;
+  session_ = std::make_unique<TmuxSession>(80, 50, work_);
+  ASSERT_TRUE(session_->started()) << "tmux did not start";
+  const std::string dump = work_ + "/dump";
+  session_->run("sh -c " + quoted("trap '' HUP; exec env PC_DISPLAY=terminal PC_DUMP=" + quoted(dump) + " " +
+                                  quoted(test_support::built_program("viewer"))));
+  wait_for_prompt();
+  session_->kill_pane();
+  std::string state;
+  for (int look = 0; look < 250 && state.find('}') == std::string::npos; ++look) {
+    std::this_thread::sleep_for(20ms);
+    state = read_file(dump + "/state.json");
+  }
+  EXPECT_EQ(test_support::json_value(state, "exit_code"), "129") << state;
+}
+
 TEST_F(TerminalViewer, CtrlZGivesTheTerminalBackAndFgRedrawsEverything) {
   start(80, 50);
   wait_for_prompt();
