@@ -53,9 +53,25 @@ void clock_pause_ms(std::uint32_t ms) {
 bool clock_wait_for_input(int watched_fd) {
   Machine& m = machine();
   const auto gate = key_feeder_next_time();
-  if (gate && clock_is_virtual()) {
-    // Nothing happens on a virtual machine until the script's next key.
-    m.clock_us = std::max(m.clock_us, *gate);
+  if (clock_is_virtual()) {
+    if (watched_fd < 0) {
+      if (!gate) return false;
+      // Nothing happens on a virtual machine until the script's next key.
+      m.clock_us = std::max(m.clock_us, *gate);
+      return true;
+    }
+    // A file that keeps the read waiting is the host's, not the script's:
+    // the virtual clock runs with the host's while it does.
+    // A wait that lasts to the script's next key ends the clock there.
+    using HostClock = FrontEnd::Deadline::clock;
+    const FrontEnd::Deadline started = HostClock::now();
+    const std::uint64_t to_gate = gate ? *gate - std::min(*gate, m.clock_us) : 0;
+    front_end().wait_until(m, gate ? started + std::chrono::microseconds(to_gate) : FrontEnd::Deadline::max(),
+                           watched_fd);
+    auto waited = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(HostClock::now() - started).count());
+    if (gate) waited = std::min(waited, to_gate);
+    m.clock_us += waited;
     return true;
   }
   if (gate) {

@@ -3,7 +3,8 @@
 // Real clock: the machine's milliseconds are the host's since power-on, and a
 // pause sleeps. Virtual clock: a pause takes no real time, the clock simply
 // advances by it, and by 10 ms for each key poll that finds no key
-// (bios_keyboard.h); a wait for a key jumps to the next scripted key.
+// (bios_keyboard.h); a wait for a key jumps to the next scripted key, a read
+// that waits for a FIFO or a device takes the host's time.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +25,11 @@ std::uint64_t clock_us();
 void clock_pause_ms(std::uint32_t ms);
 
 // One wait of the program for what comes from outside: the script's next
-// time-held keys (the virtual clock jumps to them), the front end's input,
-// or `watched_fd` (unless negative) readable. False at once when nothing can
-// come: no time-held keys, no front end that types, no descriptor watched.
+// time-held keys, the front end's input, or `watched_fd` (unless negative)
+// readable. On the virtual clock a key wait jumps to the script's next key,
+// while a wait for a file (a read that waits) lets the clock run with the
+// host's. False at once when nothing can come: no time-held keys, no front
+// end that types, no descriptor watched.
 bool clock_wait_for_input(int watched_fd);
 
 }  // namespace pc

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,14 +141,17 @@ struct Fifo {
 std::vector<std::string> events_of(const ProgramRun& run) {
   std::vector<std::string> events;
   for (const auto& line : run.trace_lines()) {
-    if (line.find(" dac-") == std::string::npos) events.push_back(line);
+    const std::string event = line.substr(line.find(' ') + 1);
+    if (event.rfind("dac-", 0) != 0) events.push_back(event);
   }
   return events;
 }
 
-// The picture's read waits for the FIFO; the script's Ctrl-Break, due at
-// 6000 ms of the virtual clock, ends it as at a key wait: the read delivers
-// nothing, without error, and the console stops the program.
+// The picture's read waits for the FIFO, the virtual clock running with the
+// host's meanwhile; the script's Ctrl-Break, due 300 ms after the Enter at
+// 4680 ms (the end of the introduction), ends it
+// as at a key wait: the read delivers nothing, without error, and the
+// console stops the program.
 TEST(HostFaults, CtrlBreakFromTheScriptEndsAReadThatWaits) {
   struct Case {
     const char* what;
@@ -160,16 +165,40 @@ TEST(HostFaults, CtrlBreakFromTheScriptEndsAReadThatWaits) {
     Fifo fifo;
     if (c.writer) fifo.open_writer_now();
     ProgramOptions options;
-    options.environment["PC_KEYS"] = (c.standard_input ? "" : fifo.path) + "{enter}{wait 6000}{break}";
+    options.environment["PC_KEYS"] = (c.standard_input ? "" : fifo.path) + "{enter}{wait 4980}{break}";
     if (c.standard_input) options.standard_input_file = fifo.path;
     const ProgramRun run = test_support::run_program("viewer", options);
     EXPECT_EQ(run.exit_code, 255) << run.standard_error;
     const std::vector<std::string> events = events_of(run);
     ASSERT_GE(events.size(), 3U);
-    EXPECT_EQ(
-        std::vector<std::string>(events.end() - 3, events.end()),
-        (std::vector<std::string>{"6000.000 file-read 65000 0 0", "6000.000 break", "6000.000 exit 255"}));
+    EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+              (std::vector<std::string>{"file-read 65000 0 0", "break", "exit 255"}));
+    EXPECT_EQ(json_value(run.state_json(), "clock_ms").substr(0, 5), "4980.");
   }
+}
+
+// What a writer sends in pieces, with pauses between, the one read request
+// gathers up to its end: the whole picture.
+TEST(HostFaults, AReadThatWaitsGathersWhatTheWriterSends) {
+  Fifo fifo;
+  ProgramOptions options;
+  options.environment["PC_KEYS"] = fifo.path + "{enter}";
+  test_support::StartedProgram started = test_support::start_program("viewer", options);
+  ASSERT_TRUE(fifo.wait_for_reader());
+  std::ifstream sample(std::string(PC_SOURCE_DIR) + "/samples/plasma.pcx", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 38780U);
+  for (std::size_t at = 0; at < bytes.size(); at += 10000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::size_t piece = std::min<std::size_t>(10000, bytes.size() - at);
+    ASSERT_EQ(::write(fifo.writer, bytes.data() + at, piece), static_cast<ssize_t>(piece));
+  }
+  ::close(fifo.writer);
+  fifo.writer = -1;
+  const ProgramRun run = test_support::finish_program(started);
+  EXPECT_EQ(run.exit_code, 124);  // the picture shown, no key to end it
+  const std::vector<std::string> events = events_of(run);
+  EXPECT_NE(std::find(events.begin(), events.end(), "file-read 65000 38780 0"), events.end());
 }
 
 // --- the host's own endings ------------------------------------------------------
@@ -218,7 +247,7 @@ TEST(HostFaults, SignalsEndTheRunAtOnceWithTheDumpWritten) {
     if (c.in_read) {
       // Opened, never read: the read was still waiting.
       ASSERT_GE(events.size(), 2U);
-      EXPECT_EQ(events[events.size() - 2], "4680.000 file-open \"" + fifo.path + "\" 0");
+      EXPECT_EQ(events[events.size() - 2], "file-open \"" + fifo.path + "\" 0");
     } else {
       EXPECT_LT(std::stod(json_value(state, "clock_ms")), 4680.0);
       EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const std::string& e) {
