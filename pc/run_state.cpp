@@ -44,7 +44,7 @@ int HostSignalPipe[2] = {-1, -1};
 
 void on_host_signal(int number) {
   const int saved_errno = errno;
-  HostSignal = number;
+  if (HostSignal == 0) HostSignal = number;  // the first one decides the status
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(HostSignalPipe[1], &byte, 1);
   errno = saved_errno;
@@ -137,8 +137,9 @@ void watch_host_signals() {
     if (current.sa_handler == SIG_IGN) continue;  // started so (nohup): it stays ignored
     struct sigaction action {};
     action.sa_handler = on_host_signal;
-    // A second signal while the run ends ends the process at once.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // Kept for later signals too: a hang-up often comes twice (from the
+    // terminal, then from the shell), and the second must not cut the way out short.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     ::sigaction(number, &action, nullptr);
   }
