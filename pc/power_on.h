@@ -4,8 +4,9 @@
 // status 64), opens the trace, picks and starts the front end, and sets the
 // start-up mode and screen. The program then runs on the machine.
 //
-// On every way out (dos_exit, a stop for want of keys) the machine traces
-// "exit C", lets the front end leave, writes the dump, hands what the program
+// On every way out (dos_exit, a stop for want of keys, a host ending) the
+// machine traces "exit C", writes the trace and the dump, lets the front end
+// leave, then says on standard error what was lost, hands what the program
 // wrote to standard output to the host, and ends the process with the code,
 // or with EXIT_LOST_OUTPUT when a dump, trace or recording it was asked for
 // could not be written in full (each such file named on standard error).
@@ -80,8 +81,10 @@ void end_if_host_signalled();
 
 // A dump, trace or recording lost data: `line` (naming the setting and the
 // file, e.g. "PC_DUMP: could not write DIR/screen.png: Is a directory") goes
-// to standard error at once, after the program's name, and the run's exit
-// status becomes EXIT_LOST_OUTPUT.
+// to standard error after the program's name (at once, or once the front end
+// has left when the run is ending), and the run's exit status becomes
+// EXIT_LOST_OUTPUT. A host ending while the front end leaves ends the run
+// with the status it was already ending with.
 void report_lost_output(const std::string& line);
 
 }  // namespace pc

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/dump.h"
 #include "pc/front_end.h"
@@ -26,7 +27,11 @@ struct RunState {
   std::string program_name = "pc";
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   bool leaving = false;
-  bool output_lost = false;  // a dump, trace or recording was not written in full
+  // The way out, once taken.
+  int exit_status = 0;
+  std::string host_line;
+  bool output_lost = false;             // a dump, trace or recording was not written in full
+  std::vector<std::string> lost_lines;  // said once the front end has left
 };
 
 // Reached from every console call (service_turn), so a plain global.
@@ -50,6 +55,11 @@ void on_host_signal(int number) {
   errno = saved_errno;
 }
 
+// One line on standard error, after the program's name.
+void say(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());
+}
+
 // The host side of the program's standard output: DOS line ends become the
 // host's, and what is not ASCII stays as written. A closed pipe or a full
 // device loses the output, not the run's exit status (SIGPIPE is ignored by
@@ -71,35 +81,46 @@ void hand_over_standard_output(const std::string& text) {
     } else {
       // A reader that has gone (`| head`) wants no more; anything else is said.
       if (written < 0 && errno != EPIPE) {
-        std::fprintf(stderr, "%s: standard output: could not write: %s\n", run().program_name.c_str(),
-                     std::strerror(errno));
+        say(std::string("standard output: could not write: ") + std::strerror(errno));
       }
       return;
     }
   }
 }
 
+// The last steps, once the front end has given the host back its screen:
+// the lines kept for standard error, the program's standard output, the status.
+[[noreturn]] void finish() {
+  RunState& state = run();
+  std::signal(SIGPIPE, SIG_IGN);  // again: the front end's leaving gave back the host's signal actions
+  for (const std::string& line : state.lost_lines) say(line);
+  hand_over_standard_output(machine().standard_output);
+  if (!state.host_line.empty()) say(state.host_line);
+  std::fflush(stderr);
+  std::_Exit(state.output_lost ? EXIT_LOST_OUTPUT : state.exit_status);
+}
+
 [[noreturn]] void shut_down(int exit_code, const std::string& host_line) {
   RunState& state = run();
+  // A host ending while the front end leaves (a window on its last screen
+  // closed): the run ends as it was already ending.
+  if (state.leaving) finish();
+  state.leaving = true;
+  state.exit_status = exit_code;
+  state.host_line = host_line;
   Machine& m = machine();
-  if (!state.leaving) {
-    state.leaving = true;
-    trace_event("exit " + std::to_string(exit_code));
-    state.front_end->leave(m);
-    // From here on only files and pipes are written: one whose reader has
-    // gone must not end the process before its status is given.
-    std::signal(SIGPIPE, SIG_IGN);
-    trace_close();
-    if (!state.settings.dump_directory.empty()) {
-      for (const std::string& failure : write_dump(m, exit_code, state.settings.dump_directory)) {
-        report_lost_output("PC_DUMP: " + failure);
-      }
+  trace_event("exit " + std::to_string(exit_code));
+  // From here on files and pipes are written: one whose reader has gone
+  // must not end the process before its status is given.
+  std::signal(SIGPIPE, SIG_IGN);
+  trace_close();
+  if (!state.settings.dump_directory.empty()) {
+    for (const std::string& failure : write_dump(m, exit_code, state.settings.dump_directory)) {
+      report_lost_output("PC_DUMP: " + failure);
     }
-    hand_over_standard_output(m.standard_output);
   }
-  if (!host_line.empty()) std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), host_line.c_str());
-  std::fflush(stderr);
-  std::_Exit(state.output_lost ? EXIT_LOST_OUTPUT : exit_code);
+  state.front_end->leave(m);
+  finish();
 }
 
 }  // namespace
@@ -188,8 +209,14 @@ void host_ending(int status, const std::string& line) {
 }
 
 void report_lost_output(const std::string& line) {
-  run().output_lost = true;
-  std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());
+  RunState& state = run();
+  state.output_lost = true;
+  // While the run ends the front end may still hold the terminal: the line waits for it.
+  if (state.leaving) {
+    state.lost_lines.push_back(line);
+  } else {
+    say(line);
+  }
 }
 
 }  // namespace pc

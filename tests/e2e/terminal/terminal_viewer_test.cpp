@@ -315,8 +315,10 @@ TEST_F(TerminalViewer, EmptyPathReadsThePictureFromRedirectedStandardInput) {
 }
 
 TEST_F(TerminalViewer, EndingSignalsRestoreTheTerminal) {
-  // Sent from elsewhere, or a crash: the handler writes the prepared reset,
-  // gives the terminal its settings back and the signal ends the process.
+  // Sent from elsewhere, or a crash. SIGTERM and SIGHUP end the run through
+  // its own way out (status 128 + N, as a shell reports it); for the others
+  // the handler writes the prepared reset, gives the terminal its settings
+  // back and the signal ends the process.
   for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     start(80, 50);
