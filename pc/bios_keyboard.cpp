@@ -6,6 +6,7 @@
 #include "pc/front_end.h"
 #include "pc/key_feeder.h"
 #include "pc/power_on.h"
+#include "pc/recording.h"
 #include "pc/trace.h"
 
 namespace pc {
@@ -49,6 +50,7 @@ std::optional<KeyWord> bios_read_key() {
       }
       return key;
     }
+    recording_hold();
     if (!clock_wait_for_input(FrontEnd::NO_WATCHED_FD)) {
       machine_stop(EXIT_NO_MORE_KEYS, "the program waits for a key that no key script or front end can type");
     }

@@ -8,6 +8,7 @@
 #include "pc/key_feeder.h"
 #include "pc/machine.h"
 #include "pc/power_on.h"
+#include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/trace.h"
 
@@ -33,6 +34,7 @@ void clock_pause_ms(std::uint32_t ms) {
   Machine& m = machine();
   trace_event("pause " + std::to_string(ms));
   const std::uint64_t end = clock_us() + std::uint64_t{ms} * 1000;
+  recording_hold();
   // A busy wait on the PC: it runs to its end whatever is typed, Ctrl-Break
   // too, and lets the script's time-held keys arrive on the way.
   for (;;) {

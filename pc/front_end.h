@@ -12,8 +12,14 @@
 //     something for the run (the watched file readable, a signal on the run's
 //     pipe: host_signal_fd() in power_on.h), presenting frames as they fall
 //     due. Never spin.
-//   - leave() once, when the process ends: show the last frame and give the
-//     host back what was taken (terminal modes, the window).
+//   - leave() once, when the process ends, with the process's exit status:
+//     show the last frame and give the host back what was taken (terminal
+//     modes). It comes before the dump and the program's standard output.
+//   - stay_on_last_screen() then, when the program itself ended (not a host's
+//     reason), once the trace, dump and standard output are written: a front
+//     end that can keep showing the last screen (an interactive window) waits
+//     there until the user dismisses it (or the host ends the run), without
+//     spinning.
 #pragma once
 
 #include <poll.h>
@@ -45,7 +51,8 @@ class FrontEnd {
   virtual void wait_until(Machine& machine, Deadline deadline, int watched_fd) = 0;
   void wait_until(Machine& machine, Deadline deadline) { wait_until(machine, deadline, NO_WATCHED_FD); }
   static constexpr int NO_WATCHED_FD = -1;
-  virtual void leave(Machine& machine) = 0;
+  virtual void leave(const Machine& machine, int exit_code) = 0;
+  virtual void stay_on_last_screen(const Machine&) {}
   // The PC speaker's beep (the bell character); hosts without a voice stay silent.
   virtual void beep() {}
 };

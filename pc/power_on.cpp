@@ -10,6 +10,7 @@
 #include "pc/front_end.h"
 #include "pc/key_feeder.h"
 #include "pc/machine.h"
+#include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/trace.h"
 
@@ -54,14 +55,19 @@ void power_on(const std::string& program_name) {
     refuse_start(EXIT_BAD_SETTING, "PC_TRACE: " + error);
   }
   // The ROM fonts come from host files: find out now, not at the end of the run.
-  const bool draws = settings.display != DisplayChoice::none || !settings.dump_directory.empty();
+  const bool draws = settings.display != DisplayChoice::none || !settings.dump_directory.empty() ||
+                     !settings.record_file.empty();
   if (draws && vga_fonts(error) == nullptr) refuse_start(EXIT_NO_HOST_FILE, error);
   install_settings(settings);
   watch_host_signals();
 
   bios_power_on_video(settings.start_mode, settings.start_attribute);
+  if (!settings.record_file.empty() && !recording_start(settings.record_file, error)) {
+    refuse_start(EXIT_BAD_SETTING, "PC_RECORD: " + error + "; accepted: a .gif file in a writable directory");
+  }
   install_front_end(choose_front_end(settings, program_name));
   start_machine_clock();
+  recording_hold();
   key_feeder_start(settings.keys);
   key_feeder_release(machine());
 }

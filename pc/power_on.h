@@ -4,12 +4,14 @@
 // status 64), opens the trace, picks and starts the front end, and sets the
 // start-up mode and screen. The program then runs on the machine.
 //
-// On every way out (dos_exit, a stop for want of keys, a host ending) the
-// machine traces "exit C", writes the trace and the dump, lets the front end
-// leave, then says on standard error what was lost, hands what the program
-// wrote to standard output to the host, and ends the process with the code,
-// or with EXIT_LOST_OUTPUT when a dump, trace or recording it was asked for
-// could not be written in full (each such file named on standard error).
+// On every way out (dos_exit, a stop for want of keys, a host ending: the
+// window closed, the display lost, SIGTERM, a hang-up) the machine traces
+// "exit C", finishes the recording, lets the front end leave, writes the
+// trace and the dump, says on standard error what could not be written,
+// hands what the program wrote to standard output to the host, and, when the
+// program itself ended, lets the front end stay on the last screen; then it
+// ends the process with the code, or with EXIT_LOST_OUTPUT when a dump, trace
+// or recording it was asked for could not be written in full.
 #pragma once
 
 #include <chrono>
@@ -42,7 +44,7 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
 // The exit status of a run stopped by the machine, not by the program.
 inline constexpr int EXIT_BAD_SETTING = 64;
 inline constexpr int EXIT_NO_DISPLAY = 69;
-inline constexpr int EXIT_LOST_OUTPUT = 74;  // EX_IOERR
+inline constexpr int EXIT_LOST_OUTPUT = 74;  // EX_IOERR: a dump, trace or recording not written in full
 inline constexpr int EXIT_NO_MORE_KEYS = 124;
 
 // Power-on's own steps (the run's state lives in pc_core, the choice of
@@ -83,8 +85,9 @@ void end_if_host_signalled();
 // file, e.g. "PC_DUMP: could not write DIR/screen.png: Is a directory") goes
 // to standard error after the program's name (at once, or once the front end
 // has left when the run is ending), and the run's exit status becomes
-// EXIT_LOST_OUTPUT. A host ending while the front end leaves ends the run
-// with the status it was already ending with.
+// EXIT_LOST_OUTPUT. A host ending while the run ends (the front end leaving,
+// a window on its last screen) finishes it with the status it was already
+// ending with.
 void report_lost_output(const std::string& line);
 
 }  // namespace pc

@@ -15,21 +15,22 @@
 #include "pc/front_end.h"
 #include "pc/machine.h"
 #include "pc/power_on.h"
+#include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/trace.h"
 
 namespace pc {
 namespace {
 
+enum class ShutDownStage { running, leaving, written, staying };
+
 struct RunState {
   Settings settings;
   std::unique_ptr<FrontEnd> front_end = make_none_front_end();
   std::string program_name = "pc";
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  bool leaving = false;
-  // The way out, once taken.
-  int exit_status = 0;
-  std::string host_line;
+  ShutDownStage stage = ShutDownStage::running;
+  int exit_code = 0;                    // once the way out began
   bool output_lost = false;             // a dump, trace or recording was not written in full
   std::vector<std::string> lost_lines;  // said once the front end has left
 };
@@ -88,39 +89,47 @@ void hand_over_standard_output(const std::string& text) {
   }
 }
 
-// The last steps, once the front end has given the host back its screen:
-// the lines kept for standard error, the program's standard output, the status.
-[[noreturn]] void finish() {
+// The way out, in steps; a stop that comes while one runs (the display lost
+// while the window draws its last frame, a signal while a window stays on its
+// last screen) finishes the rest, with the status of the end already under
+// way. Everything the run leaves behind (trace, dump, the program's standard
+// output, the lines on standard error) is written before a window that stays
+// on its last screen waits for the user, so nothing depends on that key.
+// `program_ended`: the program's own end.
+[[noreturn]] void shut_down(int exit_code, const std::string& host_line, bool program_ended) {
   RunState& state = run();
-  std::signal(SIGPIPE, SIG_IGN);  // again: the front end's leaving gave back the host's signal actions
-  for (const std::string& line : state.lost_lines) say(line);
-  hand_over_standard_output(machine().standard_output);
-  if (!state.host_line.empty()) say(state.host_line);
-  std::fflush(stderr);
-  std::_Exit(state.output_lost ? EXIT_LOST_OUTPUT : state.exit_status);
-}
-
-[[noreturn]] void shut_down(int exit_code, const std::string& host_line) {
-  RunState& state = run();
-  // A host ending while the front end leaves (a window on its last screen
-  // closed): the run ends as it was already ending.
-  if (state.leaving) finish();
-  state.leaving = true;
-  state.exit_status = exit_code;
-  state.host_line = host_line;
   Machine& m = machine();
-  trace_event("exit " + std::to_string(exit_code));
-  // From here on files and pipes are written: one whose reader has gone
-  // must not end the process before its status is given.
-  std::signal(SIGPIPE, SIG_IGN);
-  trace_close();
-  if (!state.settings.dump_directory.empty()) {
-    for (const std::string& failure : write_dump(m, exit_code, state.settings.dump_directory)) {
-      report_lost_output("PC_DUMP: " + failure);
-    }
+  if (state.stage == ShutDownStage::running) {
+    state.stage = ShutDownStage::leaving;
+    state.exit_code = exit_code;
+    trace_event("exit " + std::to_string(exit_code));
+    std::string failure;
+    if (!recording_finish(failure)) report_lost_output(failure);
+    state.front_end->leave(m, exit_code);
   }
-  state.front_end->leave(m);
-  finish();
+  if (state.stage == ShutDownStage::leaving) {
+    state.stage = ShutDownStage::written;
+    // From here on files and pipes are written: one whose reader has gone
+    // must not end the process before its status is given. (The front end's
+    // leaving gave the host back its signal actions.)
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const std::string& line : state.lost_lines) say(line);
+    trace_close();
+    if (!state.settings.dump_directory.empty()) {
+      for (const std::string& lost : write_dump(m, state.exit_code, state.settings.dump_directory)) {
+        report_lost_output("PC_DUMP: " + lost);
+      }
+    }
+    hand_over_standard_output(m.standard_output);
+  }
+  if (!host_line.empty()) say(host_line);
+  std::fflush(stderr);
+  if (state.stage == ShutDownStage::written && program_ended) {
+    state.stage = ShutDownStage::staying;
+    state.front_end->stay_on_last_screen(m);
+  }
+  // Lost records fail the run, after the program's own end.
+  std::_Exit(state.output_lost ? EXIT_LOST_OUTPUT : state.exit_code);
 }
 
 }  // namespace
@@ -148,6 +157,7 @@ void refuse_start(int status, const std::string& line) {
 void service_turn() {
   end_if_host_signalled();
   run().front_end->turn(machine());
+  recording_turn();
 }
 
 void watch_host_signals() {
@@ -174,7 +184,7 @@ void end_if_host_signalled() {
   const int number = HostSignal;
   if (number == 0) [[likely]]
     return;
-  shut_down(128 + number, std::string("ended by ") + (number == SIGHUP ? "SIGHUP (hang-up)" : "SIGTERM"));
+  host_ending(128 + number, std::string("ended by ") + (number == SIGHUP ? "SIGHUP (hang-up)" : "SIGTERM"));
 }
 
 FrontEnd& front_end() {
@@ -197,22 +207,22 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us) {
 }
 
 void power_off(std::uint8_t exit_code) {
-  shut_down(exit_code, "");
+  shut_down(exit_code, "", true);
 }
 
 void machine_stop(int status, const std::string& line) {
-  shut_down(status, line);
+  shut_down(status, line, false);
 }
 
 void host_ending(int status, const std::string& line) {
-  shut_down(status, line);
+  shut_down(status, line, false);
 }
 
 void report_lost_output(const std::string& line) {
   RunState& state = run();
   state.output_lost = true;
-  // While the run ends the front end may still hold the terminal: the line waits for it.
-  if (state.leaving) {
+  // While the front end leaves it may still hold the terminal: the line waits for it.
+  if (state.stage == ShutDownStage::leaving) {
     state.lost_lines.push_back(line);
   } else {
     say(line);

@@ -86,6 +86,16 @@ bool read_byte_count(std::string_view value, std::uint32_t& target, std::string&
   return true;
 }
 
+bool read_record_file(std::string_view value, std::string& target, std::string& reason) {
+  constexpr std::string_view SUFFIX = ".gif";
+  if (value.size() <= SUFFIX.size() || value.substr(value.size() - SUFFIX.size()) != SUFFIX) {
+    reason = bad_value(value, "a file name ending in .gif");
+    return false;
+  }
+  target = value;
+  return true;
+}
+
 bool read_keys(std::string_view value, KeyScript& target, std::string& reason) {
   std::optional<KeyScript> script = parse_key_script(value, reason);
   if (!script) return false;
@@ -110,6 +120,7 @@ constexpr SettingReader SETTING_READERS[]{
     {"PC_TERMINAL_GRAPHICS", [](std::string_view v, Settings& s, std::string& r) { return read_choice(v, TERMINAL_GRAPHICS, s.terminal_graphics, r); }},
     {"PC_TERMINAL_COLOURS",  [](std::string_view v, Settings& s, std::string& r) { return read_choice(v, TERMINAL_COLOURS, s.terminal_colours, r); }},
     {"PC_HEAP_BYTES",        [](std::string_view v, Settings& s, std::string& r) { return read_byte_count(v, s.heap_bytes, r); }},
+    {"PC_RECORD",            [](std::string_view v, Settings& s, std::string& r) { return read_record_file(v, s.record_file, r); }},
 };
 // clang-format on
 

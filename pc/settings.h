@@ -33,6 +33,7 @@ struct Settings {
   TerminalGraphics terminal_graphics = TerminalGraphics::automatic;
   TerminalColours terminal_colours = TerminalColours::automatic;
   std::uint32_t heap_bytes = DEFAULT_HEAP_BYTES;
+  std::string record_file;  // empty: no recording
 };
 
 // Looks a variable up; returns nullopt when it is not set.
@@ -41,12 +42,13 @@ std::optional<std::string> host_environment(const char* name);
 
 // Reads every setting. On a bad value returns nullopt and puts the one-line
 // message (without line end) into `error`, for the first bad setting in the
-// order of the design's table (PC_DISPLAY first, PC_HEAP_BYTES last):
+// order of the design's table (PC_DISPLAY first, PC_RECORD last):
 // `PC_CLOCK: bad value "fast"; accepted: real, virtual`, or for
 // PC_KEYS the key script's reason after "PC_KEYS: ". An empty value counts as
 // unset. Choices are taken exactly as spelled in the design (lower case,
 // PC_START_MODE "03" or "13"); PC_START_ATTRIBUTE is two hex digits in either
-// case; PC_HEAP_BYTES is decimal digits only, 0 to 4294967295.
+// case; PC_HEAP_BYTES is decimal digits only, 0 to 4294967295; PC_RECORD a
+// file name ending in ".gif" (power-on then creates it).
 std::optional<Settings> read_settings(EnvironmentLookup lookup, std::string& error);
 
 }  // namespace pc

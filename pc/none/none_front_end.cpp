@@ -14,7 +14,7 @@ class NoneFrontEnd final : public FrontEnd {
     pollfd fds[2] = {{host_signal_fd(), POLLIN, 0}, {watched_fd, POLLIN, 0}};
     poll_until(fds, 2, deadline);
   }
-  void leave(Machine&) override {}
+  void leave(const Machine&, int) override {}
 };
 
 }  // namespace

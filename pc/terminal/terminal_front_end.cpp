@@ -93,7 +93,7 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   void wait_until(Machine& machine, Deadline deadline, int watched_fd) override;
-  void leave(Machine& machine) override;
+  void leave(const Machine& machine, int exit_code) override;
   // The terminal's bell stands for the PC speaker; BEL moves nothing on the screen.
   void beep() override {
     if (!terminal_gone_) terminal::write_all(modes_->fd(), "\a");
@@ -102,7 +102,7 @@ class TerminalFrontEnd final : public FrontEnd {
  private:
   void look(Machine& machine, Clock::time_point now);
   bool gather_input(Machine& machine, Clock::time_point now);
-  void present(Machine& machine, Clock::time_point now);
+  void present(const Machine& machine, Clock::time_point now);
   void draw_picture(const Machine& machine, std::string& out);
   void follow_terminal_size();
   [[nodiscard]] terminal::TerminalPlace host_cursor_place() const;
@@ -261,7 +261,7 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   picture_shown_ = true;
 }
 
-void TerminalFrontEnd::present(Machine& machine, Clock::time_point now) {
+void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
   if (modes_->suspended()) return;  // after Ctrl+Z and bg: the terminal is the shell's
   out_.clear();
   const bool picture = !in_text_mode(machine);
@@ -332,7 +332,7 @@ void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline, int watch
   }
 }
 
-void TerminalFrontEnd::leave(Machine& machine) {
+void TerminalFrontEnd::leave(const Machine& machine, int) {
   present(machine, Clock::now());
   const terminal::TerminalPlace place = host_cursor_place();
   modes_->give_back(terminal::reset_bytes(place.row, place.column));

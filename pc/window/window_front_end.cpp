@@ -25,7 +25,13 @@
 //     20 ms, looking at the descriptors between them. Waiting at a prompt
 //     thus wakes only when the cursor blinks (on X11).
 //   - Closing the window ends the run at once (host_ending, status 255),
-//     even mid-pause; the window itself closes as the run ends (leave()).
+//     even mid-pause or in a read that waits; the dump and trace are written.
+//
+// When the program ends by itself (also by a run-time error or Ctrl-Break),
+// an interactive window stays on its last screen, as a monitor did, its
+// title giving the exit status, until a key or a close; the cursor and the
+// blinking characters go on blinking. Runs steered by a key script or on the
+// virtual clock close at once.
 #include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
@@ -45,6 +51,8 @@
 #include "pc/machine.h"
 #include "pc/power_on.h"
 #include "pc/raster.h"
+#include "pc/settings.h"
+#include "pc/window/display_loss.h"
 #include "pc/window/frame_snapshot.h"
 #include "pc/window/key_mapping.h"
 #include "pc/window/scaling.h"
@@ -123,8 +131,8 @@ void for_each_code_point(const char* text, Each each) {
 
 class WindowFrontEnd final : public FrontEnd {
  public:
-  WindowFrontEnd(const VgaFonts& fonts, std::string program_name)
-      : fonts_(fonts), program_name_(std::move(program_name)) {}
+  WindowFrontEnd(const VgaFonts& fonts, std::string program_name, bool stays_at_end)
+      : fonts_(fonts), program_name_(std::move(program_name)), stays_at_end_(stays_at_end) {}
   ~WindowFrontEnd() override { close(); }
 
   bool open(std::string& why);
@@ -137,7 +145,8 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void wait_until(Machine& machine, Deadline deadline, int watched_fd) override;
-  void leave(Machine& machine) override;
+  void leave(const Machine& machine, int exit_code) override;
+  void stay_on_last_screen(const Machine& machine) override;
 
  private:
   void look_at_clock(Machine& machine);
@@ -153,7 +162,8 @@ class WindowFrontEnd final : public FrontEnd {
 
   BlinkPhase blink_phase(Clock::time_point now) const;
   Clock::time_point next_blink_change(Clock::time_point now) const;
-  void frame_if_due(Machine& machine, Clock::time_point now);
+  void frame_if_due(const Machine& machine, Clock::time_point now);
+  bool dismisses(const SDL_Event& event, const Machine& machine);
   void draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change);
   bool prepare_surface();
   [[nodiscard]] window::Rect changed_dots(const RgbImage& image) const;
@@ -161,6 +171,8 @@ class WindowFrontEnd final : public FrontEnd {
 
   const VgaFonts& fonts_;
   std::string program_name_;
+  bool stays_at_end_;  // interactive: the window stays on the last screen
+  int exit_code_ = 0;
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's pixels, owned by SDL
@@ -251,6 +263,7 @@ bool WindowFrontEnd::open(std::string& why) {
   SDL_UpdateWindowSurface(window_);
   SDL_StartTextInput();
   x_connection_ = window::x_connection(window_);
+  window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
   last_look_ = now;
@@ -319,15 +332,80 @@ bool WindowFrontEnd::sleep_until(Clock::time_point wake, int watched_fd) {
   return false;
 }
 
-void WindowFrontEnd::leave(Machine& machine) {
-  if (window_ != nullptr) {
+void WindowFrontEnd::leave(const Machine& machine, int exit_code) {
+  exit_code_ = exit_code;
+  if (window_ != nullptr && !window::display_lost()) {
     snapshot_.forget();
     frame_if_due(machine, Clock::now());
   }
-  close();
+}
+
+void WindowFrontEnd::stay_on_last_screen(const Machine& machine) {
+  if (window::display_lost()) return;
+  if (window_ == nullptr || !stays_at_end_) {
+    close();
+    return;
+  }
+  const std::string title = program_name_ + " - ended (" + std::to_string(exit_code_) + "): any key or close";
+  SDL_SetWindowTitle(window_, title.c_str());
+  // What was typed while the program ran was the program's: only new presses count.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    if (now >= next_frame_) frame_if_due(machine, now);
+    Clock::time_point wake = now + LONGEST_SLEEP;
+    if (needs_present_) {
+      wake = std::min(wake, next_frame_);
+    } else if (window::something_blinks(machine)) {
+      wake = std::min(wake, next_blink_change(now));
+    }
+    // SIGTERM or a hang-up ends the wait too (end_if_host_signalled does not return).
+    if (sleep_until(wake, NO_WATCHED_FD)) end_if_host_signalled();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      if (dismisses(event, machine)) {
+        close();
+        return;
+      }
+    }
+  }
+}
+
+// At the last screen: a key press or a close ends the wait; the window's own
+// keys (screenshot, full screen) and its events still work.
+bool WindowFrontEnd::dismisses(const SDL_Event& event, const Machine& machine) {
+  switch (event.type) {
+    case SDL_QUIT:
+      if (window::wayland_connection_broken(window_)) window::stop_for_lost_display();
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        surface_stale_ = true;
+        snapshot_.forget();
+        next_frame_ = Clock::now();
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        needs_present_ = true;
+      }
+      return false;
+    case SDL_KEYDOWN: {
+      if (event.key.repeat != 0) return false;
+      using Kind = window::KeyPress::Kind;
+      const SDL_Keysym& key = event.key.keysym;
+      window::KeyPress press = window::key_press(key.scancode, key.sym, window::shift_state(key.mod));
+      if (press.kind == Kind::screenshot) take_screenshot(machine);
+      if (press.kind == Kind::full_screen) toggle_full_screen();
+      if (press.kind == Kind::screenshot || press.kind == Kind::full_screen) next_frame_ = Clock::now();
+      return press.kind == Kind::bios_key || press.kind == Kind::ctrl_break || press.kind == Kind::text;
+    }
+    default:
+      return false;
+  }
 }
 
 void WindowFrontEnd::close() {
+  if (window::display_lost()) return;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
@@ -352,6 +430,7 @@ void WindowFrontEnd::gather_input(Machine& machine) {
 void WindowFrontEnd::handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      if (window::wayland_connection_broken(window_)) window::stop_for_lost_display();
       host_ending(EXIT_WINDOW_CLOSED, "");
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -457,7 +536,7 @@ Clock::time_point WindowFrontEnd::next_blink_change(Clock::time_point now) const
   return blink_epoch_ + steps * BLINK_STEP + milliseconds(1);
 }
 
-void WindowFrontEnd::frame_if_due(Machine& machine, Clock::time_point now) {
+void WindowFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now) {
   BlinkPhase phase = blink_phase(now);
   window::FrameSnapshot::Change change = snapshot_.take(machine, phase);
   if (change != window::FrameSnapshot::Change::none) {
@@ -561,7 +640,7 @@ void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::Fram
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_window_front_end(const Settings&, const std::string& program_name,
+std::unique_ptr<FrontEnd> make_window_front_end(const Settings& settings, const std::string& program_name,
                                                 std::string& why) {
   std::string error;
   const VgaFonts* fonts = vga_fonts(error);
@@ -569,7 +648,9 @@ std::unique_ptr<FrontEnd> make_window_front_end(const Settings&, const std::stri
     why = error;
     return nullptr;
   }
-  auto front_end = std::make_unique<WindowFrontEnd>(*fonts, program_name);
+  // Scripted and test runs never wait for a person at the end.
+  const bool interactive = settings.keys.empty() && settings.clock == ClockChoice::real;
+  auto front_end = std::make_unique<WindowFrontEnd>(*fonts, program_name, interactive);
   if (!front_end->open(why)) return nullptr;
   return front_end;
 }

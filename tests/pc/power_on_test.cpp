@@ -33,7 +33,11 @@ TEST(PowerOn, BadSettingsStopTheRunBeforeTheProgramStarts) {
       {"PC_TERMINAL_COLOURS", "16"},
       {"PC_TRACE", scratch + "/no/such/dir/trace.txt"},
       {"PC_DUMP", "/proc/version"},
+      {"PC_RECORD", scratch + "/run.png"},
+      {"PC_RECORD", scratch + "/no/such/dir/run.gif"},
+      {"PC_RECORD", scratch + "/folder.gif"},  // a directory
   };
+  std::filesystem::create_directory(scratch + "/folder.gif");
   for (const auto& c : cases) {
     ProgramOptions options;
     options.environment[c.setting] = c.value;

@@ -28,11 +28,12 @@ std::string describe(const Settings& settings) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "display %d, clock %d, %zu keys, dump \"%s\", trace \"%s\", mode %02X, attribute %02X, "
-                "graphics %d, colours %d, heap %u",
+                "graphics %d, colours %d, heap %u, record \"%s\"",
                 static_cast<int>(settings.display), static_cast<int>(settings.clock), settings.keys.size(),
                 settings.dump_directory.c_str(), settings.trace_file.c_str(), settings.start_mode,
                 settings.start_attribute, static_cast<int>(settings.terminal_graphics),
-                static_cast<int>(settings.terminal_colours), settings.heap_bytes);
+                static_cast<int>(settings.terminal_colours), settings.heap_bytes,
+                settings.record_file.c_str());
   return text;
 }
 
@@ -118,6 +119,13 @@ const std::vector<SettingCase> CASES{
     {"PC_HEAP_BYTES", "1 000", nullptr,
      "PC_HEAP_BYTES: bad value \"1 000\"; accepted: a byte count in decimal digits, 0 to 4294967295"},
 
+    {"PC_RECORD", "run.gif", [](Settings& s) { s.record_file = "run.gif"; }, ""},
+    {"PC_RECORD", "/tmp/a b/run.gif", [](Settings& s) { s.record_file = "/tmp/a b/run.gif"; }, ""},
+    {"PC_RECORD", "run.png", nullptr, "PC_RECORD: bad value \"run.png\"; accepted: a file name ending in .gif"},
+    {"PC_RECORD", "run.GIF", nullptr, "PC_RECORD: bad value \"run.GIF\"; accepted: a file name ending in .gif"},
+    {"PC_RECORD", ".gif", nullptr, "PC_RECORD: bad value \".gif\"; accepted: a file name ending in .gif"},
+    {"PC_RECORD", "gif", nullptr, "PC_RECORD: bad value \"gif\"; accepted: a file name ending in .gif"},
+
     // Not a setting of this PC: ignored.
     {"PC_COLOUR", "nonsense", unchanged, ""},
 };
@@ -148,13 +156,14 @@ TEST(ReadSettings, DefaultsWhenNothingIsSet) {
   ASSERT_TRUE(settings.has_value()) << error;
   EXPECT_EQ(describe(*settings),
             "display 0, clock 0, 0 keys, dump \"\", trace \"\", mode 03, attribute 07, graphics 0, colours 0, "
-            "heap 589824");
+            "heap 589824, record \"\"");
 }
 
 TEST(ReadSettings, AnEmptyValueCountsAsUnset) {
   environment = {};
   for (const char* name : {"PC_DISPLAY", "PC_CLOCK", "PC_KEYS", "PC_DUMP", "PC_TRACE", "PC_START_MODE",
-                           "PC_START_ATTRIBUTE", "PC_TERMINAL_GRAPHICS", "PC_TERMINAL_COLOURS", "PC_HEAP_BYTES"}) {
+                           "PC_START_ATTRIBUTE", "PC_TERMINAL_GRAPHICS", "PC_TERMINAL_COLOURS", "PC_HEAP_BYTES",
+                           "PC_RECORD"}) {
     environment[name] = "";
   }
   std::string error;
@@ -167,13 +176,13 @@ TEST(ReadSettings, AllTogether) {
   environment = {{"PC_DISPLAY", "none"},         {"PC_CLOCK", "virtual"},      {"PC_KEYS", "{wait 10}x"},
                  {"PC_DUMP", "d"},               {"PC_TRACE", "t"},            {"PC_START_MODE", "13"},
                  {"PC_START_ATTRIBUTE", "4e"},   {"PC_TERMINAL_GRAPHICS", "blocks"},
-                 {"PC_TERMINAL_COLOURS", "256"}, {"PC_HEAP_BYTES", "1000"}};
+                 {"PC_TERMINAL_COLOURS", "256"}, {"PC_HEAP_BYTES", "1000"},    {"PC_RECORD", "r.gif"}};
   std::string error;
   const std::optional<Settings> settings = pc::read_settings(lookup, error);
   ASSERT_TRUE(settings.has_value()) << error;
   EXPECT_EQ(describe(*settings),
             "display 3, clock 1, 2 keys, dump \"d\", trace \"t\", mode 13, attribute 4E, graphics 3, colours 2, "
-            "heap 1000");
+            "heap 1000, record \"r.gif\"");
 }
 
 TEST(ReadSettings, TheFirstBadSettingIsTheOneReported) {

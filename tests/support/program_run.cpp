@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -197,6 +198,20 @@ std::string text_row(const std::string& text_bin, int row, int columns) {
 unsigned text_attribute(const std::string& text_bin, int column, int row, int columns) {
   const std::size_t at = static_cast<std::size_t>(2 * ((row - 1) * columns + (column - 1)) + 1);
   return at < text_bin.size() ? static_cast<unsigned char>(text_bin[at]) : 0x100;
+}
+
+RecordingCheck check_recording(const std::string& gif, const std::string& dump, const std::string& trace) {
+  std::string command = "/usr/bin/python3 " PC_SOURCE_DIR "/tests/pc/recording/check_recording.py '" + gif +
+                        "' '" + dump + "'" + (trace.empty() ? "" : " '" + trace + "'") + " 2>&1";
+  RecordingCheck check;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return check;
+  char buffer[4096];
+  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    check.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  check.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return check;
 }
 
 }  // namespace test_support

@@ -60,4 +60,14 @@ unsigned text_attribute(const std::string& text_bin, int column, int row, int co
 // A fresh temporary directory for a test.
 std::string fresh_directory(const std::string& tag);
 
+// A recording (PC_RECORD) checked against the run's dump, and the viewer's
+// trace when given, by tests/pc/recording/check_recording.py: status 0 when
+// it holds, 77 when Pillow is missing, else 1 and what failed in `output`.
+struct RecordingCheck {
+  int status = -1;
+  std::string output;
+};
+RecordingCheck check_recording(const std::string& gif, const std::string& dump,
+                               const std::string& trace = "");
+
 }  // namespace test_support

@@ -1,7 +1,9 @@
 // The automaton in a real window under Xvfb: the message, the red
-// generations scrolling on the 80x50 screen, a key that ends it, exit 0.
+// generations scrolling on the 80x50 screen, a key that ends them, the
+// closing screen that stays until the next key or a close.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -62,11 +64,62 @@ TEST(WindowAutomaton, ShowsTheGenerationsAndEndsOnAKey) {
   pc::RgbImage later = capture(display.x(), window);
   EXPECT_NE(first.pixels, later.pixels) << "the generations do not scroll";
 
+  // The key ends the generations: the closing screen and "Later" stay in the
+  // window, its title saying how the program ended; the dump and standard
+  // output are already written.
+  display.xdotool("key space");
+  EXPECT_TRUE(wait_for_title(display.x(), window, "automaton - ended (0): any key or close", 10s))
+      << "title: " << window_title(display.x(), window) << "\n"
+      << program.standard_error();
+  EXPECT_TRUE(program.running()) << "the window should stay on the closing screen";
+  EXPECT_NE(read_file(work + "/dump/screen.txt").find("Later"), std::string::npos);
+  std::optional<pc::RgbImage> closing = read_png(work + "/dump/screen.png");
+  ASSERT_TRUE(closing.has_value());
+  EXPECT_LE(wait_for_screen(display.x(), window, *closing, 5s, work + "/closing"), 0.002)
+      << "the window does not show the closing screen; images in " << work;
+  // Waiting there (the cursor blinking) takes almost no CPU.
+  std::chrono::nanoseconds before = program.cpu_time();
+  auto started = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(2s);
+  double share = std::chrono::duration<double>(program.cpu_time() - before).count() /
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_LT(share, 0.02) << "CPU at the closing screen";
+  EXPECT_TRUE(program.running()) << "the window should wait for a key";
+
   display.xdotool("key space");
   std::optional<int> status = program.wait_for_exit(10s);
-  ASSERT_TRUE(status.has_value()) << "the automaton did not end after a key";
+  ASSERT_TRUE(status.has_value()) << "the automaton did not end after the second key";
   EXPECT_EQ(*status, 0) << program.standard_error();
-  EXPECT_NE(read_file(work + "/dump/screen.txt").find("Later"), std::string::npos);
+}
+
+// At the closing screen the program has ended: closing the window, or
+// SIGTERM, ends the wait there with the program's own status.
+TEST(WindowAutomaton, ClosingOrSigtermAtTheClosingScreenGivesTheProgramsStatus) {
+  if (std::string tool = missing_tool(); !tool.empty()) {
+    GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and xdotool)";
+  }
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "closing the window" : "SIGTERM");
+    VirtualDisplay display;
+    ASSERT_TRUE(display.started()) << "Xvfb did not start";
+    std::string work = test_support::fresh_directory("window_automaton_end_close");
+    WindowProgram program("automaton", display.name(), work, {});
+    Window window = find_window(display.x(), "automaton", 15s);
+    ASSERT_NE(window, 0u) << program.standard_error();
+    focus(display.x(), window);
+    std::this_thread::sleep_for(1500ms);  // among the generations
+    display.xdotool("key space");
+    ASSERT_TRUE(wait_for_title(display.x(), window, "automaton - ended (0): any key or close", 10s))
+        << "title: " << window_title(display.x(), window);
+    if (close) {
+      request_close(display.x(), window);
+    } else {
+      ::kill(program.pid(), SIGTERM);
+    }
+    std::optional<int> status = program.wait_for_exit(5s);
+    ASSERT_TRUE(status.has_value()) << "the automaton did not end";
+    EXPECT_EQ(*status, 0);
+  }
 }
 
 TEST(WindowAutomaton, ClosingTheWindowGives255) {
@@ -76,7 +129,8 @@ TEST(WindowAutomaton, ClosingTheWindowGives255) {
   VirtualDisplay display;
   ASSERT_TRUE(display.started()) << "Xvfb did not start";
   std::string work = test_support::fresh_directory("window_automaton_close");
-  WindowProgram program("automaton", display.name(), work, {});
+  WindowProgram program("automaton", display.name(), work,
+                        {{"PC_DUMP", work + "/dump"}, {"PC_RECORD", work + "/run.gif"}});
   Window window = find_window(display.x(), "automaton", 15s);
   ASSERT_NE(window, 0u) << program.standard_error();
   std::this_thread::sleep_for(2s);  // among the generations
@@ -84,6 +138,9 @@ TEST(WindowAutomaton, ClosingTheWindowGives255) {
   std::optional<int> status = program.wait_for_exit(5s);
   ASSERT_TRUE(status.has_value()) << "the automaton did not end when its window was closed";
   EXPECT_EQ(*status, 255);
+  // The recording is finished on this way out too.
+  const auto recording = test_support::check_recording(work + "/run.gif", work + "/dump");
+  EXPECT_TRUE(recording.status == 0 || recording.status == 77) << recording.output;
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class WindowFrontEnd : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (front_end_ != nullptr) front_end_->leave(*machine_);
+    if (front_end_ != nullptr) front_end_->leave(*machine_, 0);
   }
 
   // Waits (as a key wait does) until `count` keys are in the buffer or `timeout` passes.
@@ -207,10 +207,25 @@ TEST_F(WindowFrontEnd, WaitingWithABlinkingCursorUsesAlmostNoCpu) {
   EXPECT_LT(share, 0.02);
 }
 
-TEST_F(WindowFrontEnd, LeavingClosesTheWindow) {
-  front_end_->leave(*machine_);
+TEST_F(WindowFrontEnd, EndingClosesTheWindow) {
+  front_end_->leave(*machine_, 0);
   front_end_.reset();
   EXPECT_EQ(find_window(display_->x(), "front-end-test", 500ms), 0u);
+}
+
+TEST_F(WindowFrontEnd, AScriptedRunDoesNotStayOnItsLastScreen) {
+  // On the virtual clock nobody watches: the window closes at once at the end.
+  front_end_.reset();
+  pc::Settings scripted;
+  scripted.clock = pc::ClockChoice::virtual_clock;
+  std::string why;
+  front_end_ = pc::make_window_front_end(scripted, "front-end-test", why);
+  ASSERT_NE(front_end_, nullptr) << why;
+  ASSERT_NE(find_window(display_->x(), "front-end-test", 10s), 0u);
+  front_end_->leave(*machine_, 3);
+  front_end_->stay_on_last_screen(*machine_);
+  EXPECT_EQ(find_window(display_->x(), "front-end-test", 500ms), 0u);
+  EXPECT_EQ(find_window(display_->x(), "front-end-test - ended (3): any key or close", 100ms), 0u);
 }
 
 }  // namespace

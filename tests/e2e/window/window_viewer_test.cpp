@@ -118,10 +118,48 @@ TEST_F(WindowViewer, IntroductionPromptTypedPathPictureAndTheEndingKey) {
   EXPECT_TRUE(program_->running()) << "the viewer should wait for a key";
 
   display_->xdotool("key space");
-  std::optional<int> status = program_->wait_for_exit(10s);
-  ASSERT_TRUE(status.has_value()) << "the viewer did not end after the key";
-  EXPECT_EQ(*status, 0) << program_->standard_error();
+  // The program has ended; its last screen (the picture) stays until the next key.
+  EXPECT_TRUE(wait_for_title(x(), window_, "viewer - ended (0): any key or close", 10s))
+      << "title: " << window_title(x(), window_);
   EXPECT_EQ(test_support::json_value(read_file(work_ + "/dump/state.json"), "exit_code"), "0");
+  std::optional<pc::RgbImage> last = read_png(work_ + "/dump/screen.png");
+  ASSERT_TRUE(last.has_value());
+  wait_for(*last, 5s, "last-screen");
+  EXPECT_TRUE(program_->running());
+  display_->xdotool("key space");
+  std::optional<int> status = program_->wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "the viewer did not end after the key at its last screen";
+  EXPECT_EQ(*status, 0) << program_->standard_error();
+}
+
+TEST_F(WindowViewer, AMistypedPathLeavesTheErrorOnTheScreenUntilAKey) {
+  start();
+  if (HasFatalFailure()) return;
+  wait_for_prompt();
+  ASSERT_TRUE(display_->type("missing/" + SAMPLE));
+  display_->xdotool("key Return");
+  ASSERT_TRUE(wait_for_title(x(), window_, "viewer - ended (3): any key or close", 10s))
+      << "title: " << window_title(x(), window_) << "\n"
+      << program_->standard_error();
+  // The error line is in the shell already, and on the screen the window
+  // keeps (drawn in the picture mode the viewer had set).
+  EXPECT_EQ(program_->standard_output(), "Runtime error 003 at file open.\n");
+  std::optional<pc::RgbImage> last = read_png(work_ + "/dump/screen.png");
+  ASSERT_TRUE(last.has_value());
+  wait_for(*last, 5s, "error-screen");
+  EXPECT_TRUE(program_->running());
+  request_close(x(), window_);
+  std::optional<int> status = program_->wait_for_exit(5s);
+  ASSERT_TRUE(status.has_value()) << "the viewer did not end when its window was closed";
+  EXPECT_EQ(*status, 3);
+}
+
+TEST_F(WindowViewer, AKeyScriptClosesTheWindowAtTheEndAtOnce) {
+  start({{"PC_KEYS", "{wait 200}missing/x.pcx{enter}"}});
+  if (HasFatalFailure()) return;
+  std::optional<int> status = program_->wait_for_exit(20s);
+  ASSERT_TRUE(status.has_value()) << "a scripted run should not wait at its last screen";
+  EXPECT_EQ(*status, 3);
 }
 
 TEST_F(WindowViewer, WaitingAtThePromptUsesAlmostNoCpu) {
@@ -166,8 +204,8 @@ TEST_F(WindowViewer, ClosingTheWindowDuringAPauseEndsAtOnce) {
 }
 
 // The path names a FIFO nobody writes to: the read waits in the window's
-// event wait. Ctrl+C stops the program there (the read delivers nothing);
-// closing the window ends the run at once.
+// event wait. Ctrl+C stops the program there (the read delivers nothing, the
+// last screen stays until a key); closing the window ends the run at once.
 TEST_F(WindowViewer, CtrlCOrClosingTheWindowEndsAReadThatWaits) {
   for (const bool close : {false, true}) {
     SCOPED_TRACE(close ? "closing the window" : "Ctrl+C");
@@ -190,7 +228,10 @@ TEST_F(WindowViewer, CtrlCOrClosingTheWindowEndsAReadThatWaits) {
     if (close) {
       request_close(x(), window_);
     } else {
+      // The program's own end: its last screen stays until a key.
       display_->xdotool("key ctrl+c");
+      EXPECT_TRUE(wait_for_title(x(), window_, "viewer - ended (255): any key or close", 10s));
+      display_->xdotool("key space");
     }
     std::optional<int> status = program_->wait_for_exit(3s);
     ::close(writer);
@@ -212,6 +253,8 @@ TEST_F(WindowViewer, KeysTypedDuringTheIntroductionAreAllKept) {
   ASSERT_TRUE(display_->xdotool("type --delay 0 " + SAMPLE));
   ASSERT_TRUE(display_->xdotool("key Return"));
   wait_for(picture_screen(), 30s, "picture-typed-ahead");
+  display_->xdotool("key Escape");
+  ASSERT_TRUE(wait_for_title(x(), window_, "viewer - ended (0): any key or close", 10s));
   display_->xdotool("key Escape");
   std::optional<int> status = program_->wait_for_exit(10s);
   ASSERT_TRUE(status.has_value());

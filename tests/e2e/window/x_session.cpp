@@ -147,6 +147,17 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
+void VirtualDisplay::kill_server() {
+  if (x_ != nullptr) XCloseDisplay(x_);
+  x_ = nullptr;
+  if (server_ > 0) {
+    ::kill(server_, SIGKILL);
+    int status = 0;
+    ::waitpid(server_, &status, 0);
+  }
+  server_ = -1;
+}
+
 bool VirtualDisplay::type(const std::string& text) const {
   // Each character by its key symbol through the server's own key map
   // (xdotool's "type" may rebind a spare key code to a symbol on the way).
@@ -296,6 +307,25 @@ pc::window::Size window_size(Display* x, Window window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(x, window, &attributes) == 0) return {};
   return {attributes.width, attributes.height};
+}
+
+std::string window_title(Display* x, Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(x, window, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+bool wait_for_title(Display* x, Window window, const std::string& title, std::chrono::milliseconds timeout) {
+  Clock::time_point give_up = Clock::now() + timeout;
+  for (;;) {
+    if (window_title(x, window) == title) return true;
+    if (Clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 pc::RgbImage capture(Display* x, Window window, pc::window::Rect area) {

@@ -42,6 +42,10 @@ class VirtualDisplay {
   // Types letters, digits and . / - _ space, one key each.
   bool type(const std::string& text) const;
 
+  // Kills the X server (by the process id it was started with), as a
+  // display that goes away; this side's own connection is closed first.
+  void kill_server();
+
   // A window manager, for what only one does (full screen): false when
   // WINDOW_MANAGER is not installed or did not take over.
   bool start_window_manager();
@@ -83,6 +87,10 @@ class WindowProgram {
 // The program's window (a viewable top-level window of that title), or 0.
 Window find_window(Display* x, const std::string& title, std::chrono::milliseconds timeout);
 pc::window::Size window_size(Display* x, Window window);
+// The window's title (WM_NAME), or empty.
+std::string window_title(Display* x, Window window);
+// Waits until the window's title is `title`; true when it came within `timeout`.
+bool wait_for_title(Display* x, Window window, const std::string& title, std::chrono::milliseconds timeout);
 // The window's pixels as the X server shows them (all, or `area` of them).
 pc::RgbImage capture(Display* x, Window window, pc::window::Rect area = {});
 void focus(Display* x, Window window);

@@ -1,0 +1,43 @@
+// The recording (PC_RECORD=FILE.gif): an animated GIF of the screen as the
+// window draws it, in every front end, headless too.
+//
+// Frames are the shared rasteriser's pictures (raster.h) with the colours of
+// the DAC at that moment, each the size of the first one (other modes scaled
+// to it, nearest neighbour), with everything that blinks shown, as in the
+// dump's screen.png. A frame comes when the screen changes, at most 30 a
+// second, timed by the machine's clock (frame_pacing.h), so a run on the
+// virtual clock records the program's own pace. The last frame is held for
+// at least a second, for players that loop.
+//
+// The machine looks at the screen where its clock moves: in the console's
+// turns (service_turn) on the real clock, and before every pause and wait
+// for a key, when what the screen shows stays so for a while.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+// Set while a recording runs (one test on the console's hot path).
+extern bool RecordingOn;
+
+// Creates the file for the screen of the mode set now; false with the
+// reason (`cannot create "PATH": REASON`).
+bool recording_start(const std::string& path, std::string& error);
+
+void record_screen(bool holds);
+// In a turn of the console: looks at the screen when it is due.
+inline void recording_turn() {
+  if (RecordingOn) record_screen(false);
+}
+// Before a pause or a wait for a key: the screen as it is now stays so.
+inline void recording_hold() {
+  if (RecordingOn) record_screen(true);
+}
+
+// Ends the recording at the machine's clock; false when it could not be
+// written in full, with the line to show (`PC_RECORD: could not write
+// "PATH": REASON`). True when nothing was recorded.
+bool recording_finish(std::string& error);
+
+}  // namespace pc

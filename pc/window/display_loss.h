@@ -1,0 +1,27 @@
+// A display that goes away (the X server or the Wayland compositor gone)
+// ends the run at once through the machine's way out: one line on standard
+// error, exit status 69, the dump and trace written. From then on nothing
+// calls SDL or the display again: the window front end asks display_lost()
+// before it touches either, and the process ends without SDL's own exit.
+#pragma once
+
+#include <SDL.h>
+
+namespace pc::window {
+
+// Takes over the X client library's fatal I/O error (a broken connection),
+// which would otherwise print its own lines and exit through the C library.
+// Call once the window is open.
+void watch_for_display_loss();
+
+// True once the display was lost.
+bool display_lost();
+
+// SDL reports a broken Wayland connection as a request to quit: true when
+// that is what happened to this window's display.
+bool wayland_connection_broken(SDL_Window* window);
+
+// Ends the run for the lost display.
+[[noreturn]] void stop_for_lost_display();
+
+}  // namespace pc::window
