@@ -59,6 +59,7 @@ void power_on(const std::string& program_name) {
                      !settings.record_file.empty();
   if (draws && vga_fonts(error) == nullptr) refuse_start(EXIT_NO_HOST_FILE, error);
   install_settings(settings);
+  watch_host_signals();
 
   bios_power_on_video(settings.start_mode, settings.start_attribute);
   if (!settings.record_file.empty() && !recording_start(settings.record_file, error)) {
