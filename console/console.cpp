@@ -101,6 +101,14 @@ void watch_break() {
   pc::dos_exit(EXIT_CTRL_BREAK);
 }
 
+}  // namespace
+
+void stop_on_break() {
+  watch_break();
+}
+
+namespace {
+
 void write(const std::uint8_t* text, std::size_t length) {
   watch_break();
   write_unchecked(text, length);

@@ -33,6 +33,10 @@ std::uint8_t take_key();
 
 void pause_ms(std::uint32_t ms);
 
+// Ctrl-Break as every write and key read, and every file read, looks at it:
+// when pending, "^C" and a line end are written and the program ends (255).
+void stop_on_break();
+
 // Stops the program through error_stop when an input/output error is pending.
 void check_io();
 [[noreturn]] void end_program(std::uint8_t code);

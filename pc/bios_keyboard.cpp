@@ -27,6 +27,8 @@ bool bios_key_waiting() {
   release_due_keys(m);
   const bool waiting = !m.keyboard_buffer.empty();
   ++m.key_polls;
+  // A program that polls in a loop lets time pass on the virtual clock too.
+  if (!waiting && clock_is_virtual()) m.clock_us += VIRTUAL_EMPTY_POLL_US;
   key_feeder_release(m);
   return waiting;
 }
@@ -49,17 +51,7 @@ std::optional<KeyWord> bios_read_key() {
       return key;
     }
     recording_hold();
-    const auto gate = key_feeder_next_time();
-    if (gate && clock_is_virtual()) {
-      // Nothing happens on a virtual machine until the script's next key.
-      if (*gate > m.clock_us) m.clock_us = *gate;
-      continue;
-    }
-    if (gate) {
-      front_end().wait_until(m, host_time_of(*gate));
-    } else if (front_end().delivers_keys()) {
-      front_end().wait_until(m, FrontEnd::Deadline::max());
-    } else {
+    if (!clock_wait_for_input(FrontEnd::NO_WATCHED_FD)) {
       machine_stop(EXIT_NO_MORE_KEYS, "the program waits for a key that no key script or front end can type");
     }
   }

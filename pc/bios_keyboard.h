@@ -4,6 +4,7 @@
 // Keys come from the key script and from the front end.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "pc/machine.h"
@@ -11,8 +12,13 @@
 namespace pc {
 
 // Function 01h: is a key waiting? Consumes nothing. Counts as one poll for
-// the key script's {polls N}.
+// the key script's {polls N}. On the virtual clock a poll that finds no key
+// costs VIRTUAL_EMPTY_POLL_US, so a program's polling loop lets time pass (a
+// {wait MS} after it opens) at about the pace of a period PC: a generation of
+// the automaton, one line printed through the BIOS, then a poll, a hundred a
+// second.
 bool bios_key_waiting();
+inline constexpr std::uint64_t VIRTUAL_EMPTY_POLL_US = 10000;
 
 // Function 00h: waits for a key and takes it from the buffer (traced as key).
 // Returns nullopt instead when Ctrl-Break is pending, before or during the wait.

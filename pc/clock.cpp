@@ -35,25 +35,56 @@ void clock_pause_ms(std::uint32_t ms) {
   trace_event("pause " + std::to_string(ms));
   const std::uint64_t end = clock_us() + std::uint64_t{ms} * 1000;
   recording_hold();
-  // A pause lets the script's time-held keys arrive on the way, and ends
-  // early when Ctrl-Break does.
-  while (!m.break_pending) {
+  // A busy wait on the PC: it runs to its end whatever is typed, Ctrl-Break
+  // too, and lets the script's time-held keys arrive on the way.
+  for (;;) {
+    service_turn();
     key_feeder_release(m);
-    if (m.break_pending) break;
+    if (m.clock_us >= end) break;
     std::uint64_t stop = end;
     if (auto gate = key_feeder_next_time()) stop = std::min(stop, std::max(*gate, m.clock_us));
     if (clock_is_virtual()) {
       m.clock_us = std::max(m.clock_us, stop);
-      front_end().turn(m);
     } else {
       front_end().wait_until(m, host_time_of(stop));
       clock_us();
     }
-    if (m.clock_us >= end) {
-      key_feeder_release(m);
-      break;
-    }
   }
+}
+
+bool clock_wait_for_input(int watched_fd) {
+  Machine& m = machine();
+  const auto gate = key_feeder_next_time();
+  if (clock_is_virtual()) {
+    if (watched_fd < 0) {
+      if (!gate) return false;
+      // Nothing happens on a virtual machine until the script's next key.
+      m.clock_us = std::max(m.clock_us, *gate);
+      return true;
+    }
+    // A file that keeps the read waiting is the host's, not the script's:
+    // the virtual clock runs with the host's while it does.
+    // A wait that lasts to the script's next key ends the clock there.
+    using HostClock = FrontEnd::Deadline::clock;
+    const FrontEnd::Deadline started = HostClock::now();
+    const std::uint64_t to_gate = gate ? *gate - std::min(*gate, m.clock_us) : 0;
+    front_end().wait_until(m, gate ? started + std::chrono::microseconds(to_gate) : FrontEnd::Deadline::max(),
+                           watched_fd);
+    auto waited = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(HostClock::now() - started).count());
+    if (gate) waited = std::min(waited, to_gate);
+    m.clock_us += waited;
+    return true;
+  }
+  if (gate) {
+    front_end().wait_until(m, host_time_of(*gate), watched_fd);
+  } else if (watched_fd >= 0 || front_end().delivers_keys()) {
+    front_end().wait_until(m, FrontEnd::Deadline::max(), watched_fd);
+  } else {
+    return false;
+  }
+  clock_us();
+  return true;
 }
 
 }  // namespace pc

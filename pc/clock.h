@@ -2,7 +2,9 @@
 //
 // Real clock: the machine's milliseconds are the host's since power-on, and a
 // pause sleeps. Virtual clock: a pause takes no real time, the clock simply
-// advances by it; a wait for a key jumps to the next scripted key.
+// advances by it, and by 10 ms for each key poll that finds no key
+// (bios_keyboard.h); a wait for a key jumps to the next scripted key, a read
+// that waits for a FIFO or a device takes the host's time.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,18 @@ bool clock_is_virtual();
 double clock_ms();
 std::uint64_t clock_us();
 
-// A pause of `ms` milliseconds (traced). It ends early when Ctrl-Break arrives.
+// A pause of `ms` milliseconds (traced). Like the PC's busy wait it runs to
+// its end whatever is typed: a Ctrl-Break is seen by the console at its next
+// write or key read. Only a host ending (power_on.h) cuts it short, and the
+// run with it.
 void clock_pause_ms(std::uint32_t ms);
+
+// One wait of the program for what comes from outside: the script's next
+// time-held keys, the front end's input, or `watched_fd` (unless negative)
+// readable. On the virtual clock a key wait jumps to the script's next key,
+// while a wait for a file (a read that waits) lets the clock run with the
+// host's. False at once when nothing can come: no time-held keys, no front
+// end that types, no descriptor watched.
+bool clock_wait_for_input(int watched_fd);
 
 }  // namespace pc

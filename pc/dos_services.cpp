@@ -7,6 +7,7 @@
 #include "pc/dos_services.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
+#include "pc/clock.h"
+#include "pc/key_feeder.h"
 #include "pc/machine.h"
 #include "pc/power_on.h"
 #include "pc/settings.h"
@@ -83,18 +86,44 @@ std::uint16_t read_console_line(std::uint8_t* buffer, std::uint16_t count) {
   return static_cast<std::uint16_t>(n);
 }
 
+// Waits in the front end's event wait until `fd` can be read without
+// blocking (or is at its end), while keys, Ctrl-Break and the script's
+// time-held keys arrive as at a key wait. False when Ctrl-Break came first.
+bool wait_readable(int fd) {
+  Machine& m = machine();
+  for (;;) {
+    service_turn();
+    clock_us();
+    key_feeder_release(m);
+    if (m.break_pending) return false;
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 0) return true;  // readable, at its end, or an error the read will say
+    clock_wait_for_input(fd);
+  }
+}
+
+// One request. A regular file (or a disk) gives as much as it holds up to the
+// count at once. Anything else can keep the reader waiting (a FIFO whose
+// writer has not written, a terminal, a device), so each of its reads waits
+// first in the event wait: a pipe or FIFO gives what comes until the count or
+// its end, a terminal or other device what one read gives (a line). A
+// Ctrl-Break while it waits ends the request with what came so far.
 std::uint16_t read_host(int fd, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& delivered) {
-  // One request: for a file or a pipe, as much as it holds up to the count.
+  struct stat info {};
+  const bool plain = ::fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
+  const bool fills = plain || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
   std::size_t total = 0;
   while (total < count) {
+    if (!plain && !wait_readable(fd)) break;
     const ssize_t got = ::read(fd, buffer + total, count - total);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || (!plain && errno == EAGAIN)) continue;
       delivered = static_cast<std::uint16_t>(total);
       return dos_error_from_host(errno);
     }
     if (got == 0) break;
     total += static_cast<std::size_t>(got);
+    if (!fills) break;
   }
   delivered = static_cast<std::uint16_t>(total);
   return 0;
@@ -148,8 +177,8 @@ std::uint16_t dos_open(const std::string& name, DosHandle& handle) {
       error = DOS_ACCESS_DENIED;  // DOS opens no directory as a file
       ::close(fd);
     } else {
-      // Blocking reads from here on (the flag only kept the open from hanging on a FIFO).
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      // The descriptor stays non-blocking: the open of a FIFO must not wait
+      // for a writer, nor a read for data (read_host waits in the event wait).
       DosHandle next = FIRST_FILE_HANDLE;
       while (open_files().count(next) != 0) ++next;
       open_files()[next] = fd;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,11 +30,21 @@ std::string json_string(const std::string& bytes) {
   for (const char character : bytes) {
     const auto byte = static_cast<std::uint8_t>(character);
     switch (character) {
-      case '"': json += "\\\""; break;
-      case '\\': json += "\\\\"; break;
-      case '\n': json += "\\n"; break;
-      case '\r': json += "\\r"; break;
-      case '\t': json += "\\t"; break;
+      case '"':
+        json += "\\\"";
+        break;
+      case '\\':
+        json += "\\\\";
+        break;
+      case '\n':
+        json += "\\n";
+        break;
+      case '\r':
+        json += "\\r";
+        break;
+      case '\t':
+        json += "\\t";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
           json += "\\u00" + hex(byte, 2);
@@ -68,16 +79,24 @@ std::string path_in(const std::string& directory, const char* file) {
   return (std::filesystem::path(directory) / file).string();
 }
 
+// "could not write PATH: REASON", the reason as the system says it.
+std::string failure(const std::string& path, std::string reason) {
+  if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  return "could not write " + path + ": " + reason;
+}
+
 bool write_file(const std::string& path, const void* data, std::size_t size, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    error = "cannot write " + trace_quote(path) + ": " + std::strerror(errno);
+    error = failure(path, std::strerror(errno));
     return false;
   }
+  errno = 0;
   const bool written = std::fwrite(data, 1, size, file) == size;
+  const int write_errno = errno;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
-    error = "cannot write " + trace_quote(path) + ": " + std::strerror(errno);
+    error = failure(path, std::strerror(!written && write_errno != 0 ? write_errno : errno));
     return false;
   }
   return true;
@@ -102,7 +121,9 @@ bool write_screen_png(const std::string& path, const Machine& machine, std::stri
   RgbImage image;
   rasterise(machine, VGA_FONTS, BlinkPhase{true, true}, image);
   if (!write_png(path, image, reason)) {
-    error = "cannot write " + trace_quote(path) + ": " + reason;
+    // write_png says "cannot write PATH: reason"; the reason is what counts here.
+    const std::string prefix = "cannot write " + path + ": ";
+    error = failure(path, reason.rfind(prefix, 0) == 0 ? reason.substr(prefix.size()) : reason);
     return false;
   }
   return true;
@@ -162,21 +183,20 @@ bool prepare_dump_directory(const std::string& directory, std::string& error) {
   return true;
 }
 
-bool write_dump(const Machine& machine, int exit_code, const std::string& directory, std::string& error) {
-  bool all_written = true;
-  std::string reason;
-  const auto keep_first_failure = [&](bool written) {
-    if (!written && all_written) error = reason;
-    all_written = all_written && written;
+std::vector<std::string> write_dump(const Machine& machine, int exit_code, const std::string& directory) {
+  std::vector<std::string> failures;
+  std::string error;
+  const auto keep = [&](bool written) {
+    if (!written) failures.push_back(error);
   };
-  keep_first_failure(write_text(path_in(directory, "state.json"), state_json(machine, exit_code), reason));
-  keep_first_failure(write_file(path_in(directory, "text.bin"), machine.text_memory.data(), TEXT_WINDOW_BYTES, reason));
-  keep_first_failure(
-      write_file(path_in(directory, "graphics.bin"), machine.graphics_memory.data(), GRAPHICS_WINDOW_BYTES, reason));
-  keep_first_failure(write_dac(path_in(directory, "dac.bin"), machine, reason));
-  keep_first_failure(write_text(path_in(directory, "screen.txt"), screen_text(machine), reason));
-  keep_first_failure(write_screen_png(path_in(directory, "screen.png"), machine, reason));
-  return all_written;
+  keep(write_text(path_in(directory, "state.json"), state_json(machine, exit_code), error));
+  keep(write_file(path_in(directory, "text.bin"), machine.text_memory.data(), TEXT_WINDOW_BYTES, error));
+  keep(write_file(path_in(directory, "graphics.bin"), machine.graphics_memory.data(), GRAPHICS_WINDOW_BYTES,
+                  error));
+  keep(write_dac(path_in(directory, "dac.bin"), machine, error));
+  keep(write_text(path_in(directory, "screen.txt"), screen_text(machine), error));
+  keep(write_screen_png(path_in(directory, "screen.png"), machine, error));
+  return failures;
 }
 
 }  // namespace pc

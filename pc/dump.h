@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -34,7 +35,8 @@ std::string screen_text(const Machine& machine);
 // writable. Errors are one line naming the path, without the setting's name.
 bool prepare_dump_directory(const std::string& directory, std::string& error);
 // Writes all six files into the prepared directory, each one even when an
-// earlier one failed; false with the first failure in `error`.
-bool write_dump(const Machine& machine, int exit_code, const std::string& directory, std::string& error);
+// earlier one failed. Returns one line for each file not written in full,
+// `could not write PATH: REASON`; none when all were.
+std::vector<std::string> write_dump(const Machine& machine, int exit_code, const std::string& directory);
 
 }  // namespace pc

@@ -51,6 +51,7 @@ void power_on(const std::string& program_name) {
     refuse_start(EXIT_BAD_SETTING, "PC_TRACE: " + error);
   }
   install_settings(settings);
+  watch_host_signals();
 
   bios_power_on_video(settings.start_mode, settings.start_attribute);
   if (!settings.record_file.empty() && !recording_start(settings.record_file, error)) {

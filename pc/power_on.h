@@ -4,11 +4,14 @@
 // status 64), opens the trace, picks and starts the front end, and sets the
 // start-up mode and screen. The program then runs on the machine.
 //
-// On every way out (dos_exit, a stop for want of keys, the display lost) the
-// machine traces "exit C", finishes the recording, lets the front end leave,
-// writes the dump, hands what the program wrote to standard output to the
-// host, and, when the program itself ended, lets the front end stay on the
-// last screen; then it ends the process with the code.
+// On every way out (dos_exit, a stop for want of keys, a host ending: the
+// window closed, the display lost, SIGTERM, a hang-up) the machine traces
+// "exit C", finishes the recording, lets the front end leave, writes the
+// trace and the dump, says on standard error what could not be written,
+// hands what the program wrote to standard output to the host, and, when the
+// program itself ended, lets the front end stay on the last screen; then it
+// ends the process with the code, or with EXIT_LOST_OUTPUT when a dump, trace
+// or recording it was asked for could not be written in full.
 #pragma once
 
 #include <chrono>
@@ -41,7 +44,7 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
 // The exit status of a run stopped by the machine, not by the program.
 inline constexpr int EXIT_BAD_SETTING = 64;
 inline constexpr int EXIT_NO_DISPLAY = 69;
-inline constexpr int EXIT_CANNOT_WRITE = 74;  // a recording not written in full
+inline constexpr int EXIT_LOST_OUTPUT = 74;  // EX_IOERR: a dump, trace or recording not written in full
 inline constexpr int EXIT_NO_MORE_KEYS = 124;
 
 // Power-on's own steps (the run's state lives in pc_core, the choice of
@@ -56,5 +59,35 @@ void start_machine_clock();
 // Stops the run for a host reason: the line on standard error, then power_off-like
 // end with `status`.
 [[noreturn]] void machine_stop(int status, const std::string& line);
+
+// The host ends the run at once (the window closed, a hang-up, SIGTERM, the
+// display lost), from wherever the program is, even mid-pause or in a wait:
+// `line` (when not empty) on standard error, then the way out of every run
+// with `status` (trace "exit STATUS", the front end leaves, the dump). Runs on
+// the program's thread: front ends call it from their turn or wait; signals
+// reach it through a flag (see watch_host_signals).
+[[noreturn]] void host_ending(int status, const std::string& line);
+// The status of a run whose window was closed: Ctrl-Break's.
+inline constexpr int EXIT_WINDOW_CLOSED = 255;
+// The status of a run whose terminal hung up: as a shell gives it for SIGHUP.
+inline constexpr int EXIT_HANG_UP = 128 + 1;
+
+// SIGTERM and SIGHUP end the run at once (status 128 + the signal's number:
+// 143, 129) as host endings: their handlers set a flag and make
+// host_signal_fd() readable; every front end's wait watches that descriptor,
+// and end_if_host_signalled(), called from every console call and after
+// every wait, ends the run. A signal ignored at start (nohup) stays ignored.
+void watch_host_signals();
+int host_signal_fd();  // -1 before watch_host_signals()
+void end_if_host_signalled();
+
+// A dump, trace or recording lost data: `line` (naming the setting and the
+// file, e.g. "PC_DUMP: could not write DIR/screen.png: Is a directory") goes
+// to standard error after the program's name (at once, or once the front end
+// has left when the run is ending), and the run's exit status becomes
+// EXIT_LOST_OUTPUT. A host ending while the run ends (the front end leaving,
+// a window on its last screen) finishes it with the status it was already
+// ending with.
+void report_lost_output(const std::string& line);
 
 }  // namespace pc

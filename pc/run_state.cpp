@@ -1,8 +1,15 @@
 // The run's own state: settings, front end, the host time of power-on, and
 // the way out that every end of the process takes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/dump.h"
 #include "pc/front_end.h"
@@ -23,8 +30,9 @@ struct RunState {
   std::string program_name = "pc";
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   ShutDownStage stage = ShutDownStage::running;
-  int exit_code = 0;  // once the way out began
-  std::string recording_failure;
+  int exit_code = 0;                    // once the way out began
+  bool output_lost = false;             // a dump, trace or recording was not written in full
+  std::vector<std::string> lost_lines;  // said once the front end has left
 };
 
 // Reached from every console call (service_turn), so a plain global.
@@ -33,8 +41,30 @@ RunState& run() {
   return TheRun;
 }
 
+// The host's signals that end the run (SIGTERM, SIGHUP). The handler only
+// notes the signal and writes a byte into the pipe that the front ends'
+// waits watch; the run ends on the program's thread (end_if_host_signalled).
+constexpr int HOST_ENDING_SIGNALS[] = {SIGTERM, SIGHUP};
+volatile std::sig_atomic_t HostSignal = 0;
+int HostSignalPipe[2] = {-1, -1};
+
+void on_host_signal(int number) {
+  const int saved_errno = errno;
+  if (HostSignal == 0) HostSignal = number;  // the first one decides the status
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(HostSignalPipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+// One line on standard error, after the program's name.
+void say(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());
+}
+
 // The host side of the program's standard output: DOS line ends become the
-// host's, and what is not ASCII stays as written.
+// host's, and what is not ASCII stays as written. A closed pipe or a full
+// device loses the output, not the run's exit status (SIGPIPE is ignored by
+// then: see shut_down).
 void hand_over_standard_output(const std::string& text) {
   std::string host;
   host.reserve(text.size());
@@ -42,18 +72,30 @@ void hand_over_standard_output(const std::string& text) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     host += text[i];
   }
-  if (!host.empty()) {
-    std::fwrite(host.data(), 1, host.size(), stdout);
-  }
   std::fflush(stdout);
+  for (std::size_t at = 0; at < host.size();) {
+    const ssize_t written = ::write(STDOUT_FILENO, host.data() + at, host.size() - at);
+    if (written > 0) {
+      at += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // A reader that has gone (`| head`) wants no more; anything else is said.
+      if (written < 0 && errno != EPIPE) {
+        say(std::string("standard output: could not write: ") + std::strerror(errno));
+      }
+      return;
+    }
+  }
 }
 
 // The way out, in steps; a stop that comes while one runs (the display lost
-// while the window draws its last frame) finishes the rest, with the status
-// of the end already under way. Everything the run leaves behind (trace,
-// dump, the program's standard output, the line on standard error) is
-// written before a window that stays on its last screen waits for the user,
-// so nothing depends on that key. `program_ended`: the program's own end.
+// while the window draws its last frame, a signal while a window stays on its
+// last screen) finishes the rest, with the status of the end already under
+// way. Everything the run leaves behind (trace, dump, the program's standard
+// output, the lines on standard error) is written before a window that stays
+// on its last screen waits for the user, so nothing depends on that key.
+// `program_ended`: the program's own end.
 [[noreturn]] void shut_down(int exit_code, const std::string& host_line, bool program_ended) {
   RunState& state = run();
   Machine& m = machine();
@@ -61,31 +103,33 @@ void hand_over_standard_output(const std::string& text) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
     trace_event("exit " + std::to_string(exit_code));
-    recording_finish(state.recording_failure);
+    std::string failure;
+    if (!recording_finish(failure)) report_lost_output(failure);
     state.front_end->leave(m, exit_code);
   }
   if (state.stage == ShutDownStage::leaving) {
     state.stage = ShutDownStage::written;
+    // From here on files and pipes are written: one whose reader has gone
+    // must not end the process before its status is given. (The front end's
+    // leaving gave the host back its signal actions.)
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const std::string& line : state.lost_lines) say(line);
     trace_close();
     if (!state.settings.dump_directory.empty()) {
-      std::string error;
-      if (!write_dump(m, state.exit_code, state.settings.dump_directory, error)) {
-        std::fprintf(stderr, "%s: PC_DUMP: %s\n", state.program_name.c_str(), error.c_str());
+      for (const std::string& lost : write_dump(m, state.exit_code, state.settings.dump_directory)) {
+        report_lost_output("PC_DUMP: " + lost);
       }
     }
     hand_over_standard_output(m.standard_output);
-    if (!state.recording_failure.empty()) {
-      std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), state.recording_failure.c_str());
-    }
   }
-  if (!host_line.empty()) std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), host_line.c_str());
+  if (!host_line.empty()) say(host_line);
   std::fflush(stderr);
   if (state.stage == ShutDownStage::written && program_ended) {
     state.stage = ShutDownStage::staying;
     state.front_end->stay_on_last_screen(m);
   }
-  // A recording not written in full fails the run, after the program's own end.
-  std::_Exit(state.recording_failure.empty() ? state.exit_code : EXIT_CANNOT_WRITE);
+  // Lost records fail the run, after the program's own end.
+  std::_Exit(state.output_lost ? EXIT_LOST_OUTPUT : state.exit_code);
 }
 
 }  // namespace
@@ -111,8 +155,36 @@ void refuse_start(int status, const std::string& line) {
 }
 
 void service_turn() {
+  end_if_host_signalled();
   run().front_end->turn(machine());
   recording_turn();
+}
+
+void watch_host_signals() {
+  if (HostSignalPipe[0] < 0 && ::pipe2(HostSignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  for (const int number : HOST_ENDING_SIGNALS) {
+    struct sigaction current {};
+    ::sigaction(number, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;  // started so (nohup): it stays ignored
+    struct sigaction action {};
+    action.sa_handler = on_host_signal;
+    // Kept for later signals too: a hang-up often comes twice (from the
+    // terminal, then from the shell), and the second must not cut the way out short.
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+  }
+}
+
+int host_signal_fd() {
+  return HostSignalPipe[0];
+}
+
+void end_if_host_signalled() {
+  const int number = HostSignal;
+  if (number == 0) [[likely]]
+    return;
+  host_ending(128 + number, std::string("ended by ") + (number == SIGHUP ? "SIGHUP (hang-up)" : "SIGTERM"));
 }
 
 FrontEnd& front_end() {
@@ -140,6 +212,21 @@ void power_off(std::uint8_t exit_code) {
 
 void machine_stop(int status, const std::string& line) {
   shut_down(status, line, false);
+}
+
+void host_ending(int status, const std::string& line) {
+  shut_down(status, line, false);
+}
+
+void report_lost_output(const std::string& line) {
+  RunState& state = run();
+  state.output_lost = true;
+  // While the front end leaves it may still hold the terminal: the line waits for it.
+  if (state.stage == ShutDownStage::leaving) {
+    state.lost_lines.push_back(line);
+  } else {
+    say(line);
+  }
 }
 
 }  // namespace pc

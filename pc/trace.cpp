@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "pc/clock.h"
+#include "pc/power_on.h"
 
 namespace pc {
 namespace {
@@ -22,13 +23,14 @@ struct TraceFile {
   std::FILE* file = nullptr;
   std::string path;
   std::string pending;
-  bool write_failed = false;
+  int write_errno = 0;  // of the first write that failed, 0 while none has
 };
 TraceFile trace_file;
 
 void append_line(std::string& out, double clock_ms, std::string_view event) {
   char number[32];
-  const std::to_chars_result end = std::to_chars(number, number + sizeof number, clock_ms, std::chars_format::fixed, 3);
+  const std::to_chars_result end =
+      std::to_chars(number, number + sizeof number, clock_ms, std::chars_format::fixed, 3);
   out.append(number, end.ptr);
   out += ' ';
   out += event;
@@ -37,8 +39,11 @@ void append_line(std::string& out, double clock_ms, std::string_view event) {
 
 void write_pending() {
   if (trace_file.pending.empty()) return;
-  if (std::fwrite(trace_file.pending.data(), 1, trace_file.pending.size(), trace_file.file) != trace_file.pending.size()) {
-    trace_file.write_failed = true;
+  errno = 0;
+  if (std::fwrite(trace_file.pending.data(), 1, trace_file.pending.size(), trace_file.file) !=
+          trace_file.pending.size() &&
+      trace_file.write_errno == 0) {
+    trace_file.write_errno = errno != 0 ? errno : EIO;
   }
   trace_file.pending.clear();
 }
@@ -59,11 +64,13 @@ bool trace_open(const std::string& path, std::string& error) {
   trace_file.file = file;
   trace_file.path = path;
   trace_file.pending.reserve(WRITE_BLOCK_BYTES + 256);
-  trace_file.write_failed = false;
+  trace_file.write_errno = 0;
   return true;
 }
 
-bool tracing() { return trace_file.file != nullptr; }
+bool tracing() {
+  return trace_file.file != nullptr;
+}
 
 void trace_event(std::string_view event) {
   if (trace_file.file == nullptr) return;
@@ -74,10 +81,12 @@ void trace_event(std::string_view event) {
 void trace_close() {
   if (trace_file.file == nullptr) return;
   write_pending();
-  if (std::fclose(trace_file.file) != 0) trace_file.write_failed = true;
+  if (std::fclose(trace_file.file) != 0 && trace_file.write_errno == 0) trace_file.write_errno = errno;
   trace_file.file = nullptr;
-  // The run is ending; standard error is the only place left to say so.
-  if (trace_file.write_failed) std::fprintf(stderr, "PC_TRACE: writing %s failed\n", trace_quote(trace_file.path).c_str());
+  if (trace_file.write_errno != 0) {
+    report_lost_output("PC_TRACE: could not write " + trace_file.path + ": " +
+                       std::strerror(trace_file.write_errno));
+  }
 }
 
 std::string trace_line(double clock_ms, std::string_view event) {

@@ -1,7 +1,7 @@
-// The headless front end: nothing drawn, no keys typed. A wait just sleeps.
-#include <thread>
-
+// The headless front end: nothing drawn, no keys typed. A wait sleeps until
+// its deadline, the watched file or the run's host signal.
 #include "pc/front_end.h"
+#include "pc/power_on.h"
 
 namespace pc {
 namespace {
@@ -10,8 +10,9 @@ class NoneFrontEnd final : public FrontEnd {
  public:
   [[nodiscard]] bool delivers_keys() const override { return false; }
   void turn(Machine&) override {}
-  void wait_until(Machine&, Deadline deadline) override {
-    if (deadline != Deadline::max()) std::this_thread::sleep_until(deadline);
+  void wait_until(Machine&, Deadline deadline, int watched_fd) override {
+    pollfd fds[2] = {{host_signal_fd(), POLLIN, 0}, {watched_fd, POLLIN, 0}};
+    poll_until(fds, 2, deadline);
   }
   void leave(const Machine&, int) override {}
 };

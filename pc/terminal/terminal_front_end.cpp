@@ -26,6 +26,7 @@
 #include "pc/bios_keyboard.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
+#include "pc/power_on.h"
 #include "pc/settings.h"
 #include "pc/terminal/capabilities.h"
 #include "pc/terminal/emulated_screen.h"
@@ -91,7 +92,7 @@ class TerminalFrontEnd final : public FrontEnd {
     }
   }
 
-  void wait_until(Machine& machine, Deadline deadline) override;
+  void wait_until(Machine& machine, Deadline deadline, int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   // The terminal's bell stands for the PC speaker; BEL moves nothing on the screen.
   void beep() override {
@@ -187,6 +188,8 @@ bool TerminalFrontEnd::gather_input(Machine& machine, Clock::time_point now) {
     if (got == 0 || errno != EAGAIN) terminal_gone_ = true;
     break;
   }
+  // Its window closed with SIGHUP ignored: a hang-up all the same.
+  if (terminal_gone_) host_ending(EXIT_HANG_UP, "the terminal is gone");
   if (decoder_.pending() && now - last_input_ >= ESCAPE_TIMEOUT) decoder_.expire(keys_);
   for (const terminal::KeyEvent& key : keys_) {
     if (key.kind == terminal::KeyEvent::Kind::ctrl_break) {
@@ -293,7 +296,7 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
   }
 }
 
-void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline) {
+void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline, int watched_fd) {
   gate_.reset();
   // The program has changed the screen since the last frame, likely: a frame
   // falls due within the wait (a fade's steps are drawn while it pauses).
@@ -313,16 +316,18 @@ void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline) {
     }
     if (decoder_.pending()) wake = std::min(wake, last_input_ + ESCAPE_TIMEOUT);
 
-    if (terminal_gone_ && deadline == Deadline::max()) return;  // no key can come from it
-    // poll() passes over a negative descriptor.
-    pollfd waits[2] = {{terminal_gone_ ? -1 : modes_->fd(), POLLIN, 0}, {modes_->signal_fd(), POLLIN, 0}};
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
-    const auto nanoseconds = std::max<std::int64_t>(left.count(), 0);
-    const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000),
-                           static_cast<long>(nanoseconds % 1000000000)};
-    const bool forever = deadline == Deadline::max() && wake == deadline;
-    const int ready = ppoll(waits, 2, forever ? nullptr : &timeout, nullptr);
+    pollfd waits[4] = {{modes_->fd(), POLLIN, 0},
+                       {modes_->signal_fd(), POLLIN, 0},
+                       {host_signal_fd(), POLLIN, 0},
+                       {watched_fd, POLLIN, 0}};
+    const int ready = poll_until(waits, 4, wake);
     if (ready > 0 && (waits[1].revents & POLLIN) != 0) modes_->drain_signal_pipe();
+    if (waits[2].revents != 0 || waits[3].revents != 0) {
+      // The host has news for the run. The terminal's own bytes are keys
+      // first, even when the watched file is the terminal too (/dev/tty).
+      gather_input(machine, Clock::now());
+      return;
+    }
     // A hang-up shows as POLLHUP: the next read() says end of file.
   }
 }

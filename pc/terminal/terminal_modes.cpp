@@ -35,8 +35,10 @@ char reset_buffers[2][RESET_CAPACITY];
 volatile std::sig_atomic_t reset_lengths[2] = {0, 0};
 volatile std::sig_atomic_t reset_index = 0;
 
-constexpr std::array<int, 13> ENDING_SIGNALS{SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
-                                             SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGPIPE};
+// SIGTERM and SIGHUP are not among them: the run ends for them through its
+// own way out, which gives the terminal back (watch_host_signals in power_on.h).
+constexpr std::array<int, 11> ENDING_SIGNALS{SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL, SIGABRT,
+                                             SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGPIPE};
 
 // Async-signal-safe: write(), poll().
 void write_from_handler(const char* bytes, std::size_t length) {

@@ -7,8 +7,9 @@
 //                is a byte (Ctrl-Break) while Ctrl+Z and Ctrl+\ keep their signals
 //   signals      SIGINT (kill -INT: Ctrl-Break), SIGWINCH (resize), SIGTSTP (Ctrl+Z:
 //                restore, stop), SIGCONT (in the foreground again: take again
-//                and redraw), SIGTERM, SIGHUP,
-//                SIGQUIT and the crash signals (restore, then the signal again)
+//                and redraw), SIGQUIT (Ctrl+\\) and the crash signals (restore,
+//                then the signal again); SIGTERM and SIGHUP end the run through
+//                its own way out, which calls give_back (power_on.h)
 //   screen       autowrap off (CSI ? 7 l) so no line ever wraps, cursor hidden
 //                while drawing
 // A signal handler cannot run the stack: it writes a reset prepared beforehand

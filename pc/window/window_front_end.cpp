@@ -16,11 +16,16 @@
 //     A frame takes at most a fifth of the time: when whole screens change
 //     faster than a large window can be drawn, frames come less often and
 //     the program keeps its pace.
-//   - wait_until() sleeps in SDL_WaitEventTimeout until input, the deadline,
-//     or the next moment the picture changes by itself (the blink phase, or a
-//     frame left over from before the wait). Waiting at a prompt thus wakes
-//     only when the cursor blinks.
-//   - Closing the window is Ctrl-Break, delivered at once.
+//   - wait_until() sleeps until input, the deadline, the next moment the
+//     picture changes by itself (the blink phase, or a frame left over from
+//     before the wait), or news from the host (the run's signal pipe, a file
+//     a blocked read waits for). On X11 it polls the X connection together
+//     with those descriptors, after SDL has taken every event already read;
+//     elsewhere (Wayland) it waits in SDL_WaitEventTimeout in slices of
+//     20 ms, looking at the descriptors between them. Waiting at a prompt
+//     thus wakes only when the cursor blinks (on X11).
+//   - Closing the window ends the run at once (host_ending, status 255),
+//     even mid-pause or in a read that waits; the dump and trace are written.
 //
 // When the program ends by itself (also by a run-time error or Ctrl-Break),
 // an interactive window stays on its last screen, as a monitor did, its
@@ -28,6 +33,7 @@
 // blinking characters go on blinking. Runs steered by a key script or on the
 // virtual clock close at once.
 #include <SDL.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +49,7 @@
 #include "pc/fonts.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
+#include "pc/power_on.h"
 #include "pc/raster.h"
 #include "pc/settings.h"
 #include "pc/window/display_loss.h"
@@ -50,6 +57,7 @@
 #include "pc/window/key_mapping.h"
 #include "pc/window/scaling.h"
 #include "pc/window/screenshot.h"
+#include "pc/window/x_connection.h"
 
 namespace pc {
 namespace {
@@ -69,6 +77,9 @@ constexpr window::Size SMALLEST_WINDOW{320, 240};
 constexpr window::Size UNKNOWN_DISPLAY{1024, 768};
 // The longest single sleep, so a missed wake-up cannot hang a wait.
 constexpr milliseconds LONGEST_SLEEP{1000};
+// Where the display's socket is not known: how long SDL's own wait may keep
+// the host's descriptors unwatched.
+constexpr milliseconds SLICE{20};
 
 // The graphical desktops a window can open on, and how the environment names them.
 bool names_x11_display() {
@@ -133,12 +144,13 @@ class WindowFrontEnd final : public FrontEnd {
     look_at_clock(machine);
   }
 
-  void wait_until(Machine& machine, Deadline deadline) override;
+  void wait_until(Machine& machine, Deadline deadline, int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
   void look_at_clock(Machine& machine);
+  bool sleep_until(Clock::time_point wake, int watched_fd);
   void gather_input(Machine& machine);
   void handle(Machine& machine, const SDL_Event& event);
   void handle_key(Machine& machine, const SDL_KeyboardEvent& key);
@@ -159,7 +171,6 @@ class WindowFrontEnd final : public FrontEnd {
 
   std::string program_name_;
   bool stays_at_end_;  // interactive: the window stays on the last screen
-  bool close_requested_ = false;
   int exit_code_ = 0;
 
   SDL_Window* window_ = nullptr;
@@ -170,6 +181,7 @@ class WindowFrontEnd final : public FrontEnd {
   window::Scaler scaler_;
   bool video_started_ = false;
   bool warned_ = false;
+  int x_connection_ = -1;  // the X server's socket, on X11
 
   // Pacing.
   int turns_until_look_ = 1;
@@ -249,6 +261,7 @@ bool WindowFrontEnd::open(std::string& why) {
   }
   SDL_UpdateWindowSurface(window_);
   SDL_StartTextInput();
+  x_connection_ = window::x_connection(window_);
   window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
@@ -275,7 +288,7 @@ void WindowFrontEnd::look_at_clock(Machine& machine) {
   }
 }
 
-void WindowFrontEnd::wait_until(Machine& machine, Deadline deadline) {
+void WindowFrontEnd::wait_until(Machine& machine, Deadline deadline, int watched_fd) {
   input_arrived_ = false;
   gather_input(machine);
   // The program may have changed the screen since the last frame: look once
@@ -295,14 +308,27 @@ void WindowFrontEnd::wait_until(Machine& machine, Deadline deadline) {
     } else if (window::something_blinks(machine)) {
       wake = std::min(wake, next_blink_change(now));
     }
-    auto sleep = std::min<Clock::duration>(wake - now, LONGEST_SLEEP);
-    int timeout_ms = static_cast<int>(std::chrono::ceil<milliseconds>(sleep).count());
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1)) != 0) {
-      handle(machine, event);
-      gather_input(machine);
-    }
+    if (sleep_until(std::min(wake, now + LONGEST_SLEEP), watched_fd)) return;
+    gather_input(machine);
   }
+}
+
+// True when a host descriptor woke it: the run's signal pipe or `watched_fd`.
+bool WindowFrontEnd::sleep_until(Clock::time_point wake, int watched_fd) {
+  pollfd waits[3] = {{host_signal_fd(), POLLIN, 0}, {watched_fd, POLLIN, 0}, {x_connection_, POLLIN, 0}};
+  const auto host_news = [&waits] { return waits[0].revents != 0 || waits[1].revents != 0; };
+  if (x_connection_ >= 0) {
+    // Events Xlib has read already would not show on the socket.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return false;
+    poll_until(waits, 3, wake);
+    return host_news();
+  }
+  if (poll_until(waits, 2, Clock::now()) > 0) return host_news();
+  const auto sleep = std::min<Clock::duration>(wake - Clock::now(), SLICE);
+  const int timeout_ms = static_cast<int>(std::chrono::ceil<milliseconds>(sleep).count());
+  SDL_WaitEventTimeout(nullptr, std::max(timeout_ms, 1));
+  return false;
 }
 
 void WindowFrontEnd::leave(const Machine& machine, int exit_code) {
@@ -315,7 +341,7 @@ void WindowFrontEnd::leave(const Machine& machine, int exit_code) {
 
 void WindowFrontEnd::stay_on_last_screen(const Machine& machine) {
   if (window::display_lost()) return;
-  if (window_ == nullptr || !stays_at_end_ || close_requested_) {
+  if (window_ == nullptr || !stays_at_end_) {
     close();
     return;
   }
@@ -333,11 +359,16 @@ void WindowFrontEnd::stay_on_last_screen(const Machine& machine) {
     } else if (window::something_blinks(machine)) {
       wake = std::min(wake, next_blink_change(now));
     }
-    int timeout_ms = static_cast<int>(std::chrono::ceil<milliseconds>(wake - now).count());
+    // SIGTERM or a hang-up ends the wait too (end_if_host_signalled does not return).
+    if (sleep_until(wake, NO_WATCHED_FD)) end_if_host_signalled();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1)) != 0 && dismisses(event, machine)) break;
+    while (SDL_PollEvent(&event) != 0) {
+      if (dismisses(event, machine)) {
+        close();
+        return;
+      }
+    }
   }
-  close();
 }
 
 // At the last screen: a key press or a close ends the wait; the window's own
@@ -399,13 +430,10 @@ void WindowFrontEnd::handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       if (window::wayland_connection_broken(window_)) window::stop_for_lost_display();
-      close_requested_ = true;
-      deliver_ctrl_break(machine);
-      break;
+      host_ending(EXIT_WINDOW_CLOSED, "");
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        close_requested_ = true;
-        deliver_ctrl_break(machine);
+        host_ending(EXIT_WINDOW_CLOSED, "");
       } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         surface_stale_ = true;
         snapshot_.forget();

@@ -62,6 +62,13 @@ std::vector<std::string> screen_after_break(int count) {
   return lines;
 }
 
+void expect_screen_after_break(const std::string& text_bin, int count) {
+  const std::vector<std::string> expected = screen_after_break(count);
+  for (int row = 1; row <= GENERATION_ROWS; ++row) {
+    ASSERT_EQ(text_row(text_bin, row), expected[static_cast<std::size_t>(row - 1)]) << "row " << row;
+  }
+}
+
 std::string closing_screen() {
   return {reinterpret_cast<const char*>(CLOSING_SCREEN.bytes), CLOSING_SCREEN.size};
 }
@@ -85,11 +92,7 @@ TEST(AutomatonRun, GenerationsFillTheFiftyRowsThenScroll) {
     SCOPED_TRACE("generations: " + std::to_string(count));
     const ProgramRun run = run_automaton(polls_then_break(count));
     EXPECT_EQ(run.exit_code, 255);
-    const std::string text = run.read_dump_file("text.bin");
-    const std::vector<std::string> expected = screen_after_break(count);
-    for (int row = 1; row <= GENERATION_ROWS; ++row) {
-      ASSERT_EQ(text_row(text, row), expected[static_cast<std::size_t>(row - 1)]) << "row " << row;
-    }
+    expect_screen_after_break(run.read_dump_file("text.bin"), count);
     EXPECT_EQ(run.screen_rows().size(), 50u);
   }
 }
@@ -172,6 +175,31 @@ TEST(AutomatonRun, SequenceOfModesAndPauses) {
   EXPECT_EQ(run.trace_lines(),
             (std::vector<std::string>{"0.000 pause 1000", "1000.000 mode 03", "1000.000 font 8x8",
                                       "1000.000 mode 03", "1000.000 copy-text 3000", "1000.000 exit 0"}));
+}
+
+// On the virtual clock each poll that finds no key costs 10 ms: the
+// generations let the clock run, so a {wait} in the script opens while they
+// are drawn (the message before them pauses 1000 ms).
+TEST(AutomatonRun, EmptyPollsLetTheVirtualClockRun) {
+  struct Case {
+    std::string keys;
+    int exit_code;
+    std::string clock_ms;
+  };
+  for (const Case& c : std::vector<Case>{{"x", 0, "1000.000"},
+                                         {"{polls 49}x", 0, "1490.000"},
+                                         {"{wait 3000}x", 0, "3000.000"},
+                                         {"{wait 3000}{break}", 255, "3000.000"}}) {
+    SCOPED_TRACE(c.keys);
+    const ProgramRun run = run_automaton(c.keys);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(json_value(run.state_json(), "clock_ms"), c.clock_ms);
+    const auto lines = run.trace_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.clock_ms + " exit " + std::to_string(c.exit_code));
+  }
+  // 200 empty polls make the 2000 ms: the break is seen in generation 201's first write.
+  expect_screen_after_break(run_automaton("{wait 3000}{break}").read_dump_file("text.bin"), 200);
 }
 
 // The display ends at the poll that first sees the key: a Ctrl-Break gated

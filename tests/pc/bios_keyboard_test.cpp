@@ -55,13 +55,13 @@ TEST_F(Keyboard, AKeyWaitJumpsTheVirtualClockToTheNextScriptedKey) {
   EXPECT_EQ(clock_us(), 350000U);
 }
 
-TEST_F(Keyboard, APauseLetsTimedKeysInAndEndsEarlyOnCtrlBreak) {
+TEST_F(Keyboard, APauseLetsTimedKeysInAndRunsToItsEndThroughCtrlBreak) {
   start("{wait 100}q{wait 100}{break}");
   clock_pause_ms(150);
   EXPECT_EQ(clock_us(), 150000U);
   EXPECT_EQ(machine().keyboard_buffer.size(), 1U);
   clock_pause_ms(800);
-  EXPECT_EQ(clock_us(), 200000U);
+  EXPECT_EQ(clock_us(), 950000U);
   EXPECT_TRUE(take_break());
   EXPECT_FALSE(take_break());
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,7 +136,8 @@ TEST(ScreenText, EmptyInAGraphicsMode) {
 
 TEST_F(DumpDirectoryTest, WritesAllSixFiles) {
   auto machine = std::make_unique<pc::Machine>();
-  for (std::size_t i = 0; i < pc::TEXT_WINDOW_BYTES; ++i) machine->text_memory[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < pc::TEXT_WINDOW_BYTES; ++i)
+    machine->text_memory[i] = static_cast<std::uint8_t>(i * 7);
   for (std::size_t i = 0; i < pc::GRAPHICS_WINDOW_BYTES; ++i) {
     machine->graphics_memory[i] = static_cast<std::uint8_t>(i ^ i >> 8);
   }
@@ -144,8 +146,7 @@ TEST_F(DumpDirectoryTest, WritesAllSixFiles) {
                        static_cast<std::uint8_t>(63 - i % 64)};
   }
   machine->standard_output = "done\r\n";
-  std::string error;
-  ASSERT_TRUE(pc::write_dump(*machine, 7, base_.string(), error)) << error;
+  EXPECT_EQ(pc::write_dump(*machine, 7, base_.string()), std::vector<std::string>{});
 
   EXPECT_EQ(read_file(base_ / "state.json"), pc::state_json(*machine, 7));
   EXPECT_EQ(read_file(base_ / "text.bin"), as_string(machine->text_memory.data(), 32768));
@@ -172,8 +173,7 @@ TEST_F(DumpDirectoryTest, GraphicsModeScreenIs320By200AndNoText) {
   machine->mode = 0x13;
   machine->columns = 40;
   machine->font_height = 8;
-  std::string error;
-  ASSERT_TRUE(pc::write_dump(*machine, 0, base_.string(), error)) << error;
+  EXPECT_EQ(pc::write_dump(*machine, 0, base_.string()), std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(base_ / "screen.txt"));
   EXPECT_EQ(fs::file_size(base_ / "screen.txt"), 0u);
   const std::string png = read_file(base_ / "screen.png");
@@ -181,12 +181,25 @@ TEST_F(DumpDirectoryTest, GraphicsModeScreenIs320By200AndNoText) {
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xc8", 8));  // 320 x 200
 }
 
-TEST_F(DumpDirectoryTest, WritingIntoAMissingDirectoryReportsTheFirstFile) {
+// Every file that could not be written is named, each in its own line; the
+// others are still written.
+TEST_F(DumpDirectoryTest, EachFileNotWrittenIsNamed) {
   auto machine = std::make_unique<pc::Machine>();
   const fs::path missing = base_ / "missing";
-  std::string error;
-  EXPECT_FALSE(pc::write_dump(*machine, 0, missing.string(), error));
-  EXPECT_EQ(error, "cannot write \"" + (missing / "state.json").string() + "\": No such file or directory");
+  std::vector<std::string> expected;
+  for (const char* name : {"state.json", "text.bin", "graphics.bin", "dac.bin", "screen.txt", "screen.png"}) {
+    expected.push_back("could not write " + (missing / name).string() + ": No such file or directory");
+  }
+  EXPECT_EQ(pc::write_dump(*machine, 0, missing.string()), expected);
+
+  // A directory in one file's place, and a full device behind another.
+  fs::create_directory(base_ / "screen.png");
+  fs::create_symlink("/dev/full", base_ / "text.bin");
+  EXPECT_EQ(pc::write_dump(*machine, 0, base_.string()),
+            (std::vector<std::string>{
+                "could not write " + (base_ / "text.bin").string() + ": No space left on device",
+                "could not write " + (base_ / "screen.png").string() + ": Is a directory"}));
+  EXPECT_EQ(read_file(base_ / "state.json"), pc::state_json(*machine, 0));
 }
 
 TEST_F(DumpDirectoryTest, MissingDirectoryAndParentsAreCreated) {

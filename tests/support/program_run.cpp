@@ -62,13 +62,15 @@ std::string fresh_directory(const std::string& tag) {
   return path.string();
 }
 
-ProgramRun run_program(const std::string& name, const ProgramOptions& options) {
-  ProgramRun run;
+StartedProgram start_program(const std::string& name, const ProgramOptions& options) {
+  StartedProgram started;
+  ProgramRun& run = started.run;
   const std::string work = fresh_directory(name);
   run.dump = work + "/dump";
   run.trace_file = work + "/trace.txt";
-  const std::string out_path = work + "/stdout.txt";
-  const std::string err_path = work + "/stderr.txt";
+  started.standard_output_path =
+      options.standard_output_file.empty() ? work + "/stdout.txt" : options.standard_output_file;
+  started.standard_error_path = work + "/stderr.txt";
 
   std::map<std::string, std::string> settings = {
       {"PC_DISPLAY", "none"}, {"PC_CLOCK", "virtual"}, {"PC_DUMP", run.dump}};
@@ -89,25 +91,52 @@ ProgramRun run_program(const std::string& name, const ProgramOptions& options) {
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  int output_pipe[2] = {-1, -1};
+  if (options.standard_output_closed && ::pipe2(output_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("cannot make a pipe");
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const std::string input = options.standard_input_file.empty() ? "/dev/null" : options.standard_input_file;
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (options.standard_output_closed) {
+    posix_spawn_file_actions_adddup2(&actions, output_pipe[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, started.standard_output_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, started.standard_error_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string program = built_program(name);
   char* argv[] = {program.data(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  if (options.standard_output_closed) {
+    ::close(output_pipe[0]);  // the reader goes before the program writes
+    ::close(output_pipe[1]);
   }
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  started.pid = pid;
+  return started;
+}
+
+ProgramRun finish_program(StartedProgram& started) {
+  int status = 0;
+  while (::waitpid(started.pid, &status, 0) < 0) {
+  }
+  ProgramRun run = started.run;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.standard_output = read_whole(out_path);
-  run.standard_error = read_whole(err_path);
+  // Only a file of the run's own is read back (not /dev/full).
+  if (fs::is_regular_file(started.standard_output_path))
+    run.standard_output = read_whole(started.standard_output_path);
+  run.standard_error = read_whole(started.standard_error_path);
   return run;
+}
+
+ProgramRun run_program(const std::string& name, const ProgramOptions& options) {
+  StartedProgram started = start_program(name, options);
+  return finish_program(started);
 }
 
 std::string json_value(const std::string& json, const std::string& key) {

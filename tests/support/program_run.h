@@ -25,7 +25,17 @@ struct ProgramRun {
 struct ProgramOptions {
   std::map<std::string, std::string> environment;  // added to PC_DISPLAY=none PC_CLOCK=virtual
   std::string standard_input_file;                 // empty: /dev/null
+  std::string standard_output_file;                // empty: a file of the run's own
+  bool standard_output_closed = false;             // a pipe whose reader has gone
   bool trace = true;
+};
+
+// A run started and not yet waited for.
+struct StartedProgram {
+  int pid = -1;
+  ProgramRun run;  // the paths, filled in
+  std::string standard_output_path;
+  std::string standard_error_path;
 };
 
 // The path of a built program ("viewer", "automaton").
@@ -34,6 +44,9 @@ std::string built_program(const std::string& name);
 // Runs it to its end with PC_DISPLAY=none, PC_CLOCK=virtual, PC_DUMP and
 // PC_TRACE in a fresh temporary directory, plus the given settings.
 ProgramRun run_program(const std::string& name, const ProgramOptions& options);
+// The same in two steps, for tests that act on the running process.
+StartedProgram start_program(const std::string& name, const ProgramOptions& options);
+ProgramRun finish_program(StartedProgram& started);
 
 // A value of a flat JSON object ("exit_code": 0 -> "0", "mode": "03" -> "03"),
 // strings with their escapes decoded; arrays as written ("[]").

@@ -131,6 +131,25 @@ TEST(ViewerSequence, CtrlBreakAtThePromptLeavesTheLogoAndCaretC) {
   EXPECT_NE(rows[3], std::string(80, ' '));
 }
 
+// Ctrl-Break during the fades, as on the PC: the pauses are busy waits and
+// run to their end; the console sees the flag at its next write, the
+// prompt's, once the fades are done and the logo is up.
+TEST(ViewerSequence, CtrlBreakDuringTheFadesStopsAtTheNextWrite) {
+  const ProgramRun run = run_viewer("{wait 1000}{break}");
+  EXPECT_EQ(run.exit_code, 255);
+  const std::vector<std::string> events = folded_events(run);
+  const std::vector<std::string> end = {"pause 30 x 128", "copy-text 4000", "break", "exit 255"};
+  ASSERT_GE(events.size(), end.size());
+  EXPECT_EQ(std::vector<std::string>(events.end() - 4, events.end()), end);
+  EXPECT_EQ(json_value(run.state_json(), "clock_ms"), "4680.000");
+  // The colours faded back in whole: register 1 (blue) as the BIOS set it.
+  const std::string dac = run.read_dump_file("dac.bin");
+  ASSERT_EQ(dac.size(), 768U);
+  EXPECT_EQ(dac.substr(3, 3), std::string("\0\0\x2a", 3));
+  // "^C" where the prompt would have begun.
+  EXPECT_EQ(run.screen_rows()[23], " ^C" + std::string(77, ' '));
+}
+
 TEST(ViewerSequence, CtrlBreakAtTheFirstWriteStopsOnTheTitleRow) {
   const ProgramRun run = run_viewer("{break}");
   EXPECT_EQ(run.exit_code, 255);

@@ -240,6 +240,28 @@ TEST_F(TerminalViewer, CtrlCDuringTheIntroductionEndsWith255) {
   expect_end(255);
 }
 
+// The path names the terminal itself: the read waits in the front end's
+// event wait, the terminal's bytes stay keys, and Ctrl+C stops it.
+TEST_F(TerminalViewer, CtrlCEndsAReadThatWaitsForTheTerminal) {
+  start(80, 50);
+  wait_for_prompt();
+  const auto open_files = [this] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(session_->pid()) + "/fd")) {
+      ++count;
+    }
+    return count;
+  };
+  const std::size_t before = open_files();
+  type_path_and_enter("/dev/tty");
+  for (int look = 0; look < 250 && open_files() <= before; ++look) std::this_thread::sleep_for(20ms);
+  ASSERT_GT(open_files(), before) << "the viewer did not open /dev/tty";
+  std::this_thread::sleep_for(300ms);
+  session_->press("C-c");
+  expect_end(255);
+}
+
 TEST_F(TerminalViewer, CtrlCDuringThePictureEndsWith255AndLeavesIt) {
   start(80, 50);
   wait_for_prompt();
@@ -293,8 +315,10 @@ TEST_F(TerminalViewer, EmptyPathReadsThePictureFromRedirectedStandardInput) {
 }
 
 TEST_F(TerminalViewer, EndingSignalsRestoreTheTerminal) {
-  // Sent from elsewhere, or a crash: the handler writes the prepared reset,
-  // gives the terminal its settings back and the signal ends the process.
+  // Sent from elsewhere, or a crash. SIGTERM and SIGHUP end the run through
+  // its own way out (status 128 + N, as a shell reports it); for the others
+  // the handler writes the prepared reset, gives the terminal its settings
+  // back and the signal ends the process.
   for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     start(80, 50);
@@ -303,6 +327,26 @@ TEST_F(TerminalViewer, EndingSignalsRestoreTheTerminal) {
     ::kill(session_->pid(), signal);
     expect_end(128 + signal);
   }
+}
+
+// The terminal closed under a viewer that ignores SIGHUP (as under nohup):
+// reading it fails, and the run ends as for a hang-up, with its dump.
+TEST_F(TerminalViewer, AGoneTerminalEndsTheRunAsAHangUp) {
+  columns_ = 80;
+  rows_ = 50;
+  session_ = std::make_unique<TmuxSession>(80, 50, work_);
+  ASSERT_TRUE(session_->started()) << "tmux did not start";
+  const std::string dump = work_ + "/dump";
+  session_->run("sh -c " + quoted("trap '' HUP; exec env PC_DISPLAY=terminal PC_DUMP=" + quoted(dump) + " " +
+                                  quoted(test_support::built_program("viewer"))));
+  wait_for_prompt();
+  session_->kill_pane();
+  std::string state;
+  for (int look = 0; look < 250 && state.find('}') == std::string::npos; ++look) {
+    std::this_thread::sleep_for(20ms);
+    state = read_file(dump + "/state.json");
+  }
+  EXPECT_EQ(test_support::json_value(state, "exit_code"), "129") << state;
 }
 
 TEST_F(TerminalViewer, CtrlZGivesTheTerminalBackAndFgRedrawsEverything) {

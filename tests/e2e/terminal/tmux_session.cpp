@@ -181,6 +181,10 @@ int TmuxSession::pid() const {
   return std::atoi(read_file(directory_ + "/pid").c_str());
 }
 
+void TmuxSession::kill_pane() {
+  tmux("kill-pane -t 0");
+}
+
 void TmuxSession::type(const std::string& text) {
   tmux("send-keys -t 0 -l " + quoted(text));
 }

@@ -74,6 +74,8 @@ class TmuxSession {
   };
   [[nodiscard]] Cursor cursor() const;
   void resize(int columns, int rows);
+  // Closes the pane as closing a terminal's window does: its programs lose the terminal.
+  void kill_pane();
 
   // Waits until `ready` holds for the text screen; false (and the last
   // screen in `last`) when it did not within `timeout`.

@@ -3,6 +3,7 @@
 // closing screen that stays until the next key or a close.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -91,25 +92,34 @@ TEST(WindowAutomaton, ShowsTheGenerationsAndEndsOnAKey) {
   EXPECT_EQ(*status, 0) << program.standard_error();
 }
 
-TEST(WindowAutomaton, ClosingTheWindowAtTheClosingScreenGivesTheProgramsStatus) {
+// At the closing screen the program has ended: closing the window, or
+// SIGTERM, ends the wait there with the program's own status.
+TEST(WindowAutomaton, ClosingOrSigtermAtTheClosingScreenGivesTheProgramsStatus) {
   if (std::string tool = missing_tool(); !tool.empty()) {
     GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and xdotool)";
   }
-  VirtualDisplay display;
-  ASSERT_TRUE(display.started()) << "Xvfb did not start";
-  std::string work = test_support::fresh_directory("window_automaton_end_close");
-  WindowProgram program("automaton", display.name(), work, {});
-  Window window = find_window(display.x(), "automaton", 15s);
-  ASSERT_NE(window, 0u) << program.standard_error();
-  focus(display.x(), window);
-  std::this_thread::sleep_for(1500ms);  // among the generations
-  display.xdotool("key space");
-  ASSERT_TRUE(wait_for_title(display.x(), window, "automaton - ended (0): any key or close", 10s))
-      << "title: " << window_title(display.x(), window);
-  request_close(display.x(), window);
-  std::optional<int> status = program.wait_for_exit(5s);
-  ASSERT_TRUE(status.has_value()) << "the automaton did not end when its window was closed";
-  EXPECT_EQ(*status, 0);
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "closing the window" : "SIGTERM");
+    VirtualDisplay display;
+    ASSERT_TRUE(display.started()) << "Xvfb did not start";
+    std::string work = test_support::fresh_directory("window_automaton_end_close");
+    WindowProgram program("automaton", display.name(), work, {});
+    Window window = find_window(display.x(), "automaton", 15s);
+    ASSERT_NE(window, 0u) << program.standard_error();
+    focus(display.x(), window);
+    std::this_thread::sleep_for(1500ms);  // among the generations
+    display.xdotool("key space");
+    ASSERT_TRUE(wait_for_title(display.x(), window, "automaton - ended (0): any key or close", 10s))
+        << "title: " << window_title(display.x(), window);
+    if (close) {
+      request_close(display.x(), window);
+    } else {
+      ::kill(program.pid(), SIGTERM);
+    }
+    std::optional<int> status = program.wait_for_exit(5s);
+    ASSERT_TRUE(status.has_value()) << "the automaton did not end";
+    EXPECT_EQ(*status, 0);
+  }
 }
 
 TEST(WindowAutomaton, ClosingTheWindowGives255) {

@@ -1,7 +1,7 @@
 // The window front end on its own, driven as the services drive it, under
-// Xvfb: keys typed on the X keyboard as BIOS key words, Ctrl-Break, the
-// window closed during a wait, deadlines, the blinking cursor, and the cost
-// of turn() and of a wait.
+// Xvfb: keys typed on the X keyboard as BIOS key words, Ctrl-Break,
+// deadlines, the blinking cursor, and the cost of turn() and of a wait.
+// (Closing the window ends the whole run: window_viewer_test.)
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -141,22 +141,6 @@ TEST_F(WindowFrontEnd, CtrlBreakCtrlScrollLockAndCtrlCDeliverCtrlBreak) {
     EXPECT_LT(Clock::now() - started, 3s) << keys << ": the wait did not end at once";
     EXPECT_TRUE(machine_->keyboard_buffer.empty()) << keys << ": " << hex(keys_within(1, 0ms));
   }
-}
-
-TEST_F(WindowFrontEnd, ClosingTheWindowEndsAWaitForInputWithCtrlBreak) {
-  std::string name = display_->name();
-  Window window = window_;
-  std::thread closer([name, window] {
-    std::this_thread::sleep_for(300ms);
-    Display* x = XOpenDisplay(name.c_str());
-    request_close(x, window);
-    XCloseDisplay(x);
-  });
-  Clock::time_point started = Clock::now();
-  front_end_->wait_until(*machine_, pc::FrontEnd::Deadline::max());
-  closer.join();
-  EXPECT_TRUE(machine_->break_pending);
-  EXPECT_LT(Clock::now() - started, 2s);
 }
 
 TEST_F(WindowFrontEnd, AWaitEndsAtItsDeadline) {

@@ -2,7 +2,9 @@
 // prompt, a path typed on the keyboard, the picture, the key that ends it;
 // closing the window; the screenshot key, resizing and full screen; and the
 // CPU the process uses while it waits at the prompt.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -195,6 +197,52 @@ TEST_F(WindowViewer, ClosingTheWindowDuringAPauseEndsAtOnce) {
   ASSERT_TRUE(status.has_value()) << "the viewer did not end when its window was closed";
   EXPECT_EQ(*status, 255);
   EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
+  // A host ending: the run's own way out, the dump written, mid-pause.
+  const std::string json = read_file(work_ + "/dump/state.json");
+  EXPECT_EQ(test_support::json_value(json, "exit_code"), "255");
+  EXPECT_LT(std::stod(test_support::json_value(json, "clock_ms")), 1000.0);  // within the 800 ms pause
+}
+
+// The path names a FIFO nobody writes to: the read waits in the window's
+// event wait. Ctrl+C stops the program there (the read delivers nothing, the
+// last screen stays until a key); closing the window ends the run at once.
+TEST_F(WindowViewer, CtrlCOrClosingTheWindowEndsAReadThatWaits) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closing the window" : "Ctrl+C");
+    const std::string fifo = work_ + "/waits.pcx";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    start({{"PC_TRACE", work_ + "/trace.txt"}});
+    if (HasFatalFailure()) return;
+    wait_for_prompt();
+    ASSERT_TRUE(display_->type(fifo));
+    display_->xdotool("key Return");
+    // A writer's open succeeds once the viewer has the FIFO open for reading.
+    int writer = -1;
+    for (int look = 0; look < 500 && writer < 0; ++look) {
+      writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_GE(writer, 0) << "the viewer did not open the FIFO";
+    std::this_thread::sleep_for(200ms);
+    if (close) {
+      request_close(x(), window_);
+    } else {
+      // The program's own end: its last screen stays until a key.
+      display_->xdotool("key ctrl+c");
+      EXPECT_TRUE(wait_for_title(x(), window_, "viewer - ended (255): any key or close", 10s));
+      display_->xdotool("key space");
+    }
+    std::optional<int> status = program_->wait_for_exit(3s);
+    ::close(writer);
+    ASSERT_TRUE(status.has_value()) << "the viewer did not end";
+    EXPECT_EQ(*status, 255);
+    const std::string trace = read_file(work_ + "/trace.txt");
+    EXPECT_EQ(trace.find("file-read 65000 0 0") != std::string::npos, !close)
+        << trace.substr(trace.size() > 300 ? trace.size() - 300 : 0);
+    EXPECT_NE(trace.find("exit 255"), std::string::npos);
+    program_.reset();
+  }
 }
 
 TEST_F(WindowViewer, KeysTypedDuringTheIntroductionAreAllKept) {
