@@ -89,10 +89,7 @@ void scroll_text(Machine& m, int lines, std::uint8_t attribute, int left, int to
 
 // Mode 13h teletype: 40x25 character cells of 8x8 pixels.
 void draw_graphics_glyph(Machine& m, std::uint8_t character) {
-  std::string error;
-  const VgaFonts* fonts = vga_fonts(error);
-  if (fonts == nullptr) return;
-  const auto& glyph = fonts->glyphs_8x8[character];
+  const auto& glyph = VGA_FONTS.glyphs_8x8[character];
   for (int line = 0; line < 8; ++line) {
     const int y = m.cursor_row * 8 + line;
     for (int dot = 0; dot < 8; ++dot) {

@@ -118,13 +118,8 @@ bool write_dac(const std::string& path, const Machine& machine, std::string& err
 
 bool write_screen_png(const std::string& path, const Machine& machine, std::string& error) {
   std::string reason;
-  const VgaFonts* fonts = vga_fonts(reason);
-  if (fonts == nullptr) {
-    error = "could not draw " + path + ": " + reason;
-    return false;
-  }
   RgbImage image;
-  rasterise(machine, *fonts, BlinkPhase{true, true}, image);
+  rasterise(machine, VGA_FONTS, BlinkPhase{true, true}, image);
   if (!write_png(path, image, reason)) {
     // write_png says "cannot write PATH: reason"; the reason is what counts here.
     const std::string prefix = "cannot write " + path + ": ";

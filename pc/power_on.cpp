@@ -1,4 +1,4 @@
-// Power-on: settings, trace, dump directory, fonts, the start-up screen and
+// Power-on: settings, trace, dump directory, the start-up screen and
 // the choice of front end.
 #include "pc/power_on.h"
 
@@ -6,7 +6,6 @@
 
 #include "pc/bios_video.h"
 #include "pc/dump.h"
-#include "pc/fonts.h"
 #include "pc/front_end.h"
 #include "pc/key_feeder.h"
 #include "pc/machine.h"
@@ -16,9 +15,6 @@
 
 namespace pc {
 namespace {
-
-// Exit status when a host file the machine needs (its fonts) cannot be read.
-constexpr int EXIT_NO_HOST_FILE = 72;
 
 std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::string& name) {
   std::string why;
@@ -54,10 +50,6 @@ void power_on(const std::string& program_name) {
   if (!settings.trace_file.empty() && !trace_open(settings.trace_file, error)) {
     refuse_start(EXIT_BAD_SETTING, "PC_TRACE: " + error);
   }
-  // The ROM fonts come from host files: find out now, not at the end of the run.
-  const bool draws = settings.display != DisplayChoice::none || !settings.dump_directory.empty() ||
-                     !settings.record_file.empty();
-  if (draws && vga_fonts(error) == nullptr) refuse_start(EXIT_NO_HOST_FILE, error);
   install_settings(settings);
   watch_host_signals();
 

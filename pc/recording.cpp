@@ -32,7 +32,6 @@ struct Picture {
 
 struct Recording {
   std::string path;
-  const VgaFonts* fonts = nullptr;
   GifAnimationFile file;
   FramePacer<Picture> pacer{SHORTEST_FRAME_US};
   DelayCarry delays;
@@ -62,7 +61,7 @@ void fit(const RgbImage& screen, int width, int height, RgbImage& out) {
 Picture picture_now() {
   Recording& r = TheRecording;
   Picture picture;
-  rasterise(machine(), *r.fonts, BlinkPhase{true, true}, r.screen);
+  rasterise(machine(), VGA_FONTS, BlinkPhase{true, true}, r.screen);
   const int width = r.file.width();
   const int height = r.file.height();
   if (r.screen.width == width && r.screen.height == height) {
@@ -90,11 +89,6 @@ void write_frame(const Picture& picture, std::uint64_t duration_us) {
 bool recording_start(const std::string& path, std::string& error) {
   Recording& r = TheRecording;
   std::string reason;
-  r.fonts = vga_fonts(reason);
-  if (r.fonts == nullptr) {
-    error = reason;
-    return false;
-  }
   if (!r.file.open(path, screen_width(machine()), screen_height(machine()), reason)) {
     error = "cannot create " + trace_quote(path) + ": " + reason;
     return false;

@@ -131,8 +131,8 @@ void for_each_code_point(const char* text, Each each) {
 
 class WindowFrontEnd final : public FrontEnd {
  public:
-  WindowFrontEnd(const VgaFonts& fonts, std::string program_name, bool stays_at_end)
-      : fonts_(fonts), program_name_(std::move(program_name)), stays_at_end_(stays_at_end) {}
+  WindowFrontEnd(std::string program_name, bool stays_at_end)
+      : program_name_(std::move(program_name)), stays_at_end_(stays_at_end) {}
   ~WindowFrontEnd() override { close(); }
 
   bool open(std::string& why);
@@ -169,7 +169,6 @@ class WindowFrontEnd final : public FrontEnd {
   [[nodiscard]] window::Rect changed_dots(const RgbImage& image) const;
   void close();
 
-  const VgaFonts& fonts_;
   std::string program_name_;
   bool stays_at_end_;  // interactive: the window stays on the last screen
   int exit_code_ = 0;
@@ -506,7 +505,7 @@ void WindowFrontEnd::deliver_ctrl_break(Machine& machine) {
 
 void WindowFrontEnd::take_screenshot(const Machine& machine) {
   RgbImage screen;
-  rasterise(machine, fonts_, blink_phase(Clock::now()), screen);
+  rasterise(machine, VGA_FONTS, blink_phase(Clock::now()), screen);
   std::string error;
   std::string name = window::save_screenshot(screen, program_name_, error);
   if (name.empty()) {
@@ -609,7 +608,7 @@ void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::Fram
   std::size_t which = (phase.cursor_on ? 2 : 0) + (phase.characters_on ? 1 : 0);
   RgbImage& image = rasters_[which];
   if (!rasterised_[which]) {
-    rasterise(machine, fonts_, phase, image);
+    rasterise(machine, VGA_FONTS, phase, image);
     rasterised_[which] = true;
   }
 
@@ -642,15 +641,9 @@ void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::Fram
 
 std::unique_ptr<FrontEnd> make_window_front_end(const Settings& settings, const std::string& program_name,
                                                 std::string& why) {
-  std::string error;
-  const VgaFonts* fonts = vga_fonts(error);
-  if (fonts == nullptr) {
-    why = error;
-    return nullptr;
-  }
   // Scripted and test runs never wait for a person at the end.
   const bool interactive = settings.keys.empty() && settings.clock == ClockChoice::real;
-  auto front_end = std::make_unique<WindowFrontEnd>(*fonts, program_name, interactive);
+  auto front_end = std::make_unique<WindowFrontEnd>(program_name, interactive);
   if (!front_end->open(why)) return nullptr;
   return front_end;
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -198,6 +199,16 @@ std::string text_row(const std::string& text_bin, int row, int columns) {
 unsigned text_attribute(const std::string& text_bin, int column, int row, int columns) {
   const std::size_t at = static_cast<std::size_t>(2 * ((row - 1) * columns + (column - 1)) + 1);
   return at < text_bin.size() ? static_cast<unsigned char>(text_bin[at]) : 0x100;
+}
+
+CommandRun run_command(const std::string& command) {
+  const std::string errors_file = fresh_directory("command") + "/stderr.txt";
+  const int status = std::system((command + " 2>" + errors_file).c_str());
+  CommandRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.errors = read_whole(errors_file);
+  fs::remove_all(fs::path(errors_file).parent_path());
+  return run;
 }
 
 RecordingCheck check_recording(const std::string& gif, const std::string& dump, const std::string& trace) {

@@ -57,6 +57,14 @@ std::string text_row(const std::string& text_bin, int row, int columns = 80);
 // The attribute of a cell in text.bin, column and row from 1.
 unsigned text_attribute(const std::string& text_bin, int column, int row, int columns = 80);
 
+// A shell command line run to its end, as a build runs its tools: its exit
+// status (-1 when it did not exit normally) and what it wrote on standard error.
+struct CommandRun {
+  int status = -1;
+  std::string errors;
+};
+CommandRun run_command(const std::string& command);
+
 // A fresh temporary directory for a test.
 std::string fresh_directory(const std::string& tag);
 

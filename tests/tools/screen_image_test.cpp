@@ -3,7 +3,6 @@
 #include "tools/screen_image/screen_image.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -172,23 +171,9 @@ TEST(ScreenImageEmit, SymbolMustBeAnIdentifier) {
 }
 
 // The tool itself, as the build runs it.
-struct ToolRun {
-  int status = -1;
-  std::string errors;
-};
-
-ToolRun run_compiler(const std::string& input, const std::string& output) {
+test_support::CommandRun run_compiler(const std::string& input, const std::string& output) {
   const std::string tool = std::string(PC_BUILD_DIR) + "/tools/screen_image/screen_image_compiler";
-  const std::string errors_file = output + ".stderr";
-  const std::string command = tool + " " + input + " " + output + " TEST_SCREEN 2>" + errors_file;
-  const int status = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errors_file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  run.errors = text.str();
-  return run;
+  return test_support::run_command(tool + " " + input + " " + output + " TEST_SCREEN");
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -198,7 +183,7 @@ void write_file(const std::string& path, const std::string& text) {
 TEST(ScreenImageCompiler, WritesTheSourceOfAGoodFile) {
   const std::string directory = test_support::fresh_directory("screen_image");
   write_file(directory + "/good.txt", GOOD);
-  const ToolRun run = run_compiler(directory + "/good.txt", directory + "/good.cpp");
+  const auto run = run_compiler(directory + "/good.txt", directory + "/good.cpp");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
   std::ifstream in(directory + "/good.cpp");
@@ -211,7 +196,7 @@ TEST(ScreenImageCompiler, ReportsErrorsWithFileLineAndColumnAndFails) {
   const std::string directory = test_support::fresh_directory("screen_image");
   const std::string input = directory + "/bad.txt";
   write_file(input, BAD_FILES[4].text);
-  const ToolRun run = run_compiler(input, directory + "/bad.cpp");
+  const auto run = run_compiler(input, directory + "/bad.cpp");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, input + ":7:4: error: 'x' is not in the legend\n");
   EXPECT_FALSE(std::filesystem::exists(directory + "/bad.cpp"));
@@ -219,7 +204,7 @@ TEST(ScreenImageCompiler, ReportsErrorsWithFileLineAndColumnAndFails) {
 
 TEST(ScreenImageCompiler, FailsOnAMissingFile) {
   const std::string directory = test_support::fresh_directory("screen_image");
-  const ToolRun run = run_compiler(directory + "/none.txt", directory + "/none.cpp");
+  const auto run = run_compiler(directory + "/none.txt", directory + "/none.cpp");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, directory + "/none.txt: error: cannot read the file\n");
 }

@@ -12,17 +12,6 @@
 namespace pc {
 namespace {
 
-const VgaFonts& fonts() {
-  static const VgaFonts* loaded = [] {
-    std::string error;
-    const VgaFonts* f = vga_fonts(error);
-    if (f == nullptr) ADD_FAILURE() << error;
-    return f;
-  }();
-  if (loaded == nullptr) std::abort();
-  return *loaded;
-}
-
 // A fresh machine in mode 03h's colours, the cursor hidden unless a test shows it.
 Machine text_machine() {
   Machine m;
@@ -45,7 +34,7 @@ Rgb888 pixel(const RgbImage& image, int x, int y) {
 
 RgbImage draw(const Machine& m, BlinkPhase phase = {true, true}) {
   RgbImage image;
-  rasterise(m, fonts(), phase, image);
+  rasterise(m, VGA_FONTS, phase, image);
   return image;
 }
 
@@ -83,14 +72,14 @@ TEST(Raster, ScreenSizes) {
   EXPECT_EQ(screen_width(m), 720);
   EXPECT_EQ(screen_height(m), 400);
   RgbImage image{3, 3, std::vector<Rgb888>(9)};
-  rasterise(m, fonts(), {}, image);
+  rasterise(m, VGA_FONTS, {}, image);
   EXPECT_EQ(image.width, 720);
   EXPECT_EQ(image.height, 400);
   EXPECT_EQ(image.pixels.size(), 720u * 400u);
   m.mode = 0x13;
   EXPECT_EQ(screen_width(m), 320);
   EXPECT_EQ(screen_height(m), 200);
-  rasterise(m, fonts(), {}, image);
+  rasterise(m, VGA_FONTS, {}, image);
   EXPECT_EQ(image.width, 320);
   EXPECT_EQ(image.height, 200);
   EXPECT_EQ(image.pixels.size(), 320u * 200u);
@@ -120,12 +109,12 @@ TEST(Raster, CellsAndTheNinthColumn) {
   for (const auto& cell : cells) put_cell(m, cell.column, cell.row, cell.character, cell.attribute);
   const RgbImage image = draw(m);
   for (const auto& cell : cells) {
-    expect_cell(image, fonts(), 16, cell.column, cell.row, cell.character, cell.foreground, cell.background,
+    expect_cell(image, VGA_FONTS, 16, cell.column, cell.row, cell.character, cell.foreground, cell.background,
                 cell.ninth_copies);
   }
   // The one rule spelled out: ─'s line goes on through the ninth dot, A's ninth dot is blank.
   int line = 0;
-  while (fonts().glyphs_8x16[0xC4][static_cast<std::size_t>(line)] != 0xFF) ++line;
+  while (VGA_FONTS.glyphs_8x16[0xC4][static_cast<std::size_t>(line)] != 0xFF) ++line;
   EXPECT_EQ(pixel(image, 1 * 9 + 8, line), LIGHT_GREY);
   for (int y = 0; y < 16; ++y) EXPECT_EQ(pixel(image, 2 * 9 + 8, y), BLACK);
   // Empty cells (character 00h, attribute 00h) are black.
@@ -233,9 +222,9 @@ TEST(Raster, EightyByFiftyWithThe8x8Font) {
   put_cell(m, 3, 20, 0x9B, 0x07);  // ¢, one of the glyphs patched into the 8x8 font
   put_cell(m, 0, 49, 0x20, 0x0E);
   const RgbImage image = draw(m);
-  expect_cell(image, fonts(), 8, 79, 49, 0x41, WHITE, BLUE, false);
-  expect_cell(image, fonts(), 8, 78, 49, 0xC4, rgb(21, 63, 21), BLACK, true);
-  expect_cell(image, fonts(), 8, 3, 20, 0x9B, LIGHT_GREY, BLACK, false);
+  expect_cell(image, VGA_FONTS, 8, 79, 49, 0x41, WHITE, BLUE, false);
+  expect_cell(image, VGA_FONTS, 8, 78, 49, 0xC4, rgb(21, 63, 21), BLACK, true);
+  expect_cell(image, VGA_FONTS, 8, 3, 20, 0x9B, LIGHT_GREY, BLACK, false);
   // The cursor on lines 6-7 of the 8-line cell at the bottom left.
   for (int line = 0; line < 8; ++line) {
     EXPECT_EQ(pixel(image, 4, 49 * 8 + line), line >= 6 ? YELLOW : BLACK) << line;

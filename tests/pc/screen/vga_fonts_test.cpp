@@ -1,451 +1,61 @@
-// The VGA fonts from the host's console fonts, and every way a font file can
-// be wrong: missing, truncated, garbage, the wrong size, no Unicode table.
-// The faults are made real with font files of the test's own in a temporary
-// directory, read through load_vga_fonts(directory).
+// The VGA fonts built into the emulated PC: the tables the build generated
+// are what the console fonts installed here give, glyph for glyph, so the
+// generation cannot drift from the files; and the glyphs look as they must.
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zlib.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <vector>
+#include <type_traits>
 
 #include "pc/fonts.h"
+#include "tools/vga_fonts/console_fonts.h"
 
 namespace pc {
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+// 256 glyphs of 16 rows and 256 of 8, a byte a row, in one constant table.
+static_assert(sizeof VGA_FONTS.glyphs_8x16 == 256 * 16);
+static_assert(sizeof VGA_FONTS.glyphs_8x8 == 256 * 8);
+static_assert(std::is_const_v<decltype(VGA_FONTS)>);
 
-const std::string FONTS = CONSOLE_FONT_DIRECTORY;
-
-Bytes read_gzip_file(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  EXPECT_NE(file, nullptr) << path;
-  Bytes bytes;
-  if (file == nullptr) return bytes;
-  std::uint8_t chunk[4096];
-  int count = 0;
-  while ((count = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
-  gzclose(file);
-  return bytes;
-}
-
-void write_file(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void write_gzip_file(const fs::path& path, const Bytes& bytes) {
-  gzFile file = gzopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
-  ASSERT_EQ(gzclose(file), Z_OK);
-}
-
-Bytes raw_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// A PSF1 font's glyph, straight from the file's bytes.
-Bytes psf1_glyph(const Bytes& font, std::size_t index) {
-  const std::size_t size = font[3];
-  return Bytes(font.begin() + 4 + static_cast<std::ptrdiff_t>(index * size),
-               font.begin() + 4 + static_cast<std::ptrdiff_t>((index + 1) * size));
-}
-
-// A PSF1 font's glyph for `character`, through its Unicode table.
-Bytes psf1_glyph_of(const Bytes& font, char32_t character) {
-  const std::size_t count = (font[2] & 1) != 0 ? 512 : 256;
-  std::size_t at = 4 + count * font[3];
-  for (std::size_t index = 0; index < count; ++index) {
-    for (;;) {
-      const unsigned value = font.at(at) | font.at(at + 1) << 8;
-      at += 2;
-      if (value == 0xFFFF) break;
-      if (value == character) return psf1_glyph(font, index);
-    }
-  }
-  ADD_FAILURE() << "no glyph for " << static_cast<unsigned>(character);
-  return {};
-}
-
-template <std::size_t N>
-Bytes bytes_of(const std::array<std::uint8_t, N>& glyph) {
-  return Bytes(glyph.begin(), glyph.end());
-}
-
-// A temporary font directory with copies of the three real files.
-class FontDirectory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vga_fonts_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    for (const char* name : {"default8x16.psf.gz", "cp865-8x8.psf.gz", "Uni2-VGA8.psf.gz"}) {
-      fs::copy_file(fs::path(FONTS) / name, directory_ / name);
-    }
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  // Loads from the directory, expecting a failure; returns the error.
-  std::string failure() {
-    std::string error;
-    EXPECT_EQ(load_vga_fonts(directory_.string(), error), nullptr);
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    return error;
-  }
-
-  fs::path directory_;
-};
-
-TEST(VgaFonts, LoadOnceFromTheInstalledPackages) {
+TEST(VgaFonts, TheBuiltInTablesAreTheInstalledFontFiles) {
   std::string error;
-  const VgaFonts* fonts = vga_fonts(error);
-  ASSERT_NE(fonts, nullptr) << error;
-  EXPECT_EQ(vga_fonts(error), fonts);  // cached
+  const auto read = vga_fonts::read_vga_fonts(vga_fonts::CONSOLE_FONT_DIRECTORY, error);
+  ASSERT_NE(read, nullptr) << error;
+  for (std::size_t code = 0; code < 256; ++code) {
+    EXPECT_EQ(VGA_FONTS.glyphs_8x16[code], read->glyphs_8x16[code]) << "8x16 glyph " << code;
+    EXPECT_EQ(VGA_FONTS.glyphs_8x8[code], read->glyphs_8x8[code]) << "8x8 glyph " << code;
+  }
 }
 
 TEST(VgaFonts, FullBlockAndSpace) {
-  std::string error;
-  const VgaFonts* fonts = vga_fonts(error);
-  ASSERT_NE(fonts, nullptr) << error;
-  for (const std::uint8_t row : fonts->glyphs_8x16[0xDB]) EXPECT_EQ(row, 0xFF);
-  for (const std::uint8_t row : fonts->glyphs_8x8[0xDB]) EXPECT_EQ(row, 0xFF);
-  for (const std::uint8_t row : fonts->glyphs_8x16[0x20]) EXPECT_EQ(row, 0x00);
-  for (const std::uint8_t row : fonts->glyphs_8x8[0x20]) EXPECT_EQ(row, 0x00);
-  for (const std::uint8_t row : fonts->glyphs_8x16[0x00]) EXPECT_EQ(row, 0x00);
+  for (const std::uint8_t row : VGA_FONTS.glyphs_8x16[0xDB]) EXPECT_EQ(row, 0xFF);
+  for (const std::uint8_t row : VGA_FONTS.glyphs_8x8[0xDB]) EXPECT_EQ(row, 0xFF);
+  for (const std::uint8_t row : VGA_FONTS.glyphs_8x16[0x20]) EXPECT_EQ(row, 0x00);
+  for (const std::uint8_t row : VGA_FONTS.glyphs_8x8[0x20]) EXPECT_EQ(row, 0x00);
+  for (const std::uint8_t row : VGA_FONTS.glyphs_8x16[0x00]) EXPECT_EQ(row, 0x00);
 }
 
 TEST(VgaFonts, BoxDrawingReachesTheCellEdges) {
-  std::string error;
-  const VgaFonts* fonts = vga_fonts(error);
-  ASSERT_NE(fonts, nullptr) << error;
   // C4h ─ is one full row of dots; B3h │ has a dot in every row.
   int full_rows = 0;
-  for (const std::uint8_t row : fonts->glyphs_8x16[0xC4]) full_rows += row == 0xFF;
+  for (const std::uint8_t row : VGA_FONTS.glyphs_8x16[0xC4]) full_rows += row == 0xFF;
   EXPECT_GE(full_rows, 1);
-  for (const std::uint8_t row : fonts->glyphs_8x16[0xB3]) EXPECT_NE(row, 0x00);
-  for (const std::uint8_t row : fonts->glyphs_8x8[0xB3]) EXPECT_NE(row, 0x00);
-}
-
-TEST(VgaFonts, TheFontsAreTheFilesGlyphs) {
-  std::string error;
-  const VgaFonts* fonts = vga_fonts(error);
-  ASSERT_NE(fonts, nullptr) << error;
-  const Bytes font_8x16 = read_gzip_file(FONTS + "/default8x16.psf.gz");
-  const Bytes font_8x8 = read_gzip_file(FONTS + "/cp865-8x8.psf.gz");
-  for (std::size_t code = 0; code < 256; ++code) {
-    EXPECT_EQ(bytes_of(fonts->glyphs_8x16[code]), psf1_glyph(font_8x16, code)) << code;
-    if (code != 0x9B && code != 0x9D && code != 0xAF) {
-      EXPECT_EQ(bytes_of(fonts->glyphs_8x8[code]), psf1_glyph(font_8x8, code)) << code;
-    }
-  }
+  for (const std::uint8_t row : VGA_FONTS.glyphs_8x16[0xB3]) EXPECT_NE(row, 0x00);
+  for (const std::uint8_t row : VGA_FONTS.glyphs_8x8[0xB3]) EXPECT_NE(row, 0x00);
 }
 
 TEST(VgaFonts, The8x8FontHasCp437sCentYenAndGuillemet) {
-  std::string error;
-  const VgaFonts* fonts = vga_fonts(error);
-  ASSERT_NE(fonts, nullptr) << error;
-  const Bytes cp865 = read_gzip_file(FONTS + "/cp865-8x8.psf.gz");
-  const Bytes unicode = read_gzip_file(FONTS + "/Uni2-VGA8.psf.gz");
-  const struct {
-    std::uint8_t code;
-    char32_t character;
-  } patched[] = {{0x9B, U'\u00A2'}, {0x9D, U'\u00A5'}, {0xAF, U'\u00BB'}};
-  for (const auto& [code, character] : patched) {
-    EXPECT_NE(bytes_of(fonts->glyphs_8x8[code]), psf1_glyph(cp865, code)) << int{code};
-    EXPECT_EQ(bytes_of(fonts->glyphs_8x8[code]), psf1_glyph_of(unicode, character)) << int{code};
-  }
-  // And they look it: ¢ has a vertical stroke through its top and bottom rows,
-  // ¥ two arms at the top and a stem at the bottom, » blank top and bottom rows.
-  const auto& cent = fonts->glyphs_8x8[0x9B];
+  // ¢ has a vertical stroke through its top and bottom rows, ¥ two arms at
+  // the top and a stem at the bottom, » blank top and bottom rows.
+  const auto& cent = VGA_FONTS.glyphs_8x8[0x9B];
   EXPECT_EQ(cent[0], 0x18);
   EXPECT_EQ(cent[7], 0x18);
-  const auto& yen = fonts->glyphs_8x8[0x9D];
+  const auto& yen = VGA_FONTS.glyphs_8x8[0x9D];
   EXPECT_EQ(yen[0], 0x66);
   EXPECT_EQ(yen[7], 0x18);
-  const auto& guillemet = fonts->glyphs_8x8[0xAF];
+  const auto& guillemet = VGA_FONTS.glyphs_8x8[0xAF];
   EXPECT_EQ(guillemet[0], 0x00);
   EXPECT_EQ(guillemet[3], 0x33);  // the two points at the right
   EXPECT_EQ(guillemet[7], 0x00);
-}
-
-TEST_F(FontDirectory, ACopyOfTheRealFilesLoads) {
-  std::string error;
-  const auto fonts = load_vga_fonts(directory_.string(), error);
-  ASSERT_NE(fonts, nullptr) << error;
-  std::string installed_error;
-  const VgaFonts* installed = vga_fonts(installed_error);
-  ASSERT_NE(installed, nullptr) << installed_error;
-  EXPECT_EQ(fonts->glyphs_8x16, installed->glyphs_8x16);
-  EXPECT_EQ(fonts->glyphs_8x8, installed->glyphs_8x8);
-}
-
-TEST_F(FontDirectory, Missing8x16Font) {
-  fs::remove(directory_ / "default8x16.psf.gz");
-  EXPECT_EQ(failure(), "cannot read the VGA 8x16 font " + (directory_ / "default8x16.psf.gz").string() +
-                           ": no such file (install the Debian package console-data)");
-}
-
-TEST_F(FontDirectory, Missing8x8Font) {
-  fs::remove(directory_ / "cp865-8x8.psf.gz");
-  EXPECT_EQ(failure(), "cannot read the VGA 8x8 font " + (directory_ / "cp865-8x8.psf.gz").string() +
-                           ": no such file (install the Debian package console-data)");
-}
-
-TEST_F(FontDirectory, MissingUnicodeFont) {
-  fs::remove(directory_ / "Uni2-VGA8.psf.gz");
-  EXPECT_EQ(failure(), "cannot read the VGA 8x8 Unicode font " + (directory_ / "Uni2-VGA8.psf.gz").string() +
-                           ": no such file (install the Debian package console-setup-linux)");
-}
-
-TEST_F(FontDirectory, AMissingDirectoryNamesTheFirstFile) {
-  const std::string missing = directory_.string() + "/nowhere";
-  std::string error;
-  EXPECT_EQ(load_vga_fonts(missing, error), nullptr);
-  EXPECT_EQ(error, "cannot read the VGA 8x16 font " + missing +
-                       "/default8x16.psf.gz: no such file (install the Debian package console-data)");
-}
-
-TEST_F(FontDirectory, ADirectoryInPlaceOfTheFile) {
-  fs::remove(directory_ / "default8x16.psf.gz");
-  fs::create_directory(directory_ / "default8x16.psf.gz");
-  const std::string error = failure();
-  EXPECT_NE(error.find("default8x16.psf.gz: is a directory"), std::string::npos) << error;
-  EXPECT_NE(error.find("console-data"), std::string::npos) << error;
-}
-
-TEST_F(FontDirectory, AnUnreadableFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  fs::permissions(directory_ / "cp865-8x8.psf.gz", fs::perms::none);
-  const std::string error = failure();
-  EXPECT_NE(error.find("cp865-8x8.psf.gz: permission denied (install"), std::string::npos) << error;
-}
-
-TEST_F(FontDirectory, GarbageIsNotAFont) {
-  write_file(directory_ / "default8x16.psf.gz",
-             Bytes{'h', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd'});
-  EXPECT_EQ(failure(), "cannot read the VGA 8x16 font " + (directory_ / "default8x16.psf.gz").string() +
-                           ": not a PSF font (reinstall the Debian package console-data)");
-}
-
-TEST_F(FontDirectory, AnEmptyFile) {
-  write_file(directory_ / "Uni2-VGA8.psf.gz", {});
-  const std::string error = failure();
-  EXPECT_NE(error.find("Uni2-VGA8.psf.gz: not a PSF font (reinstall the Debian package console-setup-linux)"),
-            std::string::npos)
-      << error;
-}
-
-TEST_F(FontDirectory, TruncatedGlyphs) {
-  Bytes font = read_gzip_file(FONTS + "/default8x16.psf.gz");
-  font.resize(1000);
-  write_gzip_file(directory_ / "default8x16.psf.gz", font);
-  EXPECT_EQ(failure(), "cannot read the VGA 8x16 font " + (directory_ / "default8x16.psf.gz").string() +
-                           ": truncated: 256 glyphs of 16 bytes need 4100 bytes, the file has 1000"
-                           " (reinstall the Debian package console-data)");
-}
-
-TEST_F(FontDirectory, TruncatedUnicodeTable) {
-  Bytes font = read_gzip_file(FONTS + "/Uni2-VGA8.psf.gz");
-  font.resize(4 + 512 * 8 + 10);
-  write_gzip_file(directory_ / "Uni2-VGA8.psf.gz", font);
-  const std::string error = failure();
-  EXPECT_NE(error.find("Uni2-VGA8.psf.gz: truncated Unicode table"), std::string::npos) << error;
-}
-
-TEST_F(FontDirectory, TruncatedGzipStream) {
-  Bytes compressed = raw_file(directory_ / "cp865-8x8.psf.gz");
-  compressed.resize(compressed.size() / 2);
-  write_file(directory_ / "cp865-8x8.psf.gz", compressed);
-  const std::string error = failure();
-  EXPECT_NE(error.find("cp865-8x8.psf.gz: truncated or corrupt gzip data"), std::string::npos) << error;
-  EXPECT_NE(error.find("(reinstall the Debian package console-data)"), std::string::npos) << error;
-}
-
-TEST_F(FontDirectory, CorruptGzipData) {
-  Bytes compressed = raw_file(directory_ / "default8x16.psf.gz");
-  for (std::size_t at = 20; at < compressed.size() - 8; at += 7) compressed[at] ^= 0x5A;
-  write_file(directory_ / "default8x16.psf.gz", compressed);
-  const std::string error = failure();
-  EXPECT_NE(error.find("corrupt gzip data"), std::string::npos) << error;
-}
-
-TEST_F(FontDirectory, TheWrongSizeOfFont) {
-  fs::copy_file(fs::path(FONTS) / "cp865-8x8.psf.gz", directory_ / "default8x16.psf.gz",
-                fs::copy_options::overwrite_existing);
-  EXPECT_EQ(failure(), "cannot read the VGA 8x16 font " + (directory_ / "default8x16.psf.gz").string() +
-                           ": its glyphs are 8x8, not 8x16 (reinstall the Debian package console-data)");
-}
-
-TEST_F(FontDirectory, AUnicodeFontWithoutItsTable) {
-  fs::copy_file(fs::path(FONTS) / "cp865-8x8.psf.gz", directory_ / "Uni2-VGA8.psf.gz",
-                fs::copy_options::overwrite_existing);
-  const std::string error = failure();
-  EXPECT_NE(error.find("Uni2-VGA8.psf.gz: it has no Unicode table"), std::string::npos) << error;
-}
-
-TEST_F(FontDirectory, AUnicodeFontWithoutTheCentSign) {
-  Bytes font = read_gzip_file(FONTS + "/Uni2-VGA8.psf.gz");
-  // Replace every U+00A2 in the table by U+0000.
-  for (std::size_t at = 4 + 512 * 8; at + 1 < font.size(); at += 2) {
-    if (font[at] == 0xA2 && font[at + 1] == 0x00) font[at] = 0x00;
-  }
-  write_gzip_file(directory_ / "Uni2-VGA8.psf.gz", font);
-  EXPECT_EQ(failure(), "cannot read the VGA 8x8 Unicode font " + (directory_ / "Uni2-VGA8.psf.gz").string() +
-                           ": it has no glyph for U+00A2 (reinstall the Debian package console-setup-linux)");
-}
-
-TEST_F(FontDirectory, AnUnknownPsf1Mode) {
-  Bytes font = read_gzip_file(FONTS + "/default8x16.psf.gz");
-  font[2] = 0x10;
-  write_gzip_file(directory_ / "default8x16.psf.gz", font);
-  const std::string error = failure();
-  EXPECT_NE(error.find("unknown PSF1 mode 16"), std::string::npos) << error;
-}
-
-// Every prefix of every file is rejected, and none is read past its end
-// (the sanitizer build would catch a read out of bounds). Written uncompressed:
-// zlib reads a plain file as it is.
-TEST_F(FontDirectory, EveryTruncationIsAnErrorNeverACrash) {
-  for (const char* name : {"default8x16.psf.gz", "cp865-8x8.psf.gz", "Uni2-VGA8.psf.gz"}) {
-    const Bytes font = read_gzip_file(FONTS + "/" + name);
-    for (std::size_t length = 0; length < font.size(); length += length < 64 ? 1 : 13) {
-      write_file(directory_ / name, Bytes(font.begin(), font.begin() + static_cast<std::ptrdiff_t>(length)));
-      std::string error;
-      ASSERT_EQ(load_vga_fonts(directory_.string(), error), nullptr) << name << " cut at " << length;
-      ASSERT_NE(error.find(name), std::string::npos) << error;
-    }
-    write_file(directory_ / name, font);
-    std::string error;
-    ASSERT_NE(load_vga_fonts(directory_.string(), error), nullptr) << error;
-  }
-}
-
-// Damaged headers and tables (bytes overwritten at random, fixed seed) load or
-// fail, but never crash or read out of bounds.
-TEST_F(FontDirectory, DamagedFilesNeverCrash) {
-  std::mt19937 random(437);
-  for (const char* name : {"default8x16.psf.gz", "cp865-8x8.psf.gz", "Uni2-VGA8.psf.gz"}) {
-    const Bytes font = read_gzip_file(FONTS + "/" + name);
-    for (int trial = 0; trial < 300; ++trial) {
-      Bytes damaged = font;
-      const int changes = 1 + static_cast<int>(random() % 8);
-      for (int change = 0; change < changes; ++change) {
-        // Half the damage in the header, half anywhere (mostly the Unicode table).
-        const std::size_t at = random() % 2 == 0 ? random() % 4 : random() % damaged.size();
-        damaged[at] = static_cast<std::uint8_t>(random());
-      }
-      if (random() % 4 == 0) damaged.resize(random() % damaged.size());
-      write_file(directory_ / name, damaged);
-      std::string error;
-      const auto fonts = load_vga_fonts(directory_.string(), error);
-      if (fonts == nullptr) {
-        ASSERT_NE(error.find(name), std::string::npos) << error;
-      }
-    }
-    write_file(directory_ / name, font);
-  }
-}
-
-// A PSF2 font made from the PSF1 file: the same glyphs, the table in UTF-8.
-Bytes psf2_of(const Bytes& psf1) {
-  const std::size_t count = (psf1[2] & 1) != 0 ? 512 : 256;
-  const std::size_t size = psf1[3];
-  Bytes out{0x72, 0xB5, 0x4A, 0x86};
-  auto put_32 = [&out](std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-  };
-  const bool table = (psf1[2] & 0x06) != 0;
-  put_32(0);
-  put_32(32);
-  put_32(table ? 1 : 0);
-  put_32(static_cast<std::uint32_t>(count));
-  put_32(static_cast<std::uint32_t>(size));
-  put_32(static_cast<std::uint32_t>(size));
-  put_32(8);
-  out.insert(out.end(), psf1.begin() + 4, psf1.begin() + 4 + static_cast<std::ptrdiff_t>(count * size));
-  if (!table) return out;
-  for (std::size_t at = 4 + count * size; at + 1 < psf1.size(); at += 2) {
-    const unsigned value = psf1[at] | psf1[at + 1] << 8;
-    if (value == 0xFFFF) {
-      out.push_back(0xFF);
-    } else if (value == 0xFFFE) {
-      out.push_back(0xFE);
-    } else if (value < 0x80) {
-      out.push_back(static_cast<std::uint8_t>(value));
-    } else if (value < 0x800) {
-      out.push_back(static_cast<std::uint8_t>(0xC0 | value >> 6));
-      out.push_back(static_cast<std::uint8_t>(0x80 | (value & 0x3F)));
-    } else {
-      out.push_back(static_cast<std::uint8_t>(0xE0 | value >> 12));
-      out.push_back(static_cast<std::uint8_t>(0x80 | (value >> 6 & 0x3F)));
-      out.push_back(static_cast<std::uint8_t>(0x80 | (value & 0x3F)));
-    }
-  }
-  return out;
-}
-
-TEST_F(FontDirectory, Psf2FontsLoadToo) {
-  for (const char* name : {"default8x16.psf.gz", "cp865-8x8.psf.gz", "Uni2-VGA8.psf.gz"}) {
-    write_gzip_file(directory_ / name, psf2_of(read_gzip_file(FONTS + "/" + name)));
-  }
-  std::string error;
-  const auto fonts = load_vga_fonts(directory_.string(), error);
-  ASSERT_NE(fonts, nullptr) << error;
-  const VgaFonts* installed = vga_fonts(error);
-  ASSERT_NE(installed, nullptr) << error;
-  EXPECT_EQ(fonts->glyphs_8x16, installed->glyphs_8x16);
-  EXPECT_EQ(fonts->glyphs_8x8, installed->glyphs_8x8);
-}
-
-TEST_F(FontDirectory, MalformedPsf2Fonts) {
-  const Bytes good = psf2_of(read_gzip_file(FONTS + "/Uni2-VGA8.psf.gz"));
-  const auto put_32 = [](Bytes& font, std::size_t at, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-      font[at + static_cast<std::size_t>(shift / 8)] = static_cast<std::uint8_t>(value >> shift);
-  };
-  const struct {
-    std::size_t field;
-    std::uint32_t value;
-    const char* reason;
-  } faults[] = {
-      {4, 1, "unknown PSF2 version 1"},
-      {8, 0xFFFFFFF0u, "bad PSF2 header size"},
-      {8, 8, "bad PSF2 header size 8"},
-      {16, 0xFFFFFFFFu, "bad PSF2 font size"},
-      {16, 0, "bad PSF2 font size"},
-      {20, 9, "PSF2 glyphs of 9 bytes do not fit 8x8"},
-      {24, 0x80000000u, "bad PSF2 font size"},
-      {28, 0, "bad PSF2 font size"},
-      {16, 60000, "truncated: 60000 glyphs of 8 bytes"},
-  };
-  for (const auto& fault : faults) {
-    Bytes font = good;
-    put_32(font, fault.field, fault.value);
-    write_file(directory_ / "Uni2-VGA8.psf.gz", font);
-    const std::string error = failure();
-    EXPECT_NE(error.find(fault.reason), std::string::npos) << error;
-  }
-  // A broken UTF-8 sequence in the table.
-  Bytes font = good;
-  font[32 + 512 * 8] = 0xC3;
-  font[32 + 512 * 8 + 1] = 0x28;
-  write_file(directory_ / "Uni2-VGA8.psf.gz", font);
-  EXPECT_NE(failure().find("malformed UTF-8 in the Unicode table"), std::string::npos);
-  // Every truncation.
-  for (std::size_t length = 0; length < good.size(); length += length < 64 ? 1 : 11) {
-    write_file(directory_ / "Uni2-VGA8.psf.gz",
-               Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)));
-    std::string error;
-    ASSERT_EQ(load_vga_fonts(directory_.string(), error), nullptr) << length;
-  }
 }
 
 }  // namespace

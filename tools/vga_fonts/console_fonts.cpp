@@ -1,4 +1,4 @@
-// The VGA's ROM fonts, read from the host's Linux console fonts.
+// The VGA's ROM fonts, read at build time from Debian's Linux console fonts.
 //
 // 8x16: console-data's default8x16, the IBM VGA glyphs in CP437 order.
 // 8x8: console-data's cp865-8x8, the same IBM glyphs in code page 865 order;
@@ -10,17 +10,20 @@
 // reads plain files as they are too). Every length and offset in a file is
 // checked before use: a malformed or truncated file is an error, never a read
 // past the end.
-#include "pc/fonts.h"
+#include "tools/vga_fonts/console_fonts.h"
 
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <vector>
 
-namespace pc {
+namespace vga_fonts {
 namespace {
+
+using pc::VgaFonts;
 
 constexpr std::size_t MAX_FONT_FILE_BYTES = 1 << 20;  // console fonts are a few KiB
 
@@ -342,7 +345,7 @@ void copy_glyph(const PsfFont& font, std::size_t index, std::array<std::uint8_t,
 
 }  // namespace
 
-std::unique_ptr<VgaFonts> load_vga_fonts(const std::string& font_directory, std::string& error) {
+std::unique_ptr<VgaFonts> read_vga_fonts(const std::string& font_directory, std::string& error) {
   PsfFont font_8x16;
   PsfFont font_8x8;
   PsfFont font_8x8_unicode;
@@ -375,18 +378,4 @@ std::unique_ptr<VgaFonts> load_vga_fonts(const std::string& font_directory, std:
   return fonts;
 }
 
-const VgaFonts* vga_fonts(std::string& error) {
-  struct Loaded {
-    std::unique_ptr<VgaFonts> fonts;
-    std::string error;
-  };
-  static const Loaded loaded = [] {
-    Loaded result;
-    result.fonts = load_vga_fonts(CONSOLE_FONT_DIRECTORY, result.error);
-    return result;
-  }();
-  if (loaded.fonts == nullptr) error = loaded.error;
-  return loaded.fonts.get();
-}
-
-}  // namespace pc
+}  // namespace vga_fonts
