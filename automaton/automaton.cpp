@@ -57,6 +57,7 @@ void draw_generation() {
 }
 
 void run_automaton() {
+  console_start();
   clear_window();
   put_text(MESSAGE);
   check_io();

@@ -23,7 +23,7 @@ struct CellRow {
 extern CellRow current_row;
 extern CellRow next_row;
 
-// The whole program: message, generations until a key waits, closing screen.
+// The whole program: the console started, message, generations until a key waits, closing screen.
 [[noreturn]] void run_automaton();
 // Cells 1 to 79 of current_row from random_below(3), in that order.
 void fill_starting_row();
