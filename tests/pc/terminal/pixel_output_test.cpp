@@ -12,6 +12,7 @@
 
 #include "pc/default_palettes.h"
 #include "tests/support/base64.h"
+#include "tests/support/temporary_folder.h"
 
 namespace pc::terminal {
 namespace {
@@ -170,7 +171,7 @@ TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
   for (const auto& [width, height] : {std::pair{640, 480}, std::pair{320, 240}, std::pair{106, 80}}) {
     std::string out;
     append_sixel(test.picture(), width, height, out);
-    const std::string base = testing::TempDir() + "sixel_" + std::to_string(width);
+    const std::string base = test_support::fresh_directory("sixel") + "/" + std::to_string(width);
     {
       std::ofstream file(base + ".six", std::ios::binary);
       file << out;
