@@ -32,6 +32,7 @@ int run_whole_program(int generations) {
   environment.emplace_back("PC_CLOCK=virtual");
   environment.emplace_back("PC_KEYS={polls " + std::to_string(generations - 1) + "}x");
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
@@ -73,7 +74,7 @@ void start_machine() {
     console_start();
     select_text_mode(0x103);
     set_text_colour(4);
-    random_seed = 0;
+    RandomSeed = 0;
     fill_starting_row();
     return true;
   }();
@@ -84,8 +85,8 @@ void Rule(benchmark::State& state) {
   start_machine();
   for (auto _ : state) {
     next_generation();
-    current_row = next_row;
-    benchmark::DoNotOptimize(current_row);
+    CurrentRow = NextRow;
+    benchmark::DoNotOptimize(CurrentRow);
   }
 }
 BENCHMARK(Rule);
@@ -119,7 +120,7 @@ void Generation(benchmark::State& state) {
     set_text_colour(4);
     next_generation();
     draw_generation();
-    current_row = next_row;
+    CurrentRow = NextRow;
     benchmark::DoNotOptimize(key_waiting());
   }
 }
