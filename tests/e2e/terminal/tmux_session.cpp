@@ -144,7 +144,12 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& directory)
 }
 
 TmuxSession::~TmuxSession() {
-  if (started_) tmux("kill-server");
+  if (!started_) return;
+  // A killed server leaves its socket behind: it goes too.
+  std::string socket = tmux("display-message -p '#{socket_path}'");
+  while (!socket.empty() && socket.back() == '\n') socket.pop_back();
+  tmux("kill-server");
+  if (!socket.empty()) std::remove(socket.c_str());
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
