@@ -145,11 +145,13 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& directory)
 
 TmuxSession::~TmuxSession() {
   if (!started_) return;
-  // A killed server leaves its socket behind: it goes too.
-  std::string socket = tmux("display-message -p '#{socket_path}'");
-  while (!socket.empty() && socket.back() == '\n') socket.pop_back();
   tmux("kill-server");
-  if (!socket.empty()) std::remove(socket.c_str());
+  // The server leaves its socket behind (also when it ended by itself, its
+  // shell gone): it goes too. tmux -L puts it in TMUX_TMPDIR (else /tmp)/tmux-UID.
+  const char* folder = std::getenv("TMUX_TMPDIR");
+  const std::string socket = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") +
+                             "/tmux-" + std::to_string(getuid()) + "/" + name_;
+  std::remove(socket.c_str());
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
