@@ -35,6 +35,17 @@ char reset_buffers[2][RESET_CAPACITY];
 volatile std::sig_atomic_t reset_lengths[2] = {0, 0};
 volatile std::sig_atomic_t reset_index = 0;
 
+// The special characters that do nothing while the program runs.
+constexpr int SPECIAL_CHARACTERS_OFF[] = {
+    VINTR,   VQUIT, VLNEXT, VDISCARD, VSTART, VSTOP, VWERASE, VREPRINT, VKILL, VERASE, VEOF, VEOL, VEOL2,
+#ifdef VDSUSP
+    VDSUSP,
+#endif
+#ifdef VSTATUS
+    VSTATUS,
+#endif
+};
+
 constexpr std::array<int, 13> ENDING_SIGNALS{SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                                              SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGPIPE};
 
@@ -219,7 +230,13 @@ void TerminalModes::take_keys() {
   raw_modes.c_iflag &=
       ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | INPCK);
   raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  raw_modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  // Only Ctrl+Z (VSUSP) keeps its signal; Ctrl+C comes as a byte and is
+  // Ctrl-Break. Every other special character is a key of the program, so
+  // Ctrl+Backslash (VQUIT) is the PC's 2B1Ch, not a quit. Line editing, literal
+  // next (VLNEXT), discard (VDISCARD) and flow control (VSTART, VSTOP) are off
+  // with ICANON, IEXTEN and IXON; they are disabled too, for systems that look
+  // at them anyway.
+  for (const int special : SPECIAL_CHARACTERS_OFF) raw_modes.c_cc[special] = _POSIX_VDISABLE;
   raw_modes.c_cc[VMIN] = 1;
   raw_modes.c_cc[VTIME] = 0;
   modes_taken = true;

@@ -3,8 +3,9 @@
 // Taking the terminal pushes one undo for every change onto a stack; giving it
 // back runs them in reverse, so nothing is forgotten:
 //   termios      no line mode, no echo, no CR->NL and no XON/XOFF, so every key
-//                comes as typed; ISIG stays with Ctrl+C (VINTR) off, so Ctrl+C
-//                is a byte (Ctrl-Break) while Ctrl+Z and Ctrl+\ keep their signals
+//                comes as typed; ISIG stays for Ctrl+Z (VSUSP) alone: every other
+//                special character is off, so Ctrl+C is a byte (Ctrl-Break) and
+//                Ctrl+\, Ctrl+V, Ctrl+O, Ctrl+Q, Ctrl+S... reach the program
 //   signals      SIGINT (kill -INT: Ctrl-Break), SIGWINCH (resize), SIGTSTP (Ctrl+Z:
 //                restore, stop), SIGCONT (in the foreground again: take again
 //                and redraw), SIGTERM, SIGHUP,

@@ -233,6 +233,33 @@ TEST_F(TerminalViewer, CtrlCAtThePromptEndsWith255) {
   EXPECT_NE(session_->rows()[23].find(PROMPT + " abc^C"), std::string::npos) << session_->text();
 }
 
+TEST_F(TerminalViewer, SpecialCharactersOfTheTerminalReachTheProgramAsKeys) {
+  // Only Ctrl+C (Ctrl-Break) and Ctrl+Z (suspend) keep a meaning of the
+  // terminal's: quit, literal next, discard, flow control, word erase... are keys.
+  start(80, 50, "PC_TRACE=trace.txt");
+  wait_for_prompt();
+  const std::vector<std::pair<std::string, std::string>> keys{
+      {"'C-\\'", "key 1C 2B"}, {"C-v", "key 16 2F"}, {"C-o", "key 0F 18"}, {"C-q", "key 11 10"},
+      {"C-s", "key 13 1F"},    {"C-y", "key 19 15"}, {"C-w", "key 17 11"}, {"C-r", "key 12 13"},
+      {"C-u", "key 15 16"},    {"C-d", "key 04 20"}, {"C-h", "key 08 0E"}, {"C-]", "key 1D 1B"},
+  };
+  for (const auto& [name, traced] : keys) session_->press(name);
+  session_->type("z");
+  ASSERT_TRUE(session_->wait_for_text(": z", 5s)) << session_->text();
+  session_->press("C-c");
+  expect_end(255);
+  std::vector<std::string> traced_keys;
+  std::istringstream trace(read_file(work_ + "/trace.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    if (const std::size_t at = line.find(" key "); at != std::string::npos)
+      traced_keys.push_back(line.substr(at + 1));
+  }
+  std::vector<std::string> wanted;
+  for (const auto& [name, traced] : keys) wanted.push_back(traced);
+  wanted.emplace_back("key 7A 2C");
+  EXPECT_EQ(traced_keys, wanted);
+}
+
 TEST_F(TerminalViewer, CtrlCDuringTheIntroductionEndsWith255) {
   start(80, 50);
   ASSERT_TRUE(session_->wait_for_text(CREDIT, 10s)) << session_->text();
