@@ -63,6 +63,20 @@ TEST(AnswerReader, KeysTypedMeanwhileAreKept) {
   EXPECT_EQ(typed, "ab\x1b[Ac\x1b");
 }
 
+TEST(AnswerReader, StringsThatCannotBeAnswersAreTyped) {
+  // A control character, an Esc of no ST, or more than an answer's length:
+  // all of it goes to the key decoder, and an answer after it is still read.
+  const std::string long_text(5000, 'x');
+  for (const std::string& keys :
+       {std::string("\x1bPcd\r"), std::string("\x1b_G\x03"), std::string("\x1b_a\x1b[A"), "\x1b_" + long_text,
+        "\x1b[" + std::string(5000, '1')}) {
+    std::string typed;
+    const TerminalAnswers answers = read_answers(keys + "\x1b[?62;4c", &typed);
+    EXPECT_EQ(typed, keys);
+    EXPECT_TRUE(answers.sixel);
+  }
+}
+
 TEST(AnswerReader, AnswerSplitAcrossReads) {
   AnswerReader reader;
   reader.feed("\x1b[?62;");
