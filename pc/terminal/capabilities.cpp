@@ -131,8 +131,14 @@ void AnswerReader::finish() {
   pending_.clear();
 }
 
-std::string graphics_query() {
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+bool may_ask_kitty(const TmuxFacts& tmux, EnvironmentLookup environment) {
+  if (tmux.inside || !environment("STY").value_or("").empty()) return false;
+  const std::string term = environment("TERM").value_or("");
+  return !(term == "linux" || starts_with(term, "screen"));
+}
+
+std::string graphics_query(bool ask_kitty) {
+  return ask_kitty ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c" : "\x1b[c";
 }
 
 std::string sixel_query(bool raise) {

@@ -103,6 +103,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool gather_input(Machine& machine, Clock::time_point now);
   void present(Machine& machine, Clock::time_point now);
   void draw_picture(const Machine& machine, std::string& out);
+  void append_graphics(std::string_view sequences, std::string& out) const;
   void follow_terminal_size();
   [[nodiscard]] terminal::TerminalPlace host_cursor_place() const;
 
@@ -217,6 +218,21 @@ terminal::TerminalPlace TerminalFrontEnd::host_cursor_place() const {
   return place;
 }
 
+// Sixel and kitty sequences, each wrapped by itself for tmux's passthrough
+// when needed (kitty's chunks are separate sequences): tmux never sees them
+// bare, which it would take for a title.
+void TerminalFrontEnd::append_graphics(std::string_view sequences, std::string& out) const {
+  if (!passthrough_) {
+    out += sequences;
+    return;
+  }
+  for (std::size_t at = 0; at < sequences.size();) {
+    const std::size_t end = std::min(sequences.find("\x1b\\", at), sequences.size() - 2) + 2;
+    terminal::append_tmux_passthrough(sequences.substr(at, end - at), out);
+    at = end;
+  }
+}
+
 void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   const bool same = picture_shown_ &&
                     std::equal(shown_pixels_.begin(), shown_pixels_.end(), machine.graphics_memory.begin()) &&
@@ -236,24 +252,10 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   std::string sequence;
   if (form_ == GraphicsForm::sixel) {
     terminal::append_sixel(picture, placement_.width, placement_.height, sequence);
-    if (passthrough_) {
-      terminal::append_tmux_passthrough(sequence, out);
-    } else {
-      out += sequence;
-    }
   } else {
-    // Kitty's chunks are separate sequences, each wrapped by itself for tmux.
     terminal::append_kitty(picture, placement_.columns, placement_.rows, sequence);
-    if (passthrough_) {
-      for (std::size_t at = 0; at < sequence.size();) {
-        const std::size_t end = sequence.find("\x1b\\", at) + 2;
-        terminal::append_tmux_passthrough(std::string_view(sequence).substr(at, end - at), out);
-        at = end;
-      }
-    } else {
-      out += sequence;
-    }
   }
+  append_graphics(sequence, out);
   out += "\x1b[?2026l";
   picture_shown_ = true;
 }
@@ -263,7 +265,9 @@ void TerminalFrontEnd::present(Machine& machine, Clock::time_point now) {
   out_.clear();
   const bool picture = !in_text_mode(machine);
   if (!picture && in_picture_ && picture_shown_ && form_ == GraphicsForm::kitty) {
-    terminal::append_kitty_delete(out_);
+    std::string sequence;
+    terminal::append_kitty_delete(sequence);
+    append_graphics(sequence, out_);
   }
   if (!picture || form_ == GraphicsForm::blocks) {
     if (picture) {
@@ -343,7 +347,9 @@ Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::Termi
   terminal::AnswerReader reader;
   const terminal::TmuxFacts tmux = terminal::ask_tmux(TMUX_QUERY_MS);
   if (settings.terminal_graphics == TerminalGraphics::automatic) {
-    terminal::ask_terminal(modes->fd(), terminal::graphics_query(), time_left(), reader);
+    terminal::ask_terminal(modes->fd(),
+                           terminal::graphics_query(terminal::may_ask_kitty(tmux, host_environment)),
+                           time_left(), reader);
   }
   setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), tmux);
   if (setup.form == GraphicsForm::sixel && !terminal::needs_passthrough(setup.form, reader.answers(), tmux)) {

@@ -260,6 +260,30 @@ TEST_F(TerminalViewer, SpecialCharactersOfTheTerminalReachTheProgramAsKeys) {
   EXPECT_EQ(traced_keys, wanted);
 }
 
+TEST_F(TerminalViewer, InsideTmuxNoQueryOrPictureSequenceChangesThePaneTitle) {
+  // tmux takes an APC string (the kitty query, a kitty picture not wrapped
+  // for passthrough) for the pane's title.
+  for (const std::string graphics : {"auto", "kitty", "sixel"}) {
+    SCOPED_TRACE("PC_TERMINAL_GRAPHICS=" + graphics);
+    columns_ = 80;
+    rows_ = 50;
+    session_ = std::make_unique<TmuxSession>(80, 50, work_);
+    ASSERT_TRUE(session_->started()) << "tmux did not start";
+    session_->set_pane_title("before the viewer");
+    ASSERT_EQ(session_->pane_title(), "before the viewer");
+    session_->run("env PC_DISPLAY=terminal PC_TERMINAL_GRAPHICS=" + graphics + " " +
+                  quoted(test_support::built_program("viewer")));
+    ASSERT_TRUE(session_->wait_for_text(PROMPT, 20s)) << session_->text();
+    EXPECT_EQ(session_->pane_title(), "before the viewer");
+    type_path_and_enter(SAMPLE);
+    std::this_thread::sleep_for(1s);  // the picture drawn
+    EXPECT_EQ(session_->pane_title(), "before the viewer");
+    session_->press("x");
+    expect_end(0);
+    EXPECT_EQ(session_->pane_title(), "before the viewer");
+  }
+}
+
 TEST_F(TerminalViewer, CtrlCDuringTheIntroductionEndsWith255) {
   start(80, 50);
   ASSERT_TRUE(session_->wait_for_text(CREDIT, 10s)) << session_->text();

@@ -74,6 +74,9 @@ class TmuxSession {
   };
   [[nodiscard]] Cursor cursor() const;
   void resize(int columns, int rows);
+  // The pane's title (#{pane_title}), and setting it (select-pane -T).
+  [[nodiscard]] std::string pane_title() const;
+  void set_pane_title(const std::string& title);
 
   // Waits until `ready` holds for the text screen; false (and the last
   // screen in `last`) when it did not within `timeout`.

@@ -193,8 +193,22 @@ TEST(ChooseColourDepth, SettingsOverride) {
   EXPECT_EQ(choose_colour_depth(TerminalColours::palette256, lookup), ColourDepth::palette256);
 }
 
+TEST(Queries, KittyIsNotAskedWhereAnApcStringWouldShow) {
+  const auto may_ask = [](std::map<std::string, std::string> variables, const TmuxFacts& tmux) {
+    environment() = std::move(variables);
+    return may_ask_kitty(tmux, lookup);
+  };
+  EXPECT_TRUE(may_ask({{"TERM", "xterm-256color"}}, OUTSIDE_TMUX));
+  EXPECT_TRUE(may_ask({{"TERM", "xterm-kitty"}}, OUTSIDE_TMUX));
+  EXPECT_FALSE(may_ask({{"TERM", "tmux-256color"}}, IN_TMUX));  // the pane's title
+  EXPECT_FALSE(may_ask({{"TERM", "screen"}}, OUTSIDE_TMUX));    // screen's status line
+  EXPECT_FALSE(may_ask({{"TERM", "xterm"}, {"STY", "1234.pts-0.host"}}, OUTSIDE_TMUX));
+  EXPECT_FALSE(may_ask({{"TERM", "linux"}}, OUTSIDE_TMUX));  // printed as text
+}
+
 TEST(Queries, AskKittyThenDeviceAttributes) {
-  EXPECT_EQ(graphics_query(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  EXPECT_EQ(graphics_query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  EXPECT_EQ(graphics_query(false), "\x1b[c");
   EXPECT_EQ(sixel_query(false), "\x1b[?1;1S\x1b[16t\x1b[c");
   EXPECT_EQ(sixel_query(true), "\x1b[?1;3;256S\x1b[16t\x1b[c");
 }
