@@ -374,16 +374,18 @@ void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
   if (cursor_was_shown) out += "\x1b[?25l";  // taken back below when nothing is drawn
   const std::size_t body = out.size();
 
+  // Ask once for each size of the screen for a terminal big enough
+  // (CSI 8 ; rows ; columns t); many ignore it.
+  if (showing_part_ && (frame.columns != asked_columns_ || frame.rows != asked_rows_)) {
+    out += "\x1b[8;";
+    append_number(out, static_cast<unsigned>(std::max(frame.rows, terminal_rows_)));
+    out += ';';
+    append_number(out, static_cast<unsigned>(std::max(frame.columns, terminal_columns_)));
+    out += 't';
+    asked_columns_ = frame.columns;
+    asked_rows_ = frame.rows;
+  }
   if (!screen_known_ || old_columns != grid_columns_ || old_rows != grid_rows_) {
-    // Ask once for a terminal big enough (CSI 8 ; rows ; columns t); many ignore it.
-    if (showing_part_ && !asked_to_grow_) {
-      out += "\x1b[8;";
-      append_number(out, static_cast<unsigned>(std::max(frame.rows, terminal_rows_)));
-      out += ';';
-      append_number(out, static_cast<unsigned>(std::max(frame.columns, terminal_columns_)));
-      out += 't';
-      asked_to_grow_ = true;
-    }
     // CSI 0 m, CSI H, CSI 2 J: default colours, home, the whole screen erased.
     out += "\x1b[0m\x1b[H\x1b[2J";
     current_foreground_ = DEFAULT_COLOUR;

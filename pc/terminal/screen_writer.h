@@ -10,6 +10,7 @@
 //
 // A terminal smaller than the frame shows the rows and columns around the
 // emulated cursor; its last line then says that it is smaller than the screen.
+// The terminal is asked to grow once for each size of frame that does not fit.
 // Autowrap is off while the writer draws (terminal_modes.h), so nothing wraps.
 //
 // Pure: no terminal is touched, the bytes are appended to a string.
@@ -113,7 +114,8 @@ class ScreenWriter {
   int terminal_columns_ = 80;
   int terminal_rows_ = 24;
   bool screen_known_ = false;  // the terminal holds what shown_ says
-  bool asked_to_grow_ = false;
+  int asked_columns_ = 0;      // the frame's size when the terminal was last asked to grow
+  int asked_rows_ = 0;
 
   // What the terminal shows (shown_) and what it should show (wanted_): the
   // part of the frame in view plus, when the frame does not fit, a message row.

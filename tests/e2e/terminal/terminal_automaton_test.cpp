@@ -112,6 +112,29 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
   EXPECT_EQ(pyte_rows, tmux_rows);
 }
 
+TEST_F(TerminalAutomaton, SmallTerminalIsAskedToGrowAtEachChangeOfTheScreensSize) {
+  // tmux keeps its size (it ignores CSI 8 t): the requests are in the bytes.
+  session_->resize(80, 24);
+  const std::string output = work_ + "/output.bin";
+  session_->record_output(output);
+  session_->run("env PC_DISPLAY=terminal " + quoted(test_support::built_program("automaton")));
+  ASSERT_TRUE(session_->wait_for_text("80x50 screen", 15s)) << session_->text();
+  session_->press("q");
+  const std::optional<int> status = session_->wait_for_status(15s);
+  ASSERT_TRUE(status.has_value()) << session_->text();
+  EXPECT_EQ(*status, 0);
+  std::vector<std::string> requests;
+  const std::string bytes = read_file(output);
+  for (std::size_t at = bytes.find("\x1b[8;"); at != std::string::npos; at = bytes.find("\x1b[8;", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == 't') requests.push_back(bytes.substr(at + 2, end - at - 2));
+  }
+  // Perhaps 80x25 at the start (unless the first frame is already 80x50),
+  // then 80x50 for the generations and 80x25 for the closing screen.
+  if (!requests.empty() && requests.front() == "8;25;80") requests.erase(requests.begin());
+  EXPECT_EQ(requests, (std::vector<std::string>{"8;50;80", "8;25;80"}));
+}
+
 TEST_F(TerminalAutomaton, CtrlCDuringTheGenerationsEndsWith255AndLeaves50Rows) {
   session_->run("env PC_DISPLAY=terminal " + quoted(test_support::built_program("automaton")));
   ASSERT_TRUE(session_->wait_for(

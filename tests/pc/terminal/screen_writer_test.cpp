@@ -233,9 +233,14 @@ TEST(ScreenWriter, SmallerTerminalShowsThePartWithTheCursorAndSaysSo) {
   EXPECT_TRUE(writer.showing_part());
   EXPECT_EQ(writer.cursor_place().row, 2);
 
-  // Asked only once.
+  // Asked only once for that size; again for each new size of the screen.
   writer.set_terminal_size(10, 3);
   EXPECT_EQ(draw(writer, frame).find("^[[8;"), std::string::npos);
+  TextFrame taller = frame_of({"1", "2", "3", "4", "5", "6"});
+  taller.resize(10, 6);
+  EXPECT_NE(draw(writer, taller).find("^[[8;6;10t"), std::string::npos);
+  EXPECT_EQ(draw(writer, taller).find("^[[8;"), std::string::npos);
+  EXPECT_NE(draw(writer, frame).find("^[[8;4;10t"), std::string::npos);
 }
 
 TEST(ScreenWriter, ResizeDrawsEverythingAgain) {
