@@ -366,7 +366,10 @@ void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
 void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
   const int old_columns = grid_columns_;
   const int old_rows = grid_rows_;
+  const int old_first_row = first_row_;
+  const int old_first_column = first_column_;
   compose(frame);
+  if (first_row_ != old_first_row || first_column_ != old_first_column) screen_known_ = false;
   const std::size_t start = out.size();
   out += "\x1b[?2026h";
   const std::size_t opened = out.size();

@@ -11,6 +11,7 @@
 // A terminal smaller than the frame shows the rows and columns around the
 // emulated cursor; its last line then says that it is smaller than the screen.
 // The terminal is asked to grow once for each size of frame that does not fit.
+// When the part shown moves, everything is drawn again, the line included.
 // Autowrap is off while the writer draws (terminal_modes.h), so nothing wraps.
 //
 // Pure: no terminal is touched, the bytes are appended to a string.
@@ -89,6 +90,8 @@ class ScreenWriter {
   [[nodiscard]] bool showing_part() const { return showing_part_; }
   [[nodiscard]] int first_row_shown() const { return first_row_; }
   [[nodiscard]] int first_column_shown() const { return first_column_; }
+  // The terminal row (from 1) of the line that says so; 0 when there is none.
+  [[nodiscard]] int message_row() const { return showing_part_ ? grid_rows_ : 0; }
 
  private:
   // A cell as the terminal was given it: code and colours in the form sent.

@@ -106,6 +106,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void append_graphics(std::string_view sequences, std::string& out) const;
   void follow_terminal_size();
   [[nodiscard]] terminal::TerminalPlace host_cursor_place() const;
+  // The row of the line that says the terminal is smaller; 0 when none is shown.
+  [[nodiscard]] int message_row() const { return in_picture_ ? 0 : writer_.message_row(); }
 
   std::unique_ptr<terminal::TerminalModes> modes_;
   terminal::ScreenWriter writer_;
@@ -293,7 +295,7 @@ void TerminalFrontEnd::present(Machine& machine, Clock::time_point now) {
   if (!out_.empty()) {
     terminal::write_all(modes_->fd(), out_);
     const terminal::TerminalPlace place = host_cursor_place();
-    modes_->set_reset(terminal::reset_bytes(place.row, place.column));
+    modes_->set_reset(terminal::reset_bytes(place.row, place.column, message_row()));
   }
 }
 
@@ -334,7 +336,7 @@ void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline) {
 void TerminalFrontEnd::leave(Machine& machine) {
   present(machine, Clock::now());
   const terminal::TerminalPlace place = host_cursor_place();
-  modes_->give_back(terminal::reset_bytes(place.row, place.column));
+  modes_->give_back(terminal::reset_bytes(place.row, place.column, message_row()));
 }
 
 Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::TerminalModes> modes) {

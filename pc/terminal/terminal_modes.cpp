@@ -176,9 +176,15 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-std::string reset_bytes(int row, int column) {
-  std::string bytes =
-      "\x18\x1b\\\x1b[?2026l\x1b[0m\x1b[r\x1b[0 q\x1b[?7h\x1b[?1l\x1b>"
+std::string reset_bytes(int row, int column, int erase_row) {
+  std::string bytes = "\x18\x1b\\\x1b[?2026l\x1b[0m\x1b[r";
+  if (erase_row > 0) {
+    bytes += "\x1b[";
+    bytes += std::to_string(erase_row);
+    bytes += "H\x1b[2K";
+  }
+  bytes +=
+      "\x1b[0 q\x1b[?7h\x1b[?1l\x1b>"
       "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?25h\x1b[";
   bytes += std::to_string(row);
   bytes += ';';

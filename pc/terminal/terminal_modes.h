@@ -90,12 +90,14 @@ class TerminalModes {
 //   CSI ? 2026 l      synchronized output off
 //   CSI 0 m           default colours
 //   CSI r             scroll region the whole screen
+//   CSI row H, CSI 2 K   the row `erase_row` erased, when not 0: the line
+//                     that says the terminal is smaller belongs to the program
 //   CSI 0 SP q        the terminal's own cursor shape
 //   CSI ? 7 h         autowrap on
 //   CSI ? 1 l, ESC >  normal cursor and keypad keys
 //   CSI ? 1000 l, ?1002 l, ?1003 l, ?1006 l   no mouse reports
 //   CSI ? 25 h        cursor shown
 // then CSI row ; column H, the host cursor where the emulated cursor was.
-std::string reset_bytes(int row, int column);
+std::string reset_bytes(int row, int column, int erase_row = 0);
 
 }  // namespace pc::terminal

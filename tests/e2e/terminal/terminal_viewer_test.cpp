@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -315,6 +316,43 @@ TEST_F(TerminalViewer, TerminalOf80x24ShowsThePromptAndSaysItIsSmaller) {
   expect_picture();
   session_->press("Enter");
   expect_end(0);
+}
+
+TEST_F(TerminalViewer, LineSayingTheTerminalIsSmallerGoesOnEveryWayOut) {
+  struct WayOut {
+    std::string name;
+    std::function<void(TmuxSession&)> take;
+    int status;
+  };
+  const std::vector<WayOut> ways{
+      {"Ctrl+C", [](TmuxSession& session) { session.press("C-c"); }, 255},
+      {"SIGTERM", [](TmuxSession& session) { ::kill(session.pid(), SIGTERM); }, 128 + SIGTERM},
+      {"a run-time error",
+       [](TmuxSession& session) {
+         session.type("nosuch.pcx");
+         session.press("Enter");
+       },
+       2},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    start(60, 18);
+    ASSERT_TRUE(session_->wait_for_text(PROMPT.substr(0, 30), 20s)) << session_->text();
+    ASSERT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 5s)) << session_->text();
+    way.take(*session_);
+    expect_end(way.status);
+    EXPECT_FALSE(session_->wait_for_text("smaller than", 0ms)) << session_->text();
+  }
+  // Ctrl+Z too, and fg brings it back.
+  start(60, 18);
+  ASSERT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 20s)) << session_->text();
+  stop_with_ctrl_z();
+  EXPECT_FALSE(session_->wait_for_text("smaller than", 0ms)) << session_->text();
+  session_->type("fg");
+  session_->press("Enter");
+  EXPECT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 5s)) << session_->text();
+  session_->press("C-c");
+  expect_end(255);
 }
 
 TEST_F(TerminalViewer, TerminalOf200x60ShowsTheScreenTopLeftAndNothingElse) {

@@ -233,6 +233,15 @@ TEST(ScreenWriter, SmallerTerminalShowsThePartWithTheCursorAndSaysSo) {
   EXPECT_TRUE(writer.showing_part());
   EXPECT_EQ(writer.cursor_place().row, 2);
 
+  // The cursor leaves the part shown: the part moves, and all is drawn anew.
+  frame.cursor_row = 0;
+  const std::string moved = draw(writer, frame);
+  EXPECT_NE(moved.find("^[[2J"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("row 1"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("Terminal "), std::string::npos) << moved;  // as much as 10 columns hold
+  EXPECT_EQ(writer.message_row(), 3);
+  frame.cursor_row = 3;
+
   // Asked only once for that size; again for each new size of the screen.
   writer.set_terminal_size(10, 3);
   EXPECT_EQ(draw(writer, frame).find("^[[8;"), std::string::npos);
