@@ -146,32 +146,36 @@ struct SamplePicture {
 
 void BM_PictureSixel(benchmark::State& state) {
   const SamplePicture sample;
-  const auto width = static_cast<int>(state.range(0));
+  // The picture at 80x25 cells of 9x19 pixels, or at 120x45 of 8x16.
+  const PicturePlacement place = state.range(0) == 0 ? place_picture(PixelForm::sixel, 80, 25, 9, 19)
+                                                     : place_picture(PixelForm::sixel, 120, 45, 8, 16);
   std::string out;
   std::size_t bytes = 0;
   for (auto _ : state) {
     out.clear();
-    append_sixel(sample.picture(), width, width * 3 / 4, out);
+    append_sixel(sample.picture(), place, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
   report(state, bytes);
 }
-BENCHMARK(BM_PictureSixel)->Arg(320)->Arg(640)->ArgName("width");
+BENCHMARK(BM_PictureSixel)->Arg(0)->Arg(1)->ArgName("large");
 
 void BM_PictureKitty(benchmark::State& state) {
   const SamplePicture sample;
+  const PicturePlacement place = state.range(0) == 0 ? place_picture(PixelForm::kitty, 80, 25, 9, 19)
+                                                     : place_picture(PixelForm::kitty, 120, 45, 8, 16);
   std::string out;
   std::size_t bytes = 0;
   for (auto _ : state) {
     out.clear();
-    append_kitty(sample.picture(), 64, 24, out);
+    append_kitty(sample.picture(), place, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
   report(state, bytes);
 }
-BENCHMARK(BM_PictureKitty);
+BENCHMARK(BM_PictureKitty)->Arg(0)->Arg(1)->ArgName("large");
 
 // Half blocks in an 80x50 terminal: the picture as cells, then written; the
 // first frame whole (arg 0) or the same picture again (arg 1: nothing to send).

@@ -151,8 +151,9 @@ void TerminalFrontEnd::follow_terminal_size() {
     cell_width_ = answers_.cell_width;
     cell_height_ = answers_.cell_height;
   }
-  // A line is kept free below a picture, so drawing it never scrolls the terminal.
-  placement_ = terminal::place_picture(size_.columns, std::max(size_.rows - 1, 1), cell_width_, cell_height_);
+  placement_ = terminal::place_picture(
+      form_ == GraphicsForm::sixel ? terminal::PixelForm::sixel : terminal::PixelForm::kitty, size_.columns,
+      size_.rows, cell_width_, cell_height_);
   picture_shown_ = false;
   frame_waiting_ = true;
 }
@@ -213,7 +214,7 @@ terminal::TerminalPlace TerminalFrontEnd::host_cursor_place() const {
   // In text the emulated cursor's place; below the picture in mode 13h.
   terminal::TerminalPlace place = writer_.cursor_place();
   if (in_picture_) {
-    place = {form_ == GraphicsForm::blocks ? writer_.rows_used() + 1 : placement_.rows + 1, 1};
+    place = {form_ == GraphicsForm::blocks ? writer_.rows_used() + 1 : placement_.row_below + 1, 1};
   }
   place.row = std::clamp(place.row, 1, size_.rows);
   place.column = std::clamp(place.column, 1, size_.columns);
@@ -246,16 +247,22 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
 
   out += "\x1b[?2026h";
   if (!picture_shown_) {
-    // From text: default colours, cursor hidden, the screen erased.
-    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    // From text: cursor hidden, the screen erased in black, the picture's border.
+    out += "\x1b[?25l";
+    writer_.append_black_screen(out);
     writer_.forget();
   }
-  out += "\x1b[H";
   std::string sequence;
   if (form_ == GraphicsForm::sixel) {
-    terminal::append_sixel(picture, placement_.width, placement_.height, sequence);
+    // From the top left corner; CSI ? 8452 h leaves the cursor beside the
+    // picture rather than under it, where it might scroll the screen.
+    out += "\x1b[H";
+    sequence = "\x1b[?8452h";
+    terminal::append_sixel(picture, placement_, sequence);
+    sequence += "\x1b[?8452l";
   } else {
-    terminal::append_kitty(picture, placement_.columns, placement_.rows, sequence);
+    out += "\x1b[" + std::to_string(placement_.row + 1) + ";" + std::to_string(placement_.column + 1) + "H";
+    terminal::append_kitty(picture, placement_, sequence);
   }
   append_graphics(sequence, out);
   out += "\x1b[?2026l";

@@ -184,7 +184,7 @@ std::string reset_bytes(int row, int column, int erase_row) {
     bytes += "H\x1b[2K";
   }
   bytes +=
-      "\x1b[0 q\x1b[?7h\x1b[?1l\x1b>"
+      "\x1b[0 q\x1b[?7h\x1b[?1l\x1b>\x1b[?8452l"
       "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?25h\x1b[";
   bytes += std::to_string(row);
   bytes += ';';

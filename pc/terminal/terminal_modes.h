@@ -95,6 +95,7 @@ class TerminalModes {
 //   CSI 0 SP q        the terminal's own cursor shape
 //   CSI ? 7 h         autowrap on
 //   CSI ? 1 l, ESC >  normal cursor and keypad keys
+//   CSI ? 8452 l      the cursor under a sixel picture again (set while one is drawn)
 //   CSI ? 1000 l, ?1002 l, ?1003 l, ?1006 l   no mouse reports
 //   CSI ? 25 h        cursor shown
 // then CSI row ; column H, the host cursor where the emulated cursor was.

@@ -76,8 +76,9 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(session_->stty_after(), session_->stty_before());
 
-  // The closing screen as the headless run ends it, "Later" in row 21, and
-  // the shell's prompt in row 22 where the emulated cursor was.
+  // The closing screen as the headless run ends it, centred in the 50 rows:
+  // "Later" in its row 21, and the shell's prompt in its row 22 where the
+  // emulated cursor was; black above and below it.
   test_support::ProgramOptions options;
   options.environment["PC_KEYS"] = "q";
   options.trace = false;
@@ -85,13 +86,15 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
   ASSERT_EQ(headless.exit_code, 0) << headless.standard_error;
   ExpectedScreen closing = expected_text(headless.dump, 80, 25);
   closing.resize(21);
-  EXPECT_EQ(differences(session_->screen(), closing), "") << session_->text();
+  constexpr int TOP = 12;
+  EXPECT_EQ(differences(session_->screen(), closing, TOP), "") << session_->text();
+  EXPECT_EQ(not_black_outside(session_->screen(), TOP, 0, 80, 25), "") << session_->text();
   const std::vector<std::string> rows = session_->rows();
-  EXPECT_EQ(rows[20], "Later");
-  EXPECT_EQ(rows[21], "$");
+  EXPECT_EQ(rows[TOP + 20], "Later");
+  EXPECT_EQ(rows[TOP + 21], "$");
   const TmuxSession::Cursor cursor = session_->cursor();
   EXPECT_TRUE(cursor.visible);
-  EXPECT_EQ(cursor.row, 21);
+  EXPECT_EQ(cursor.row, TOP + 21);
   EXPECT_EQ(cursor.column, 2);
 
   // pyte, fed all that went to the terminal, shows what tmux shows.
