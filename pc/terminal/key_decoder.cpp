@@ -267,11 +267,11 @@ std::size_t decode_utf8(std::string_view input, std::size_t at, std::vector<KeyE
   const auto lead = static_cast<unsigned char>(input[at]);
   const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   if (length == 1 || lead > 0xF7) return 1;  // a stray continuation byte
-  if (input.size() - at < length) return 0;
   char32_t character = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= input.size()) return 0;  // cut short
     const auto next = static_cast<unsigned char>(input[at + i]);
-    if ((next & 0xC0) != 0x80) return i;  // broken: dropped
+    if ((next & 0xC0) != 0x80) return i;  // broken: dropped, the next byte decoded anew
     character = character << 6 | (next & 0x3F);
   }
   if (auto code = unicode_to_cp437(character); code && *code >= 0x80) keys.push_back(key(key_word(0, *code)));

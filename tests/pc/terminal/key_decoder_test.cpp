@@ -252,11 +252,12 @@ TEST(KeyDecoder, AnswerSplitAcrossReadsIsDroppedAndTheKeyAfterItKept) {
 
 TEST(KeyDecoder, Utf8CharactersOfCp437AreTheirCodes) {
   check({
-      {"\xC3\xA9", {key(0x0082)}},      // é
-      {"\xC3\xBC", {key(0x0081)}},      // ü
-      {"\xE2\x96\x88", {key(0x00DB)}},  // █
-      {"\xE2\x82\xAC", {}},             // € is not in CP437
-      {"\x80", {}},                     // a stray continuation byte
+      {"\xC3\xA9", {key(0x0082)}},                 // é
+      {"\xC3\xBC", {key(0x0081)}},                 // ü
+      {"\xE2\x96\x88", {key(0x00DB)}},             // █
+      {"\xE2\x82\xAC", {}},                        // € is not in CP437
+      {"\x80", {}},                                // a stray continuation byte
+      {"\xF1\x19\r", {key(0x1519), key(0x1C0D)}},  // a broken character: the keys after it kept
   });
 }
 
