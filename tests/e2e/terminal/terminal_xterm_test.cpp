@@ -271,18 +271,18 @@ class TerminalXterm : public ::testing::Test {
     return false;
   }
 
-  // A key typed into xterm ends the viewer.
-  void end_with_a_key() {
-    EXPECT_EQ(
-        std::system(
-            ("DISPLAY=" + xvfb_->display() + " xdotool mousemove 100 100 key x >/dev/null 2>&1").c_str()),
-        0);
-    std::string status;
-    for (int i = 0; i < 100 && status.empty(); ++i) {
+  // A key typed into xterm (an xdotool key name) ends the viewer with `status`.
+  void end_with_key(const std::string& key, const std::string& status) {
+    EXPECT_EQ(std::system(("DISPLAY=" + xvfb_->display() + " xdotool mousemove 100 100 key " + key +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::string ended;
+    for (int i = 0; i < 100 && ended.empty(); ++i) {
       std::this_thread::sleep_for(100ms);
-      status = read_file(work_ + "/status");
+      ended = read_file(work_ + "/status");
     }
-    EXPECT_EQ(status, "0\n") << read_file(work_ + "/stderr.txt");
+    EXPECT_EQ(ended, status + "\n") << read_file(work_ + "/stderr.txt");
   }
 
   std::string work_;
@@ -332,7 +332,7 @@ TEST_F(TerminalXterm, SixelPictureFillsTheTerminalCentredAndBlackAroundIt) {
                 0)
           << "pixels around the picture are not black (" << work_ << "/screen.xwd)";
     }
-    end_with_a_key();
+    end_with_key("x", "0");
     stop(xterm_);
     xterm_ = -1;
   }
@@ -348,7 +348,7 @@ TEST_F(TerminalXterm, Vt340WithItsOwnColourRegistersShowsThePictureInSixel) {
   int origin_x = 0;
   int origin_y = 0;
   wait_for_picture(window_picture(work_), place, shot, origin_x, origin_y);
-  end_with_a_key();
+  end_with_key("x", "0");
 }
 
 // A text screen smaller than the terminal: centred, black around it.
@@ -382,16 +382,7 @@ TEST_F(TerminalXterm, TextScreenIsCentredWithBlackAroundIt) {
     }
   }
   EXPECT_EQ(count, 0) << "pixels around the text screen are not black (" << work_ << "/screen.xwd)";
-  EXPECT_EQ(
-      std::system(
-          ("DISPLAY=" + xvfb_->display() + " xdotool mousemove 100 100 key ctrl+c >/dev/null 2>&1").c_str()),
-      0);
-  std::string status;
-  for (int i = 0; i < 100 && status.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    status = read_file(work_ + "/status");
-  }
-  EXPECT_EQ(status, "255\n") << read_file(work_ + "/stderr.txt");
+  end_with_key("ctrl+c", "255");
 }
 
 }  // namespace
