@@ -9,9 +9,9 @@
 // Frames: at most one every 16 ms in text (and half blocks), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
 // machine and sent only where it differs from the last one. The screen is
-// drawn in the terminal's normal screen from the top left, so the last
-// emulated screen stays in place when the program ends; the shell's lines
-// before it are scrolled up into the terminal's history at start.
+// drawn in the terminal's normal screen, centred, black all around it, so the
+// last emulated screen stays in place when the program ends; the shell's
+// lines before it are scrolled up into the terminal's history at start.
 #include <poll.h>
 #include <unistd.h>
 
