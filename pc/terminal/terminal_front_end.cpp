@@ -230,7 +230,8 @@ void TerminalFrontEnd::append_graphics(std::string_view sequences, std::string& 
     return;
   }
   for (std::size_t at = 0; at < sequences.size();) {
-    const std::size_t end = std::min(sequences.find("\x1b\\", at), sequences.size() - 2) + 2;
+    const std::size_t terminator = sequences.find("\x1b\\", at);
+    const std::size_t end = terminator == std::string_view::npos ? sequences.size() : terminator + 2;
     terminal::append_tmux_passthrough(sequences.substr(at, end - at), out);
     at = end;
   }
