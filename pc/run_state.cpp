@@ -17,6 +17,7 @@ namespace {
 struct RunState {
   Settings settings;
   std::unique_ptr<FrontEnd> front_end = make_none_front_end();
+  bool front_end_wants_turns = false;
   std::string program_name = "pc";
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   bool leaving = false;
@@ -73,7 +74,9 @@ void install_settings(const Settings& settings) {
   run().settings = settings;
 }
 void install_front_end(std::unique_ptr<FrontEnd> front_end) {
+  run().front_end_wants_turns = front_end->wants_turns();
   run().front_end = std::move(front_end);
+  want_turn_at(0);
 }
 void start_machine_clock() {
   run().started = std::chrono::steady_clock::now();
@@ -86,8 +89,12 @@ void refuse_start(int status, const std::string& line) {
   std::_Exit(status);
 }
 
-void service_turn() {
-  run().front_end->turn(machine());
+TurnGate TheTurnGate;
+
+void take_turn() {
+  RunState& state = run();
+  TheTurnGate.due_us = state.front_end_wants_turns ? 0 : TurnGate::NEVER;
+  state.front_end->turn(machine());
 }
 
 FrontEnd& front_end() {

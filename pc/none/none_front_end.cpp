@@ -9,6 +9,7 @@ namespace {
 class NoneFrontEnd final : public FrontEnd {
  public:
   [[nodiscard]] bool delivers_keys() const override { return false; }
+  [[nodiscard]] bool wants_turns() const override { return false; }
   void turn(Machine&) override {}
   void wait_until(Machine&, Deadline deadline) override {
     if (deadline != Deadline::max()) std::this_thread::sleep_until(deadline);
