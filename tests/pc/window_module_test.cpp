@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/program_run.h"
@@ -18,13 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // The program's shared libraries as the dynamic loader resolves them.
 std::string shared_libraries(const std::string& program) {
@@ -67,7 +58,7 @@ Outcome run_lone_viewer(const std::string& display_setting) {
   const int raw = std::system(command.c_str());
   Outcome outcome;
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  outcome.standard_error = read_whole(folder + "/stderr.txt");
+  outcome.standard_error = test_support::read_whole(folder + "/stderr.txt");
   fs::remove_all(folder);
   return outcome;
 }
