@@ -43,9 +43,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "console/console.h"
 #include "console/display.h"
@@ -117,19 +114,11 @@ void put_run(std::uint8_t* pixels, std::uint8_t value, std::uint8_t count) {
 }
 
 // How many of the 16 bytes from `bytes` come before the first run opener
-// (a byte with both top bits set): 16 when none is among them. Bit 7 of
-// `byte & byte << 1` is set exactly where both top bits are; with SSE2 the
-// 16 bytes are looked at together, else as two words of eight. "None" is
-// answered with a constant, so that looking at the next block need not wait
-// for this one's answer.
+// (a byte with both top bits set): 16 when none is among them. Eight bytes
+// at a time, as two words: bit 7 of `word & word << 1` is set in a byte
+// exactly where its two top bits are. "None" is answered with a constant,
+// so that looking at the next block need not wait for this one's answer.
 std::size_t literals_in_block(const std::uint8_t* bytes) {
-#if defined(__SSE2__)
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const auto openers =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(block, _mm_slli_epi16(block, 1))));
-  if (openers == 0) return BLOCK;
-  return static_cast<std::size_t>(std::countr_zero(openers));
-#else
   constexpr std::uint64_t TOP_BITS = 0x8080808080808080;
   std::array<std::uint64_t, BLOCK / 8> words;
   std::memcpy(words.data(), bytes, BLOCK);
@@ -141,7 +130,6 @@ std::size_t literals_in_block(const std::uint8_t* bytes) {
     return 8 * half + static_cast<std::size_t>(bits_before) / 8;
   }
   return BLOCK;
-#endif
 }
 
 // The stretch of literal pixels from `bytes`: up to the next run opener, at
