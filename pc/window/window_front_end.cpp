@@ -278,7 +278,12 @@ void WindowFrontEnd::look_at_clock(Machine& machine) {
   if (since < CLOCK_LOOK_INTERVAL / 2) {
     turns_per_look_ = std::min(turns_per_look_ * 2, MAXIMUM_TURNS_PER_LOOK);
   } else if (since > CLOCK_LOOK_INTERVAL * 2) {
-    turns_per_look_ = std::max(turns_per_look_ / 2, 1);
+    // The calls came slower than the count assumed: scale it to their pace at
+    // once, so that a slow stretch of the program cannot keep frames, input and
+    // a lost display unseen for seconds while the count halves look by look.
+    const auto scaled = static_cast<long long>(turns_per_look_) * CLOCK_LOOK_INTERVAL.count() /
+                        std::chrono::duration_cast<microseconds>(since).count();
+    turns_per_look_ = static_cast<int>(std::max(scaled, 1LL));
   }
   turns_until_look_ = turns_per_look_;
   last_look_ = now;
