@@ -38,7 +38,11 @@ std::string sample_path() {
 }
 
 // The viewer's introduction pauses 800 ms, then fades for about 3.8 s; the
-// logo and prompt follow; a typed-ahead path then shows the picture.
+// logo and prompt follow; a typed-ahead path then shows the picture. Each
+// fade step's drawing comes on top of its pause, so on a loaded machine (a
+// sanitizer build beside other window tests) the introduction takes half as
+// long again: the phases that last until a key (the prompt, the picture) are
+// reached with room to spare.
 const Phase PHASES[] = {
     {"viewer_introduction",
      "viewer",
@@ -50,14 +54,14 @@ const Phase PHASES[] = {
     {"viewer_prompt",
      "viewer",
      {},
-     6500ms,
+     9000ms,
      [](const std::vector<std::string>& trace) {
        return has_line_starting(trace, "copy-text 4000") && !has_line_starting(trace, "key ");
      }},
     {"viewer_picture",
      "viewer",
      {{"PC_KEYS", sample_path() + "{enter}"}},
-     8000ms,
+     10000ms,
      [](const std::vector<std::string>& trace) {
        return has_line_starting(trace, "mode 13") && has_line_starting(trace, "file-close 0");
      }},
