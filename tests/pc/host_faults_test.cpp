@@ -201,6 +201,27 @@ TEST(HostFaults, AReadThatWaitsGathersWhatTheWriterSends) {
   EXPECT_NE(std::find(events.begin(), events.end(), "file-read 65000 38780 0"), events.end());
 }
 
+// Started without a standard input: the empty path reads it as it would read
+// /dev/null (nothing, no error), not from the machine's own trace file or
+// signal pipe, which would otherwise take its number.
+TEST(HostFaults, AClosedStandardInputReadsAsAnEmptyOne) {
+  for (const bool traced : {true, false}) {
+    SCOPED_TRACE(traced ? "with a trace" : "without a trace");
+    ProgramOptions options;
+    options.standard_input_closed = true;
+    options.trace = traced;
+    options.environment["PC_KEYS"] = "{enter}";
+    const ProgramRun run = test_support::run_program("viewer", options);
+    // The picture shown, nothing to end it.
+    EXPECT_EQ(run.exit_code, 124) << run.standard_error << run.standard_output;
+    EXPECT_EQ(run.standard_output, "");
+    if (traced) {
+      const std::vector<std::string> events = events_of(run);
+      EXPECT_NE(std::find(events.begin(), events.end(), "file-read 65000 0 0"), events.end());
+    }
+  }
+}
+
 // --- the host's own endings ------------------------------------------------------
 
 // SIGTERM, SIGHUP and SIGINT (Ctrl+C in the shell of a run without a

@@ -98,7 +98,11 @@ StartedProgram start_program(const std::string& name, const ProgramOptions& opti
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const std::string input = options.standard_input_file.empty() ? "/dev/null" : options.standard_input_file;
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  if (options.standard_input_closed) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  }
   if (options.standard_output_closed) {
     posix_spawn_file_actions_adddup2(&actions, output_pipe[1], 1);
   } else {
