@@ -119,7 +119,8 @@ bool recording_finish(std::string& error) {
     if (r.failure.empty() && !r.file.close(reason)) r.failure = reason;
   }
   if (r.failure.empty()) return true;
-  error = "PC_RECORD: could not write " + trace_quote(r.path) + ": " + r.failure;
+  // Named as the trace and the dump name theirs at the end.
+  error = "PC_RECORD: could not write " + r.path + ": " + r.failure;
   return false;
 }
 
