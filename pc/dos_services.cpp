@@ -34,13 +34,11 @@ constexpr DosHandle FIRST_FILE_HANDLE = 5;
 constexpr std::size_t MAX_HANDLES = 20;
 
 std::map<DosHandle, int>& open_files() {
-  static std::map<DosHandle, int> files;
-  return files;
+  return machine().dos.open_files;
 }
 
 std::uint32_t& heap_used() {
-  static std::uint32_t used = 0;
-  return used;
+  return machine().dos.heap_used;
 }
 
 bool parent_directory_exists(const std::string& name) {

@@ -1,5 +1,7 @@
-// The run's own state: settings, front end, the host time of power-on, and
-// the way out that every end of the process takes.
+// The run record (run_state.h) and its steps: settings, front end, the host
+// time of power-on, and the way out that every end of the process takes.
+#include "pc/run_state.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,26 +22,11 @@
 #include "pc/trace.h"
 
 namespace pc {
-namespace {
-
-enum class ShutDownStage { running, leaving, written, staying };
-
-struct RunState {
-  Settings settings;
-  std::unique_ptr<FrontEnd> front_end = make_none_front_end();
-  std::string program_name = "pc";
-  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  ShutDownStage stage = ShutDownStage::running;
-  int exit_code = 0;                    // once the way out began
-  bool output_lost = false;             // a dump, trace or recording was not written in full
-  std::vector<std::string> lost_lines;  // said once the front end has left
-};
 
 // Reached from every console call (service_turn), so a plain global.
 RunState TheRun;
-RunState& run() {
-  return TheRun;
-}
+
+namespace {
 
 // The host's signals that end the run (SIGTERM, SIGHUP). The handler only
 // notes the signal and writes a byte into the pipe that the front ends'

@@ -15,7 +15,7 @@ namespace {
 class Keyboard : public ::testing::Test {
  protected:
   void start(const std::string& script) {
-    machine() = Machine{};
+    reset_machine_for_test();
     Settings settings;
     settings.clock = ClockChoice::virtual_clock;
     std::string error;
