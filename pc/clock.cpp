@@ -39,7 +39,7 @@ void clock_pause_ms(std::uint32_t ms) {
   // too, and lets the script's time-held keys arrive on the way.
   for (;;) {
     service_turn();
-    key_feeder_release(m);
+    key_feeder_release();
     if (m.clock_us >= end) break;
     std::uint64_t stop = end;
     if (auto gate = key_feeder_next_time()) stop = std::min(stop, std::max(*gate, m.clock_us));

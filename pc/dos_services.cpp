@@ -92,7 +92,7 @@ bool wait_readable(int fd) {
   for (;;) {
     service_turn();
     clock_us();
-    key_feeder_release(m);
+    key_feeder_release();
     if (m.break_pending) return false;
     pollfd ready{fd, POLLIN, 0};
     if (::poll(&ready, 1, 0) != 0) return true;  // readable, at its end, or an error the read will say

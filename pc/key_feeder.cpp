@@ -9,7 +9,8 @@ void key_feeder_start(const KeyScript& script) {
   run().keys = KeyFeeder{script};
 }
 
-void key_feeder_release(Machine& machine) {
+void key_feeder_release() {
+  Machine& machine = pc::machine();
   KeyFeeder& feeder = run().keys;
   while (feeder.next_item < feeder.script.size()) {
     const ScriptItem& item = feeder.script[feeder.next_item];

@@ -26,7 +26,7 @@ struct KeyFeeder {
 
 void key_feeder_start(const KeyScript& script);
 // Types whatever the script no longer holds back, as of now.
-void key_feeder_release(Machine& machine);
+void key_feeder_release();
 // Machine time (microseconds) at which the held-back rest opens, when it waits for the clock.
 std::optional<std::uint64_t> key_feeder_next_time();
 // True while the script still has anything to type.

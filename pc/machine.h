@@ -7,13 +7,14 @@
 // script's cursor, the trace file) lives beside it in the run record
 // (run_state.h): a program sees none of it.
 //
-// How it is reached: the BIOS, VGA and DOS services (bios_video.h,
-// bios_keyboard.h, vga_dac.h, dos_services.h, clock.h) and the run's own
-// steps (key_feeder.h, trace.h, power_on.h) reach the one machine through
-// machine() on every call and take no Machine parameter. Front ends are
-// handed the machine to read it, and feed it keys and Ctrl-Break through
-// deliver_key() and deliver_break() (bios_keyboard.h). Readers that work on
-// any machine's state (dump.h, raster.h) take a const Machine&.
+// How it is reached: the services (the BIOS, VGA and DOS services in
+// bios_video.h, bios_keyboard.h, vga_dac.h, dos_services.h; the clock,
+// clock.h; the key script, key_feeder.h; the trace, trace.h) reach the one
+// machine through machine() on every call, and none takes a Machine
+// parameter. Only the front ends are handed the machine (front_end.h): they
+// read it to draw it, and change it only through deliver_key() and
+// deliver_break() (bios_keyboard.h). Procedures that read a given state,
+// whichever machine's it is (dump.h, raster.h), take a const Machine&.
 //
 // Tests start from power-on state with reset_machine_for_test(), the one way
 // to reset: it clears the machine and the run record together.

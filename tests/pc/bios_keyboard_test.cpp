@@ -25,7 +25,7 @@ class Keyboard : public ::testing::Test {
     install_settings(settings);
     start_machine_clock();
     key_feeder_start(settings.keys);
-    key_feeder_release(machine());
+    key_feeder_release();
   }
 };
 

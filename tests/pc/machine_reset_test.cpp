@@ -56,7 +56,7 @@ TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceOrClockBehind) {
   std::string error;
   ASSERT_TRUE(trace_open(trace, error)) << error;
   key_feeder_start(run_settings.keys);
-  key_feeder_release(machine());
+  key_feeder_release();
   DosHandle handle = 0;
   ASSERT_EQ(dos_open(file, handle), 0);
   const int descriptor = machine().dos.open_files.at(handle);
