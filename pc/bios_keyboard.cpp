@@ -15,7 +15,7 @@ namespace {
 // The script's held-back keys that are due now.
 void release_due_keys() {
   if (!key_feeder_pending()) return;
-  if (key_feeder_next_time()) clock_us();
+  if (key_feeder_next_time()) clock_refresh();
   key_feeder_release();
 }
 
@@ -37,7 +37,7 @@ std::optional<KeyWord> bios_read_key() {
   Machine& m = machine();
   for (;;) {
     service_turn();
-    clock_us();
+    clock_refresh();
     key_feeder_release();
     if (m.break_pending) return std::nullopt;
     if (!m.keyboard_buffer.empty()) {

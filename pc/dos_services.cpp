@@ -91,7 +91,7 @@ bool wait_readable(int fd) {
   Machine& m = machine();
   for (;;) {
     service_turn();
-    clock_us();
+    clock_refresh();
     key_feeder_release();
     if (m.break_pending) return false;
     pollfd ready{fd, POLLIN, 0};

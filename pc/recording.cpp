@@ -100,6 +100,7 @@ bool recording_start(const std::string& path, std::string& error) {
 
 void record_screen(bool holds) {
   Recording& r = TheRecording;
+  clock_refresh();
   const std::uint64_t now = clock_us();
   if (!holds && now < r.next_look_us) return;
   r.next_look_us = now + LOOK_INTERVAL_US;
@@ -110,6 +111,7 @@ bool recording_finish(std::string& error) {
   Recording& r = TheRecording;
   if (r.path.empty()) return true;
   if (RecordingOn) {
+    clock_refresh();
     r.pacer.finish(clock_us(), picture_now(), LAST_FRAME_HOLD_US, write_frame);
     RecordingOn = false;
     std::string reason;

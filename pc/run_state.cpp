@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/clock.h"
 #include "pc/dump.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
@@ -89,6 +90,7 @@ void hand_over_standard_output(const std::string& text) {
   if (state.stage == ShutDownStage::running) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
+    clock_refresh();  // the moment of the end, for the trace's last line, the recording and the dump
     trace_event("exit " + std::to_string(exit_code));
     std::string failure;
     if (!recording_finish(failure)) report_lost_output(failure);

@@ -69,6 +69,7 @@ bool tracing() {
 void trace_event(std::string_view event) {
   TraceFile& trace_file = run().trace;
   if (trace_file.file == nullptr) return;
+  clock_refresh();
   append_line(trace_file.pending, clock_ms(), event);
   if (trace_file.pending.size() >= WRITE_BLOCK_BYTES) write_pending(trace_file);
 }
