@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "pc/power_on.h"
 #include "pc/run_state.h"
 #include "pc/trace.h"
 
@@ -14,6 +15,7 @@ void reset_machine_for_test() {
   trace_close();
   machine() = Machine{};
   run() = RunState{};
+  want_turn_at(0);  // the first console call takes a turn, as after power-on
 }
 
 }  // namespace pc

@@ -12,6 +12,7 @@
 #include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/trace.h"
+#include "pc/window_loader.h"
 
 namespace pc {
 namespace {
@@ -22,7 +23,7 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
     case DisplayChoice::none:
       return make_none_front_end();
     case DisplayChoice::window:
-      if (auto window = make_window_front_end(settings, name, why)) return window;
+      if (auto window = load_window_front_end(settings, name, why)) return window;
       refuse_start(EXIT_NO_DISPLAY, "PC_DISPLAY=window: " + why);
     case DisplayChoice::terminal:
       if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
@@ -30,8 +31,10 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
     case DisplayChoice::automatic:
       break;
   }
-  // The window opens only a desktop the environment names, so trying it costs nothing elsewhere.
-  if (auto window = make_window_front_end(settings, name, why)) return window;
+  // A window only on a desktop the environment names: elsewhere SDL is not even loaded.
+  if (desktop_named()) {
+    if (auto window = load_window_front_end(settings, name, why)) return window;
+  }
   if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
   return make_none_front_end();
 }

@@ -14,10 +14,13 @@
 // or recording it was asked for could not be written in full.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -26,8 +29,38 @@ class FrontEnd;
 
 void power_on(const std::string& program_name);
 
-// Gives the front end its turn (cheap unless a frame or input check is due).
-void service_turn();
+// The turn gate. Every console call passes service_turn(); the front end's
+// turn() is called only once the machine clock has reached `due_us`. After
+// each turn the gate is set again: to 0 (every pass) for a front end that
+// looks at every one (a window, a terminal: they keep their own pace), to
+// NEVER for one with nothing to do between waits (the headless one). A pass
+// then costs two loads and a compare, and no store. Whatever else wants a
+// turn by some machine time lowers the gate (want_turn_at).
+// The host's ending signals lower it to 0 from their handler, so it is a
+// lock-free atomic (its relaxed loads and stores are plain moves).
+struct TurnGate {
+  static constexpr std::uint64_t NEVER = UINT64_MAX;
+  std::atomic<std::uint64_t> due_us{0};
+};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+extern TurnGate TheTurnGate;
+
+// The front end's turn, out of line: the gate set again, then turn().
+void take_turn();
+
+// Gives the front end its turn when one is due.
+inline void service_turn() {
+  if (machine().clock_us < TheTurnGate.due_us.load(std::memory_order_relaxed)) [[likely]]
+    return;
+  take_turn();
+}
+
+// A turn at the first pass once the machine clock reads `machine_us`.
+inline void want_turn_at(std::uint64_t machine_us) {
+  if (machine_us < TheTurnGate.due_us.load(std::memory_order_relaxed)) {
+    TheTurnGate.due_us.store(machine_us, std::memory_order_relaxed);
+  }
+}
 
 // The active front end and settings (for the services).
 FrontEnd& front_end();

@@ -38,7 +38,8 @@ int HostSignalPipe[2] = {-1, -1};
 
 void on_host_signal(int number) {
   const int saved_errno = errno;
-  if (HostSignal == 0) HostSignal = number;  // the first one decides the status
+  if (HostSignal == 0) HostSignal = number;                // the first one decides the status
+  TheTurnGate.due_us.store(0, std::memory_order_relaxed);  // seen at the next console call
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(HostSignalPipe[1], &byte, 1);
   errno = saved_errno;
@@ -130,7 +131,9 @@ void install_settings(const Settings& settings) {
   run().settings = settings;
 }
 void install_front_end(std::unique_ptr<FrontEnd> front_end) {
+  run().front_end_wants_turns = front_end->wants_turns();
   run().front_end = std::move(front_end);
+  want_turn_at(0);
 }
 void start_machine_clock() {
   run().started = std::chrono::steady_clock::now();
@@ -141,12 +144,6 @@ void refuse_start(int status, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());
   std::fflush(stderr);
   std::_Exit(status);
-}
-
-void service_turn() {
-  end_if_host_signalled();
-  run().front_end->turn(machine());
-  recording_turn();
 }
 
 void watch_host_signals() {
@@ -174,6 +171,18 @@ void end_if_host_signalled() {
   if (number == 0) [[likely]]
     return;
   host_ending(128 + number, std::string("ended by ") + (number == SIGHUP ? "SIGHUP (hang-up)" : "SIGTERM"));
+}
+
+TurnGate TheTurnGate;
+
+void take_turn() {
+  end_if_host_signalled();
+  RunState& state = run();
+  // A recording looks at every pass (it keeps its own pace by the clock).
+  const bool every_pass = state.front_end_wants_turns || RecordingOn;
+  TheTurnGate.due_us.store(every_pass ? 0 : TurnGate::NEVER, std::memory_order_relaxed);
+  state.front_end->turn(machine());
+  recording_turn();
 }
 
 FrontEnd& front_end() {

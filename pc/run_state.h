@@ -6,7 +6,8 @@
 // into its buffer) and the trace file (the host's record of what happened).
 // Like the machine it is one plain global behind an inline accessor, reached
 // from the services on every call; reset_machine_for_test() (machine.h)
-// resets it together with the machine.
+// resets it together with the machine. The turn gate (power_on.h) is kept
+// apart, as an atomic, because a signal handler lowers it.
 #pragma once
 
 #include <chrono>
@@ -26,6 +27,7 @@ enum class ShutDownStage { running, leaving, written, staying };
 struct RunState {
   Settings settings;
   std::unique_ptr<FrontEnd> front_end = make_none_front_end();
+  bool front_end_wants_turns = false;
   std::string program_name = "pc";
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   ShutDownStage stage = ShutDownStage::running;

@@ -38,6 +38,9 @@ struct StartedProgram {
   std::string standard_error_path;
 };
 
+// A whole file's bytes ("" when it cannot be read).
+std::string read_whole(const std::string& path);
+
 // The path of a built program ("viewer", "automaton").
 std::string built_program(const std::string& name);
 
