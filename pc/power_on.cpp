@@ -2,6 +2,10 @@
 // the choice of front end.
 #include "pc/power_on.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "pc/bios_video.h"
@@ -39,9 +43,22 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
   return make_none_front_end();
 }
 
+// A standard descriptor the run was started without (`<&-`, `>&-`) is opened
+// on /dev/null, so that no file of the machine's own (the trace, the run's
+// signal pipe, the display's connection) takes its number: the program would
+// read from it, or write its output into it.
+void open_missing_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, the ones below being open.
+    ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
+}
+
 }  // namespace
 
 void power_on(const std::string& program_name) {
+  open_missing_standard_descriptors();
   set_program_name(program_name);
   std::string error;
   auto read = read_settings(host_environment, error);

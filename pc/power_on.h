@@ -5,8 +5,8 @@
 // start-up mode and screen. The program then runs on the machine.
 //
 // On every way out (dos_exit, a stop for want of keys, a host ending: the
-// window closed, the display lost, SIGTERM, a hang-up) the machine traces
-// "exit C", finishes the recording, lets the front end leave, writes the
+// window closed, the display lost, SIGTERM, SIGINT, a hang-up) the machine
+// traces "exit C", finishes the recording, lets the front end leave, writes the
 // trace and the dump, says on standard error what could not be written,
 // hands what the program wrote to standard output to the host, and, when the
 // program itself ended, lets the front end stay on the last screen; then it
@@ -93,8 +93,8 @@ void start_machine_clock();
 // end with `status`.
 [[noreturn]] void machine_stop(int status, const std::string& line);
 
-// The host ends the run at once (the window closed, a hang-up, SIGTERM, the
-// display lost), from wherever the program is, even mid-pause or in a wait:
+// The host ends the run at once (the window closed, a hang-up, SIGTERM,
+// SIGINT, the display lost), from wherever the program is, even mid-pause or in a wait:
 // `line` (when not empty) on standard error, then the way out of every run
 // with `status` (trace "exit STATUS", the front end leaves, the dump). Runs on
 // the program's thread: front ends call it from their turn or wait; signals
@@ -105,8 +105,9 @@ inline constexpr int EXIT_WINDOW_CLOSED = 255;
 // The status of a run whose terminal hung up: as a shell gives it for SIGHUP.
 inline constexpr int EXIT_HANG_UP = 128 + 1;
 
-// SIGTERM and SIGHUP end the run at once (status 128 + the signal's number:
-// 143, 129) as host endings: their handlers set a flag and make
+// SIGTERM, SIGHUP and SIGINT end the run at once (status 128 + the signal's
+// number: 143, 129, 130; the terminal front end takes SIGINT for itself as
+// Ctrl-Break) as host endings: their handlers set a flag and make
 // host_signal_fd() readable; every front end's wait watches that descriptor,
 // and end_if_host_signalled(), called from every console call and after
 // every wait, ends the run. A signal ignored at start (nohup) stays ignored.

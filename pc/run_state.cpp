@@ -29,10 +29,17 @@ RunState TheRun;
 
 namespace {
 
-// The host's signals that end the run (SIGTERM, SIGHUP). The handler only
-// notes the signal and writes a byte into the pipe that the front ends'
-// waits watch; the run ends on the program's thread (end_if_host_signalled).
-constexpr int HOST_ENDING_SIGNALS[] = {SIGTERM, SIGHUP};
+// The host's signals that end the run, with how the line names them. SIGINT
+// is Ctrl+C in the shell of a run that has no terminal front end (the
+// terminal takes SIGINT as Ctrl-Break for itself). The handler only notes the
+// signal and writes a byte into the pipe that the front ends' waits watch;
+// the run ends on the program's thread (end_if_host_signalled).
+struct HostEndingSignal {
+  int number;
+  const char* name;
+};
+constexpr HostEndingSignal HOST_ENDING_SIGNALS[] = {
+    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP (hang-up)"}, {SIGINT, "SIGINT"}};
 volatile std::sig_atomic_t HostSignal = 0;
 int HostSignalPipe[2] = {-1, -1};
 
@@ -148,7 +155,7 @@ void refuse_start(int status, const std::string& line) {
 
 void watch_host_signals() {
   if (HostSignalPipe[0] < 0 && ::pipe2(HostSignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-  for (const int number : HOST_ENDING_SIGNALS) {
+  for (const auto& [number, name] : HOST_ENDING_SIGNALS) {
     struct sigaction current {};
     ::sigaction(number, nullptr, &current);
     if (current.sa_handler == SIG_IGN) continue;  // started so (nohup): it stays ignored
@@ -170,7 +177,11 @@ void end_if_host_signalled() {
   const int number = HostSignal;
   if (number == 0) [[likely]]
     return;
-  host_ending(128 + number, std::string("ended by ") + (number == SIGHUP ? "SIGHUP (hang-up)" : "SIGTERM"));
+  std::string name;
+  for (const HostEndingSignal& signal : HOST_ENDING_SIGNALS) {
+    if (signal.number == number) name = signal.name;
+  }
+  host_ending(128 + number, "ended by " + name);
 }
 
 TurnGate TheTurnGate;
