@@ -107,6 +107,7 @@ void record_screen(bool holds) {
   // The next look counts from the end of this one: on the real clock a slow
   // look (a large screen, a build with sanitizers) must leave the program
   // time of its own, not make every console call a look.
+  clock_refresh();
   r.next_look_us = clock_us() + LOOK_INTERVAL_US;
 }
 
