@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "pc/bios_keyboard.h"
 #include "pc/dos_services.h"
@@ -33,13 +32,6 @@ Settings small_virtual_machine(const std::string& script) {
   EXPECT_TRUE(parsed) << error;
   if (parsed) settings.keys = *parsed;
   return settings;
-}
-
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceOrClockBehind) {
@@ -82,7 +74,7 @@ TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceOrClockBehind) {
   // The run record: the trace written out and closed, the script gone, the
   // settings back to their defaults.
   EXPECT_FALSE(tracing());
-  EXPECT_NE(contents(trace).find("file-open " + trace_quote(file) + " 0"), std::string::npos);
+  EXPECT_NE(test_support::read_whole(trace).find("file-open " + trace_quote(file) + " 0"), std::string::npos);
   EXPECT_FALSE(key_feeder_pending());
   EXPECT_EQ(key_feeder_next_time(), std::nullopt);
   EXPECT_EQ(settings().heap_bytes, DEFAULT_HEAP_BYTES);
