@@ -81,7 +81,7 @@ void power_on(const std::string& program_name) {
   start_machine_clock();
   recording_hold();
   key_feeder_start(settings.keys);
-  key_feeder_release(machine());
+  key_feeder_release();
 }
 
 }  // namespace pc

@@ -100,12 +100,14 @@ bool recording_start(const std::string& path, std::string& error) {
 
 void record_screen(bool holds) {
   Recording& r = TheRecording;
+  clock_refresh();
   const std::uint64_t now = clock_us();
   if (!holds && now < r.next_look_us) return;
   r.pacer.sample(now, picture_now(), write_frame);
   // The next look counts from the end of this one: on the real clock a slow
   // look (a large screen, a build with sanitizers) must leave the program
   // time of its own, not make every console call a look.
+  clock_refresh();
   r.next_look_us = clock_us() + LOOK_INTERVAL_US;
 }
 
@@ -113,6 +115,7 @@ bool recording_finish(std::string& error) {
   Recording& r = TheRecording;
   if (r.path.empty()) return true;
   if (RecordingOn) {
+    clock_refresh();
     r.pacer.finish(clock_us(), picture_now(), LAST_FRAME_HOLD_US, write_frame);
     RecordingOn = false;
     std::string reason;

@@ -1,5 +1,7 @@
-// The run's own state: settings, front end, the host time of power-on, and
-// the way out that every end of the process takes.
+// The run record (run_state.h) and its steps: settings, front end, the host
+// time of power-on, and the way out that every end of the process takes.
+#include "pc/run_state.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/clock.h"
 #include "pc/dump.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
@@ -20,27 +23,11 @@
 #include "pc/trace.h"
 
 namespace pc {
-namespace {
-
-enum class ShutDownStage { running, leaving, written, staying };
-
-struct RunState {
-  Settings settings;
-  std::unique_ptr<FrontEnd> front_end = make_none_front_end();
-  bool front_end_wants_turns = false;
-  std::string program_name = "pc";
-  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  ShutDownStage stage = ShutDownStage::running;
-  int exit_code = 0;                    // once the way out began
-  bool output_lost = false;             // a dump, trace or recording was not written in full
-  std::vector<std::string> lost_lines;  // said once the front end has left
-};
 
 // Reached from every console call (service_turn), so a plain global.
 RunState TheRun;
-RunState& run() {
-  return TheRun;
-}
+
+namespace {
 
 // The host's signals that end the run, with how the line names them. SIGINT
 // is Ctrl+C in the shell of a run that has no terminal front end (the
@@ -58,7 +45,7 @@ int HostSignalPipe[2] = {-1, -1};
 
 void on_host_signal(int number) {
   const int saved_errno = errno;
-  if (HostSignal == 0) HostSignal = number;  // the first one decides the status
+  if (HostSignal == 0) HostSignal = number;                // the first one decides the status
   TheTurnGate.due_us.store(0, std::memory_order_relaxed);  // seen at the next console call
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(HostSignalPipe[1], &byte, 1);
@@ -111,6 +98,7 @@ void hand_over_standard_output(const std::string& text) {
   if (state.stage == ShutDownStage::running) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
+    clock_refresh();  // the moment of the end, for the trace's last line, the recording and the dump
     trace_event("exit " + std::to_string(exit_code));
     std::string failure;
     if (!recording_finish(failure)) report_lost_output(failure);
