@@ -41,6 +41,15 @@ std::uint8_t TextAttribute = 0x07;
 std::uint8_t PendingScanCode = 0;
 // The line editor's buffer: what earlier input left there can be brought back.
 std::array<std::uint8_t, LINE_LIMIT + 1> LineBuffer{};
+// The cursor as the console last set it in the BIOS. Writing from this copy
+// instead of reading the BIOS's back for every character keeps the writes
+// from waiting on each other's cursor; the BIOS is told each new position.
+pc::BiosCursor Cursor{0, 0};
+
+void place_cursor(pc::BiosCursor cursor) {
+  Cursor = cursor;
+  pc::bios_set_cursor_position(cursor.column, cursor.row);
+}
 
 void whole_screen_window() {
   Window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1),
@@ -56,7 +65,24 @@ void line_feed(pc::BiosCursor& cursor) {
 }
 
 // One character at the cursor; the caller puts the hardware cursor in place.
+// A printing character: its cell, then the cursor one on.
+void put_cell(pc::BiosCursor& cursor, std::uint8_t character) {
+  std::uint8_t* cell = pc::text_window() + 2 * (cursor.row * pc::bios_columns() + cursor.column);
+  cell[0] = character;
+  cell[1] = TextAttribute;
+  if (cursor.column < Window.right) {
+    ++cursor.column;
+  } else {
+    cursor.column = Window.left;
+    line_feed(cursor);
+  }
+}
+
 void output(pc::BiosCursor& cursor, std::uint8_t character) {
+  if (character > '\r') [[likely]] {  // above every control character the console acts on
+    put_cell(cursor, character);
+    return;
+  }
   switch (character) {
     case '\r':
       cursor.column = Window.left;
@@ -70,24 +96,15 @@ void output(pc::BiosCursor& cursor, std::uint8_t character) {
     case 0x07:
       pc::speaker_beep();
       break;
-    default: {
-      std::uint8_t* cell = pc::text_window() + 2 * (cursor.row * pc::bios_columns() + cursor.column);
-      cell[0] = character;
-      cell[1] = TextAttribute;
-      if (cursor.column < Window.right) {
-        ++cursor.column;
-      } else {
-        cursor.column = Window.left;
-        line_feed(cursor);
-      }
-    }
+    default:
+      put_cell(cursor, character);
   }
 }
 
 void write_unchecked(const std::uint8_t* text, std::size_t length) {
-  pc::BiosCursor cursor = pc::bios_cursor_position();
+  pc::BiosCursor cursor = Cursor;
   for (std::size_t i = 0; i < length; ++i) output(cursor, text[i]);
-  pc::bios_set_cursor_position(cursor.column, cursor.row);
+  place_cursor(cursor);
 }
 
 // Ctrl-Break, looked at by every write and key read: the keyboard buffer is
@@ -134,9 +151,14 @@ bool bring_back_one(std::size_t& length) {
 
 }  // namespace
 
+void console_follow_bios_cursor() {
+  Cursor = pc::bios_cursor_position();
+}
+
 void console_start() {
   const std::uint8_t mode = pc::bios_video_mode();
   if (!(mode <= 3 || mode == 7)) pc::bios_set_mode(3);
+  console_follow_bios_cursor();
   StartupAttribute = pc::bios_attribute_at_cursor() & 0x7F;
   TextAttribute = StartupAttribute;
   whole_screen_window();
@@ -145,6 +167,7 @@ void console_start() {
 void select_text_mode(std::uint16_t mode) {
   pc::bios_set_mode(static_cast<std::uint8_t>(mode & 0xFF));
   if ((mode & 0x100) != 0) pc::bios_load_8x8_font();
+  console_follow_bios_cursor();
   whole_screen_window();
   TextAttribute = StartupAttribute;
   clear_window();
@@ -152,14 +175,14 @@ void select_text_mode(std::uint16_t mode) {
 
 void clear_window() {
   pc::bios_scroll_up(0, TextAttribute, Window.left, Window.top, Window.right, Window.bottom);
-  pc::bios_set_cursor_position(Window.left, Window.top);
+  place_cursor({Window.left, Window.top});
 }
 
 void move_cursor(int column, int row) {
   const int x = Window.left + column - 1;
   const int y = Window.top + row - 1;
   if (column < 1 || row < 1 || x > Window.right || y > Window.bottom) return;
-  pc::bios_set_cursor_position(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+  place_cursor({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
 }
 
 void set_text_colour(std::uint8_t colour) {

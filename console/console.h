@@ -11,6 +11,11 @@
 // the window is the whole screen; Ctrl-Break is watched from now on.
 void console_start();
 
+// The console writes from its own copy of the cursor and sets the BIOS's.
+// The console's other services that let the BIOS move the cursor (a mode
+// set, the console device's echo) call this afterwards.
+void console_follow_bios_cursor();
+
 // 3: 80x25 colour; 103h: mode 3 with the 8x8 font, 80x50. Clears the screen,
 // cursor top-left, window the whole screen, attribute the start-up one.
 void select_text_mode(std::uint16_t mode);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "console/console.h"
 #include "pc/bios_video.h"
 #include "pc/vga_dac.h"
 
 void set_display_mode(std::uint8_t mode) {
   pc::bios_set_mode(mode);
+  console_follow_bios_cursor();
 }
 
 void set_cursor_shape(std::uint16_t shape) {

@@ -49,6 +49,7 @@ std::uint16_t read_file(FileVariable& file, std::uint8_t* buffer, std::uint16_t 
   }
   std::uint16_t delivered = 0;
   leave_error(pc::dos_read(file.handle, buffer, count, delivered), "file read");
+  console_follow_bios_cursor();  // the console device echoes what it reads
   // A read that waited (a FIFO, a terminal) may have been ended by Ctrl-Break.
   stop_on_break();
   return delivered;

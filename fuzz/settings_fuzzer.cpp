@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto script = pc::parse_key_script(FuzzValue, error);
   if (!script) return 0;
-  pc::machine() = pc::Machine{};
+  pc::reset_machine_for_test();
   pc::Settings settings;
   settings.clock = pc::ClockChoice::virtual_clock;
   pc::install_settings(settings);

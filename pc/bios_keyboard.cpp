@@ -13,10 +13,10 @@ namespace pc {
 namespace {
 
 // The script's held-back keys that are due now.
-void release_due_keys(Machine& m) {
+void release_due_keys() {
   if (!key_feeder_pending()) return;
-  if (key_feeder_next_time()) clock_us();
-  key_feeder_release(m);
+  if (key_feeder_next_time()) clock_refresh();
+  key_feeder_release();
 }
 
 }  // namespace
@@ -24,12 +24,12 @@ void release_due_keys(Machine& m) {
 bool bios_key_waiting() {
   Machine& m = machine();
   service_turn();
-  release_due_keys(m);
+  release_due_keys();
   const bool waiting = !m.keyboard_buffer.empty();
   ++m.key_polls;
   // A program that polls in a loop lets time pass on the virtual clock too.
   if (!waiting && clock_is_virtual()) m.clock_us += VIRTUAL_EMPTY_POLL_US;
-  key_feeder_release(m);
+  key_feeder_release();
   return waiting;
 }
 
@@ -37,8 +37,8 @@ std::optional<KeyWord> bios_read_key() {
   Machine& m = machine();
   for (;;) {
     service_turn();
-    clock_us();
-    key_feeder_release(m);
+    clock_refresh();
+    key_feeder_release();
     if (m.break_pending) return std::nullopt;
     if (!m.keyboard_buffer.empty()) {
       const KeyWord key = m.keyboard_buffer.front();

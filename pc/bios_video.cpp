@@ -8,6 +8,7 @@
 #include "pc/bios_video.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,11 +28,16 @@ constexpr std::uint8_t DEFAULT_ATTRIBUTE = 0x07;
 constexpr std::uint8_t TELETYPE_GRAPHICS_COLOUR = 0x07;
 constexpr int GRAPHICS_WIDTH = 320;
 
+// `cells` blank cells in `attribute` from `p`, a 16-bit word a cell.
+void fill_blank_cells(std::uint8_t* p, std::size_t cells, std::uint8_t attribute) {
+  const std::array<std::uint8_t, 2> blank = {BLANK, attribute};
+  std::uint16_t word;
+  std::memcpy(&word, blank.data(), sizeof word);
+  for (std::size_t i = 0; i < cells; ++i) std::memcpy(p + 2 * i, &word, sizeof word);
+}
+
 void fill_text(Machine& m, std::uint8_t attribute) {
-  for (std::size_t i = 0; i < TEXT_WINDOW_BYTES; i += 2) {
-    m.text_memory[i] = BLANK;
-    m.text_memory[i + 1] = attribute;
-  }
+  fill_blank_cells(m.text_memory.data(), TEXT_WINDOW_BYTES / 2, attribute);
 }
 
 void load_mode(Machine& m, std::uint8_t mode, bool clear) {
@@ -79,11 +85,7 @@ void scroll_text(Machine& m, int lines, std::uint8_t attribute, int left, int to
     }
   }
   for (int row = bottom - lines + 1; row <= bottom; ++row) {
-    std::uint8_t* p = cell(m, left, row);
-    for (std::size_t i = 0; i < width_bytes; i += 2) {
-      p[i] = BLANK;
-      p[i + 1] = attribute;
-    }
+    fill_blank_cells(cell(m, left, row), width_bytes / 2, attribute);
   }
 }
 

@@ -35,6 +35,7 @@ void bios_set_cursor_position(std::uint8_t column, std::uint8_t row);
 struct BiosCursor {
   std::uint8_t column;
   std::uint8_t row;
+  friend bool operator==(const BiosCursor&, const BiosCursor&) = default;
 };
 BiosCursor bios_cursor_position();
 

@@ -19,11 +19,11 @@ bool clock_is_virtual() {
 }
 
 std::uint64_t clock_us() {
-  Machine& m = machine();
-  if (!clock_is_virtual()) {
-    m.clock_us = host_microseconds_since_power_on();
-  }
-  return m.clock_us;
+  return machine().clock_us;
+}
+
+void clock_refresh() {
+  if (!clock_is_virtual()) machine().clock_us = host_microseconds_since_power_on();
 }
 
 double clock_ms() {
@@ -33,13 +33,14 @@ double clock_ms() {
 void clock_pause_ms(std::uint32_t ms) {
   Machine& m = machine();
   trace_event("pause " + std::to_string(ms));
+  clock_refresh();
   const std::uint64_t end = clock_us() + std::uint64_t{ms} * 1000;
   recording_hold();
   // A busy wait on the PC: it runs to its end whatever is typed, Ctrl-Break
   // too, and lets the script's time-held keys arrive on the way.
   for (;;) {
     service_turn();
-    key_feeder_release(m);
+    key_feeder_release();
     if (m.clock_us >= end) break;
     std::uint64_t stop = end;
     if (auto gate = key_feeder_next_time()) stop = std::min(stop, std::max(*gate, m.clock_us));
@@ -47,7 +48,7 @@ void clock_pause_ms(std::uint32_t ms) {
       m.clock_us = std::max(m.clock_us, stop);
     } else {
       front_end().wait_until(m, host_time_of(stop));
-      clock_us();
+      clock_refresh();
     }
   }
 }
@@ -83,7 +84,7 @@ bool clock_wait_for_input(int watched_fd) {
   } else {
     return false;
   }
-  clock_us();
+  clock_refresh();
   return true;
 }
 

@@ -14,9 +14,17 @@ namespace pc {
 // True when the machine runs on the virtual clock (PC_CLOCK=virtual).
 bool clock_is_virtual();
 
-// Milliseconds since power-on, with microsecond resolution.
-double clock_ms();
+// The machine clock as it stands (machine().clock_us): microseconds since
+// power-on, and milliseconds with microsecond resolution. Reading it changes
+// nothing.
 std::uint64_t clock_us();
+double clock_ms();
+
+// Real clock: brings the machine clock up to the host's time since power-on.
+// Virtual clock: nothing (only pauses, polls and waits move it). Called
+// where the program's time is observed: key polls and reads, pauses and
+// waits, the trace's time stamps, the recording's frames, the way out.
+void clock_refresh();
 
 // A pause of `ms` milliseconds (traced). Like the PC's busy wait it runs to
 // its end whatever is typed: a Ctrl-Break is seen by the console at its next

@@ -34,13 +34,11 @@ constexpr DosHandle FIRST_FILE_HANDLE = 5;
 constexpr std::size_t MAX_HANDLES = 20;
 
 std::map<DosHandle, int>& open_files() {
-  static std::map<DosHandle, int> files;
-  return files;
+  return machine().dos.open_files;
 }
 
 std::uint32_t& heap_used() {
-  static std::uint32_t used = 0;
-  return used;
+  return machine().dos.heap_used;
 }
 
 bool parent_directory_exists(const std::string& name) {
@@ -93,8 +91,8 @@ bool wait_readable(int fd) {
   Machine& m = machine();
   for (;;) {
     service_turn();
-    clock_us();
-    key_feeder_release(m);
+    clock_refresh();
+    key_feeder_release();
     if (m.break_pending) return false;
     pollfd ready{fd, POLLIN, 0};
     if (::poll(&ready, 1, 0) != 0) return true;  // readable, at its end, or an error the read will say

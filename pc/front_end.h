@@ -44,6 +44,9 @@ class FrontEnd {
 
   // True when the host can type keys (a window or a terminal); false for none.
   [[nodiscard]] virtual bool delivers_keys() const = 0;
+  // False when turn() has nothing to do: the services then never call it
+  // (the turn gate, power_on.h), only wait_until() and leave().
+  [[nodiscard]] virtual bool wants_turns() const { return true; }
   virtual void turn(Machine& machine) = 0;
   // Returns early when input arrived, when `watched_fd` (unless
   // NO_WATCHED_FD) is readable or at its end, or when host_signal_fd() is

@@ -48,6 +48,12 @@ Area changed_area(const RgbImage& shown, const RgbImage& picture) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// Why giflib failed: the system's error where a write or a close set one
+// (errno cleared beforehand), else giflib's own.
+std::string reason_of(int gif_error) {
+  return errno != 0 ? std::strerror(errno) : GifErrorString(gif_error);
+}
+
 }  // namespace
 
 GifAnimationFile::~GifAnimationFile() {
@@ -55,8 +61,7 @@ GifAnimationFile::~GifAnimationFile() {
 }
 
 bool GifAnimationFile::failed(std::string& error) {
-  const int code = file_ != nullptr ? file_->Error : 0;
-  error = errno != 0 ? std::strerror(errno) : GifErrorString(code);
+  error = reason_of(file_ != nullptr ? file_->Error : 0);
   return false;
 }
 
@@ -71,7 +76,7 @@ bool GifAnimationFile::open(const std::string& path, int width, int height, std:
   int code = 0;
   file_ = EGifOpenFileHandle(descriptor, &code);
   if (file_ == nullptr) {
-    error = errno != 0 ? std::strerror(errno) : GifErrorString(code);
+    error = reason_of(code);
     ::close(descriptor);
     return false;
   }
@@ -177,7 +182,7 @@ bool GifAnimationFile::close(std::string& error) {
   const int closed = EGifCloseFile(file_, &code);
   file_ = nullptr;
   if (closed == GIF_ERROR) {
-    error = errno != 0 ? std::strerror(errno) : GifErrorString(code);
+    error = reason_of(code);
     return false;
   }
   return true;

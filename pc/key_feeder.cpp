@@ -1,30 +1,19 @@
 #include "pc/key_feeder.h"
 
 #include "pc/bios_keyboard.h"
+#include "pc/run_state.h"
 
 namespace pc {
-namespace {
-
-struct Gate {
-  bool armed = false;
-  std::uint64_t until = 0;  // machine microseconds, or the poll count
-};
-
-KeyScript Script;
-std::size_t NextItem = 0;
-Gate CurrentGate;
-
-}  // namespace
 
 void key_feeder_start(const KeyScript& script) {
-  Script = script;
-  NextItem = 0;
-  CurrentGate = {};
+  run().keys = KeyFeeder{script};
 }
 
-void key_feeder_release(Machine& machine) {
-  while (NextItem < Script.size()) {
-    const ScriptItem& item = Script[NextItem];
+void key_feeder_release() {
+  Machine& machine = pc::machine();
+  KeyFeeder& feeder = run().keys;
+  while (feeder.next_item < feeder.script.size()) {
+    const ScriptItem& item = feeder.script[feeder.next_item];
     switch (item.kind) {
       case ScriptItem::Kind::key:
         deliver_key(machine, item.key);
@@ -33,29 +22,34 @@ void key_feeder_release(Machine& machine) {
         deliver_break(machine);
         break;
       case ScriptItem::Kind::wait_ms:
-        if (!CurrentGate.armed) CurrentGate = {true, machine.clock_us + item.count * 1000};
-        if (machine.clock_us < CurrentGate.until) return;
-        CurrentGate = {};
+        if (!feeder.gate_armed) feeder.gate_until = machine.clock_us + item.count * 1000;
+        feeder.gate_armed = true;
+        if (machine.clock_us < feeder.gate_until) return;
+        feeder.gate_armed = false;
         break;
       case ScriptItem::Kind::polls:
-        if (!CurrentGate.armed) CurrentGate = {true, machine.key_polls + item.count};
-        if (machine.key_polls < CurrentGate.until) return;
-        CurrentGate = {};
+        if (!feeder.gate_armed) feeder.gate_until = machine.key_polls + item.count;
+        feeder.gate_armed = true;
+        if (machine.key_polls < feeder.gate_until) return;
+        feeder.gate_armed = false;
         break;
     }
-    ++NextItem;
+    ++feeder.next_item;
   }
 }
 
 std::optional<std::uint64_t> key_feeder_next_time() {
-  if (NextItem < Script.size() && Script[NextItem].kind == ScriptItem::Kind::wait_ms && CurrentGate.armed) {
-    return CurrentGate.until;
+  const KeyFeeder& feeder = run().keys;
+  if (feeder.next_item < feeder.script.size() &&
+      feeder.script[feeder.next_item].kind == ScriptItem::Kind::wait_ms && feeder.gate_armed) {
+    return feeder.gate_until;
   }
   return std::nullopt;
 }
 
 bool key_feeder_pending() {
-  return NextItem < Script.size();
+  const KeyFeeder& feeder = run().keys;
+  return feeder.next_item < feeder.script.size();
 }
 
 }  // namespace pc

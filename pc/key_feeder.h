@@ -6,6 +6,7 @@
 // waits (so the Nth poll still answers without what the gate held).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -14,9 +15,18 @@
 
 namespace pc {
 
+// Where the script stands (kept in the run record, run_state.h: the program
+// sees only the keys it has typed).
+struct KeyFeeder {
+  KeyScript script;
+  std::size_t next_item = 0;
+  bool gate_armed = false;       // the current {wait}/{polls} gate has its limit
+  std::uint64_t gate_until = 0;  // machine microseconds, or the poll count
+};
+
 void key_feeder_start(const KeyScript& script);
 // Types whatever the script no longer holds back, as of now.
-void key_feeder_release(Machine& machine);
+void key_feeder_release();
 // Machine time (microseconds) at which the held-back rest opens, when it waits for the clock.
 std::optional<std::uint64_t> key_feeder_next_time();
 // True while the script still has anything to type.

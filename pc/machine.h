@@ -1,17 +1,30 @@
-// The emulated PC's hardware state, all of it in one record.
+// The emulated PC's state, all of it in one record.
 //
 // Everything a program can observe lives here: the two memory windows, the
 // VGA DAC and attribute controller, the BIOS video state, the keyboard buffer,
-// the Ctrl-Break flag and the machine clock. The BIOS, VGA and DOS services
-// (bios_video.h, bios_keyboard.h, vga_dac.h, dos_services.h, clock.h) change
-// it; front ends only read it, and feed it keys and Ctrl-Break through
-// deliver_key() and deliver_break() (bios_keyboard.h).
+// the Ctrl-Break flag, the machine clock, and DOS's open files and heap use.
+// What only the host side of a run keeps (settings, front end, the key
+// script's cursor, the trace file) lives beside it in the run record
+// (run_state.h): a program sees none of it.
+//
+// How it is reached: the services (the BIOS, VGA and DOS services in
+// bios_video.h, bios_keyboard.h, vga_dac.h, dos_services.h; the clock,
+// clock.h; the key script, key_feeder.h; the trace, trace.h) reach the one
+// machine through machine() on every call, and none takes a Machine
+// parameter. Only the front ends are handed the machine (front_end.h): they
+// read it to draw it, and change it only through deliver_key() and
+// deliver_break() (bios_keyboard.h). Procedures that read a given state,
+// whichever machine's it is (dump.h, raster.h), take a const Machine&.
+//
+// Tests start from power-on state with reset_machine_for_test(), the one way
+// to reset: it clears the machine and the run record together.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 
 namespace pc {
@@ -52,6 +65,13 @@ struct DacPorts {
   std::array<std::uint8_t, 3> write_latch{};
 };
 
+// DOS's part: the process's open files (handle -> the host's descriptor
+// behind it) and how much of the program's heap its blocks take.
+struct DosState {
+  std::map<std::uint16_t, int> open_files;
+  std::uint32_t heap_used = 0;
+};
+
 struct Machine {
   // Memory windows.
   std::array<std::uint8_t, TEXT_WINDOW_BYTES> text_memory{};
@@ -85,6 +105,8 @@ struct Machine {
 
   // Everything the program wrote to standard output, as written.
   std::string standard_output;
+
+  DosState dos;
 };
 
 // The one machine of this process. Every service reaches it on every call,
@@ -93,6 +115,11 @@ extern Machine TheMachine;
 inline Machine& machine() {
   return TheMachine;
 }
+
+// Back to power-on state for the next test: closes the host descriptors of
+// the files the program left open, closes the trace, then resets the machine
+// (Machine{}) and the run record (run_state.h) in one step.
+void reset_machine_for_test();
 
 // True in a text mode (the text window is what the screen shows).
 inline bool in_text_mode(const Machine& m) {

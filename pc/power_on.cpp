@@ -2,6 +2,10 @@
 // the choice of front end.
 #include "pc/power_on.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "pc/bios_video.h"
@@ -12,6 +16,7 @@
 #include "pc/recording.h"
 #include "pc/settings.h"
 #include "pc/trace.h"
+#include "pc/window_loader.h"
 
 namespace pc {
 namespace {
@@ -22,7 +27,7 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
     case DisplayChoice::none:
       return make_none_front_end();
     case DisplayChoice::window:
-      if (auto window = make_window_front_end(settings, name, why)) return window;
+      if (auto window = load_window_front_end(settings, name, why)) return window;
       refuse_start(EXIT_NO_DISPLAY, "PC_DISPLAY=window: " + why);
     case DisplayChoice::terminal:
       if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
@@ -30,15 +35,30 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
     case DisplayChoice::automatic:
       break;
   }
-  // The window opens only a desktop the environment names, so trying it costs nothing elsewhere.
-  if (auto window = make_window_front_end(settings, name, why)) return window;
+  // A window only on a desktop the environment names: elsewhere SDL is not even loaded.
+  if (desktop_named()) {
+    if (auto window = load_window_front_end(settings, name, why)) return window;
+  }
   if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
   return make_none_front_end();
+}
+
+// A standard descriptor the run was started without (`<&-`, `>&-`) is opened
+// on /dev/null, so that no file of the machine's own (the trace, the run's
+// signal pipe, the display's connection) takes its number: the program would
+// read from it, or write its output into it.
+void open_missing_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, the ones below being open.
+    ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
 }
 
 }  // namespace
 
 void power_on(const std::string& program_name) {
+  open_missing_standard_descriptors();
   set_program_name(program_name);
   std::string error;
   auto read = read_settings(host_environment, error);
@@ -61,7 +81,7 @@ void power_on(const std::string& program_name) {
   start_machine_clock();
   recording_hold();
   key_feeder_start(settings.keys);
-  key_feeder_release(machine());
+  key_feeder_release();
 }
 
 }  // namespace pc

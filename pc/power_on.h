@@ -5,8 +5,8 @@
 // start-up mode and screen. The program then runs on the machine.
 //
 // On every way out (dos_exit, a stop for want of keys, a host ending: the
-// window closed, the display lost, SIGTERM, a hang-up) the machine traces
-// "exit C", finishes the recording, lets the front end leave, writes the
+// window closed, the display lost, SIGTERM, SIGINT, a hang-up) the machine
+// traces "exit C", finishes the recording, lets the front end leave, writes the
 // trace and the dump, says on standard error what could not be written,
 // hands what the program wrote to standard output to the host, and, when the
 // program itself ended, lets the front end stay on the last screen; then it
@@ -14,10 +14,13 @@
 // or recording it was asked for could not be written in full.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -26,8 +29,38 @@ class FrontEnd;
 
 void power_on(const std::string& program_name);
 
-// Gives the front end its turn (cheap unless a frame or input check is due).
-void service_turn();
+// The turn gate. Every console call passes service_turn(); the front end's
+// turn() is called only once the machine clock has reached `due_us`. After
+// each turn the gate is set again: to 0 (every pass) for a front end that
+// looks at every one (a window, a terminal: they keep their own pace), to
+// NEVER for one with nothing to do between waits (the headless one). A pass
+// then costs two loads and a compare, and no store. Whatever else wants a
+// turn by some machine time lowers the gate (want_turn_at).
+// The host's ending signals lower it to 0 from their handler, so it is a
+// lock-free atomic (its relaxed loads and stores are plain moves).
+struct TurnGate {
+  static constexpr std::uint64_t NEVER = UINT64_MAX;
+  std::atomic<std::uint64_t> due_us{0};
+};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+extern TurnGate TheTurnGate;
+
+// The front end's turn, out of line: the gate set again, then turn().
+void take_turn();
+
+// Gives the front end its turn when one is due.
+inline void service_turn() {
+  if (machine().clock_us < TheTurnGate.due_us.load(std::memory_order_relaxed)) [[likely]]
+    return;
+  take_turn();
+}
+
+// A turn at the first pass once the machine clock reads `machine_us`.
+inline void want_turn_at(std::uint64_t machine_us) {
+  if (machine_us < TheTurnGate.due_us.load(std::memory_order_relaxed)) {
+    TheTurnGate.due_us.store(machine_us, std::memory_order_relaxed);
+  }
+}
 
 // The active front end and settings (for the services).
 FrontEnd& front_end();
@@ -60,8 +93,8 @@ void start_machine_clock();
 // end with `status`.
 [[noreturn]] void machine_stop(int status, const std::string& line);
 
-// The host ends the run at once (the window closed, a hang-up, SIGTERM, the
-// display lost), from wherever the program is, even mid-pause or in a wait:
+// The host ends the run at once (the window closed, a hang-up, SIGTERM,
+// SIGINT, the display lost), from wherever the program is, even mid-pause or in a wait:
 // `line` (when not empty) on standard error, then the way out of every run
 // with `status` (trace "exit STATUS", the front end leaves, the dump). Runs on
 // the program's thread: front ends call it from their turn or wait; signals
@@ -72,8 +105,9 @@ inline constexpr int EXIT_WINDOW_CLOSED = 255;
 // The status of a run whose terminal hung up: as a shell gives it for SIGHUP.
 inline constexpr int EXIT_HANG_UP = 128 + 1;
 
-// SIGTERM and SIGHUP end the run at once (status 128 + the signal's number:
-// 143, 129) as host endings: their handlers set a flag and make
+// SIGTERM, SIGHUP and SIGINT end the run at once (status 128 + the signal's
+// number: 143, 129, 130; the terminal front end takes SIGINT for itself as
+// Ctrl-Break) as host endings: their handlers set a flag and make
 // host_signal_fd() readable; every front end's wait watches that descriptor,
 // and end_if_host_signalled(), called from every console call and after
 // every wait, ends the run. A signal ignored at start (nohup) stays ignored.

@@ -100,23 +100,30 @@ bool recording_start(const std::string& path, std::string& error) {
 
 void record_screen(bool holds) {
   Recording& r = TheRecording;
+  clock_refresh();
   const std::uint64_t now = clock_us();
   if (!holds && now < r.next_look_us) return;
-  r.next_look_us = now + LOOK_INTERVAL_US;
   r.pacer.sample(now, picture_now(), write_frame);
+  // The next look counts from the end of this one: on the real clock a slow
+  // look (a large screen, a build with sanitizers) must leave the program
+  // time of its own, not make every console call a look.
+  clock_refresh();
+  r.next_look_us = clock_us() + LOOK_INTERVAL_US;
 }
 
 bool recording_finish(std::string& error) {
   Recording& r = TheRecording;
   if (r.path.empty()) return true;
   if (RecordingOn) {
+    clock_refresh();
     r.pacer.finish(clock_us(), picture_now(), LAST_FRAME_HOLD_US, write_frame);
     RecordingOn = false;
     std::string reason;
     if (r.failure.empty() && !r.file.close(reason)) r.failure = reason;
   }
   if (r.failure.empty()) return true;
-  error = "PC_RECORD: could not write " + trace_quote(r.path) + ": " + r.failure;
+  // Named as the trace and the dump name theirs at the end.
+  error = "PC_RECORD: could not write " + r.path + ": " + r.failure;
   return false;
 }
 

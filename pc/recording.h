@@ -36,8 +36,8 @@ inline void recording_hold() {
 }
 
 // Ends the recording at the machine's clock; false when it could not be
-// written in full, with the line to show (`PC_RECORD: could not write
-// "PATH": REASON`). True when nothing was recorded.
+// written in full, with the line to show (`PC_RECORD: could not write PATH:
+// REASON`). True when nothing was recorded.
 bool recording_finish(std::string& error);
 
 }  // namespace pc

@@ -1,5 +1,7 @@
-// The run's own state: settings, front end, the host time of power-on, and
-// the way out that every end of the process takes.
+// The run record (run_state.h) and its steps: settings, front end, the host
+// time of power-on, and the way out that every end of the process takes.
+#include "pc/run_state.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/clock.h"
 #include "pc/dump.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
@@ -20,37 +23,30 @@
 #include "pc/trace.h"
 
 namespace pc {
-namespace {
-
-enum class ShutDownStage { running, leaving, written, staying };
-
-struct RunState {
-  Settings settings;
-  std::unique_ptr<FrontEnd> front_end = make_none_front_end();
-  std::string program_name = "pc";
-  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  ShutDownStage stage = ShutDownStage::running;
-  int exit_code = 0;                    // once the way out began
-  bool output_lost = false;             // a dump, trace or recording was not written in full
-  std::vector<std::string> lost_lines;  // said once the front end has left
-};
 
 // Reached from every console call (service_turn), so a plain global.
 RunState TheRun;
-RunState& run() {
-  return TheRun;
-}
 
-// The host's signals that end the run (SIGTERM, SIGHUP). The handler only
-// notes the signal and writes a byte into the pipe that the front ends'
-// waits watch; the run ends on the program's thread (end_if_host_signalled).
-constexpr int HOST_ENDING_SIGNALS[] = {SIGTERM, SIGHUP};
+namespace {
+
+// The host's signals that end the run, with how the line names them. SIGINT
+// is Ctrl+C in the shell of a run that has no terminal front end (the
+// terminal takes SIGINT as Ctrl-Break for itself). The handler only notes the
+// signal and writes a byte into the pipe that the front ends' waits watch;
+// the run ends on the program's thread (end_if_host_signalled).
+struct HostEndingSignal {
+  int number;
+  const char* name;
+};
+constexpr HostEndingSignal HOST_ENDING_SIGNALS[] = {
+    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP (hang-up)"}, {SIGINT, "SIGINT"}};
 volatile std::sig_atomic_t HostSignal = 0;
 int HostSignalPipe[2] = {-1, -1};
 
 void on_host_signal(int number) {
   const int saved_errno = errno;
-  if (HostSignal == 0) HostSignal = number;  // the first one decides the status
+  if (HostSignal == 0) HostSignal = number;                // the first one decides the status
+  TheTurnGate.due_us.store(0, std::memory_order_relaxed);  // seen at the next console call
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(HostSignalPipe[1], &byte, 1);
   errno = saved_errno;
@@ -102,6 +98,7 @@ void hand_over_standard_output(const std::string& text) {
   if (state.stage == ShutDownStage::running) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
+    clock_refresh();  // the moment of the end, for the trace's last line, the recording and the dump
     trace_event("exit " + std::to_string(exit_code));
     std::string failure;
     if (!recording_finish(failure)) report_lost_output(failure);
@@ -141,7 +138,9 @@ void install_settings(const Settings& settings) {
   run().settings = settings;
 }
 void install_front_end(std::unique_ptr<FrontEnd> front_end) {
+  run().front_end_wants_turns = front_end->wants_turns();
   run().front_end = std::move(front_end);
+  want_turn_at(0);
 }
 void start_machine_clock() {
   run().started = std::chrono::steady_clock::now();
@@ -154,15 +153,9 @@ void refuse_start(int status, const std::string& line) {
   std::_Exit(status);
 }
 
-void service_turn() {
-  end_if_host_signalled();
-  run().front_end->turn(machine());
-  recording_turn();
-}
-
 void watch_host_signals() {
   if (HostSignalPipe[0] < 0 && ::pipe2(HostSignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-  for (const int number : HOST_ENDING_SIGNALS) {
+  for (const auto& [number, name] : HOST_ENDING_SIGNALS) {
     struct sigaction current {};
     ::sigaction(number, nullptr, &current);
     if (current.sa_handler == SIG_IGN) continue;  // started so (nohup): it stays ignored
@@ -184,7 +177,23 @@ void end_if_host_signalled() {
   const int number = HostSignal;
   if (number == 0) [[likely]]
     return;
-  host_ending(128 + number, std::string("ended by ") + (number == SIGHUP ? "SIGHUP (hang-up)" : "SIGTERM"));
+  std::string name;
+  for (const HostEndingSignal& signal : HOST_ENDING_SIGNALS) {
+    if (signal.number == number) name = signal.name;
+  }
+  host_ending(128 + number, "ended by " + name);
+}
+
+TurnGate TheTurnGate;
+
+void take_turn() {
+  end_if_host_signalled();
+  RunState& state = run();
+  // A recording looks at every pass (it keeps its own pace by the clock).
+  const bool every_pass = state.front_end_wants_turns || RecordingOn;
+  TheTurnGate.due_us.store(every_pass ? 0 : TurnGate::NEVER, std::memory_order_relaxed);
+  state.front_end->turn(machine());
+  recording_turn();
 }
 
 FrontEnd& front_end() {

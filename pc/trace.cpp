@@ -13,19 +13,12 @@
 
 #include "pc/clock.h"
 #include "pc/power_on.h"
+#include "pc/run_state.h"
 
 namespace pc {
 namespace {
 
 constexpr std::size_t WRITE_BLOCK_BYTES = 65536;
-
-struct TraceFile {
-  std::FILE* file = nullptr;
-  std::string path;
-  std::string pending;
-  int write_errno = 0;  // of the first write that failed, 0 while none has
-};
-TraceFile trace_file;
 
 void append_line(std::string& out, double clock_ms, std::string_view event) {
   char number[32];
@@ -37,7 +30,7 @@ void append_line(std::string& out, double clock_ms, std::string_view event) {
   out += '\n';
 }
 
-void write_pending() {
+void write_pending(TraceFile& trace_file) {
   if (trace_file.pending.empty()) return;
   errno = 0;
   if (std::fwrite(trace_file.pending.data(), 1, trace_file.pending.size(), trace_file.file) !=
@@ -61,6 +54,7 @@ bool trace_open(const std::string& path, std::string& error) {
   // Once, at the first open: a run that ends through exit() still writes the rest.
   static const bool closes_at_exit = std::atexit(trace_close) == 0;
   (void)closes_at_exit;
+  TraceFile& trace_file = run().trace;
   trace_file.file = file;
   trace_file.path = path;
   trace_file.pending.reserve(WRITE_BLOCK_BYTES + 256);
@@ -69,18 +63,21 @@ bool trace_open(const std::string& path, std::string& error) {
 }
 
 bool tracing() {
-  return trace_file.file != nullptr;
+  return run().trace.file != nullptr;
 }
 
 void trace_event(std::string_view event) {
+  TraceFile& trace_file = run().trace;
   if (trace_file.file == nullptr) return;
+  clock_refresh();
   append_line(trace_file.pending, clock_ms(), event);
-  if (trace_file.pending.size() >= WRITE_BLOCK_BYTES) write_pending();
+  if (trace_file.pending.size() >= WRITE_BLOCK_BYTES) write_pending(trace_file);
 }
 
 void trace_close() {
+  TraceFile& trace_file = run().trace;
   if (trace_file.file == nullptr) return;
-  write_pending();
+  write_pending(trace_file);
   if (std::fclose(trace_file.file) != 0 && trace_file.write_errno == 0) trace_file.write_errno = errno;
   trace_file.file = nullptr;
   if (trace_file.write_errno != 0) {

@@ -17,10 +17,19 @@
 // (power_on.h): "PC_TRACE: could not write PATH: REASON".
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace pc {
+
+// The run's trace file (kept in the run record, run_state.h).
+struct TraceFile {
+  std::FILE* file = nullptr;
+  std::string path;
+  std::string pending;  // lines not written yet
+  int write_errno = 0;  // of the first write that failed, 0 while none has
+};
 
 // Opens the trace file (truncating it); false with the reason in `error` on
 // failure: `cannot open "PATH": REASON` (power_on puts "PC_TRACE: " in front).

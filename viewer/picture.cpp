@@ -25,9 +25,22 @@
 //   wrapping to a negative count and drawing another 64 Ki pixels.
 // Window offsets are 16-bit and wrap modulo 65,536, so every write stays
 // inside the 65,536-byte window.
+//
+// How a row is decoded, fast and to the same bytes:
+// - Where the buffer holds enough bytes for the whole row and the row stays
+//   clear of the window's end (decode_with_room), neither end is looked at
+//   byte by byte: a stretch of literal pixels (bytes below C0h, found 16 at a
+//   time) is one copy, a run one fill, both as a few block moves without a
+//   call. One or two literals between runs, the commonest stretches, are put
+//   directly.
+// - Otherwise, and for what is left of a row whose room a run of zero pixels
+//   used up, the row goes on one byte at a time with every check
+//   (decode_byte_by_byte).
 #include "viewer/picture.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -68,11 +81,132 @@ std::int16_t extent(const std::uint8_t* picture, std::uint16_t min_offset, std::
   return static_cast<std::int16_t>(difference);
 }
 
-// One block fill of the window; two when the run wraps past offset 65,535.
-void fill_window(std::uint8_t* window, std::uint16_t offset, std::uint8_t value, std::size_t count) {
-  const std::size_t before_wrap = std::min(count, WINDOW_BYTES - offset);
-  std::memset(window + offset, value, before_wrap);
-  if (before_wrap < count) std::memset(window, value, count - before_wrap);
+constexpr std::size_t BLOCK = 16;
+
+// `count` bytes to `to` without a call: blocks of 16, the last one ending on
+// the last byte (overlapping the one before it); below 16 bytes two
+// overlapping halves of 8, 4 or 2 bytes. `step` 1 copies `from`; `step` 0
+// repeats its first 16 bytes (a run). No byte past `count` is written.
+void block_copy(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::size_t step) {
+  if (count >= BLOCK) {
+    for (std::size_t done = 0; done + BLOCK < count; done += BLOCK) {
+      std::memcpy(to + done, from + step * done, BLOCK);
+    }
+    std::memcpy(to + count - BLOCK, from + step * (count - BLOCK), BLOCK);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + step * (count - 8), 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + step * (count - 4), 4);
+  } else if (count >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + count - 2, from + step * (count - 2), 2);
+  } else if (count == 1) {
+    to[0] = from[0];
+  }
+}
+
+void put_run(std::uint8_t* pixels, std::uint8_t value, std::uint8_t count) {
+  std::array<std::uint8_t, BLOCK> block;
+  block.fill(value);
+  block_copy(pixels, block.data(), count, 0);
+}
+
+// How many of the 16 bytes from `bytes` come before the first run opener
+// (a byte with both top bits set): 16 when none is among them. Eight bytes
+// at a time, as two words: bit 7 of `word & word << 1` is set in a byte
+// exactly where its two top bits are. "None" is answered with a constant,
+// so that looking at the next block need not wait for this one's answer.
+std::size_t literals_in_block(const std::uint8_t* bytes) {
+  constexpr std::uint64_t TOP_BITS = 0x8080808080808080;
+  std::array<std::uint64_t, BLOCK / 8> words;
+  std::memcpy(words.data(), bytes, BLOCK);
+  for (std::size_t half = 0; half < words.size(); ++half) {
+    const std::uint64_t openers = words[half] & words[half] << 1 & TOP_BITS;
+    if (openers == 0) continue;
+    const int bits_before =
+        std::endian::native == std::endian::little ? std::countr_zero(openers) : std::countl_zero(openers);
+    return 8 * half + static_cast<std::size_t>(bits_before) / 8;
+  }
+  return BLOCK;
+}
+
+// The stretch of literal pixels from `bytes`: up to the next run opener, at
+// most `most` bytes. It reads whole blocks, up to 15 bytes past the stretch.
+std::size_t literal_stretch(const std::uint8_t* bytes, std::size_t most) {
+  std::size_t length = 0;
+  std::size_t found = BLOCK;
+  while (found == BLOCK && length < most) {
+    found = literals_in_block(bytes + length);
+    length += found;
+  }
+  return std::min(length, most);
+}
+
+// The part of a row decoded without looking at the buffer's end or the
+// window's. While the buffer holds twice the row's missing pixels and a
+// block besides, no byte the row can need lies at or past the buffer's end:
+// a run writes at least one pixel for its two bytes, a literal one for its
+// one, and a stretch reads at most a block past itself. Only a run of zero
+// pixels takes room without writing; after one the room is looked at again.
+// `row` is the row's start in the window; the caller makes sure the row,
+// its last run included, ends before the window's end. Returns when the row
+// is complete or the room is gone.
+void decode_with_room(const std::uint8_t* picture, std::uint32_t& at, std::int32_t& written,
+                      std::int32_t width, std::uint8_t* row) {
+  const auto has_room = [&] {
+    return std::int64_t{at} + 2 * std::int64_t{width - written} + std::int64_t{BLOCK} <= SOURCE_END;
+  };
+  if (!has_room()) return;
+  while (written < width) {
+    const std::uint8_t byte = picture[at];
+    if (byte >= RUN_MARK) {
+      const std::uint8_t count = byte & RUN_COUNT;
+      put_run(row + written, picture[at + 1], count);
+      at += 2;
+      written += count;
+      if (count == 0 && !has_room()) return;
+    } else if (picture[at + 1] >= RUN_MARK) {  // a single literal pixel
+      row[written] = byte;
+      at += 1;
+      written += 1;
+    } else if (picture[at + 2] >= RUN_MARK && width - written >= 2) {  // two literal pixels
+      std::memcpy(row + written, picture + at, 2);
+      at += 2;
+      written += 2;
+    } else {
+      const std::size_t length = literal_stretch(picture + at, static_cast<std::size_t>(width - written));
+      block_copy(row + written, picture + at, length, 1);
+      at += static_cast<std::uint32_t>(length);
+      written += static_cast<std::int32_t>(length);
+    }
+  }
+}
+
+// The rest of a row, byte by byte, near the buffer's end or the window's:
+// when the next byte the row needs (a pixel, a run's count or its value)
+// would lie at or past byte 65,500, the row ends there. Window offsets wrap
+// modulo 65,536. Returns false when the row ended at the buffer's end.
+bool decode_byte_by_byte(const std::uint8_t* picture, std::uint32_t& at, std::int32_t& written,
+                         std::int32_t width, std::uint16_t row_start) {
+  std::uint8_t* const window = graphics_memory();
+  while (written < width) {
+    if (at >= SOURCE_END) return false;
+    const std::uint8_t byte = picture[at++];
+    const auto offset = static_cast<std::uint16_t>(row_start + written);
+    if (byte >= RUN_MARK) {
+      if (at >= SOURCE_END) return false;  // a run without its value: not drawn
+      const std::uint8_t count = byte & RUN_COUNT;
+      const std::uint8_t value = picture[at++];
+      for (std::uint8_t i = 0; i < count; ++i) window[static_cast<std::uint16_t>(offset + i)] = value;
+      written += count;
+    } else {
+      window[offset] = byte;
+      ++written;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -114,34 +248,19 @@ void draw_picture(std::uint16_t x, std::uint16_t y, const std::uint8_t* picture)
 
 void decode_row(std::int16_t width, std::uint16_t& source, std::uint16_t row_start,
                 const std::uint8_t* picture) {
-  std::uint8_t* const window = graphics_memory();
+  std::uint32_t at = source;
   std::int32_t written = 0;  // the signed 16-bit counter, widened (see the top)
-  std::uint32_t consumed = 0;
-  while (written < width) {
-    if (source + consumed >= SOURCE_END) {  // end of the buffer: row and picture end
-      source = std::max(source, SOURCE_END);
-      return;
-    }
-    const std::uint8_t byte = picture[source + consumed];
-    ++consumed;
-    const auto offset = static_cast<std::uint16_t>(row_start + written);
-    if (byte >= RUN_MARK) {
-      if (source + consumed >= SOURCE_END) {  // a run without its value: not drawn
-        source = std::max(source, SOURCE_END);
-        return;
-      }
-      const std::uint8_t value = picture[source + consumed];
-      ++consumed;
-      const std::uint8_t count = byte & RUN_COUNT;
-      fill_window(window, offset, value, count);
-      written += count;
-    } else {
-      window[offset] = byte;
-      ++written;
-    }
+  // A row writes less than its width and one last run of at most 63 pixels.
+  if (std::size_t{row_start} + static_cast<std::size_t>(std::max<std::int32_t>(width, 0)) + RUN_COUNT <=
+      WINDOW_BYTES) {
+    decode_with_room(picture, at, written, width, graphics_memory() + row_start);
+  }
+  if (!decode_byte_by_byte(picture, at, written, width, row_start)) {  // row and picture end
+    source = std::max(source, SOURCE_END);
+    return;
   }
   // The skip after a row of odd width (negative widths included) is two bytes.
-  std::uint32_t next = source + consumed + ((width & 1) != 0 ? 2 : 0);
+  std::uint32_t next = at + ((width & 1) != 0 ? 2 : 0);
   if (next > SOURCE_END) next = std::max(source, SOURCE_END);
   source = static_cast<std::uint16_t>(next);
 }

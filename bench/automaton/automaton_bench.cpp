@@ -1,5 +1,6 @@
 // The automaton's speed: generations per second of the whole headless process
-// (the built executable, virtual clock, the key gated behind a million polls),
+// (the built executable, virtual clock, the key gated behind a million polls)
+// beside a plain loop of the same rule, rows and scroll timed in the same run,
 // and one generation's cost split into the rule, the printing of its 79
 // characters and line end without a scroll, and the scroll; beside them the
 // console calls of the hot path one by one.
@@ -7,8 +8,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,21 +51,76 @@ int run_whole_program(int generations) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The yardstick: the same rule, rows and scroll as a plain loop over an
+// 80x50 screen of its own, what the generations would cost with no console
+// and no machine in between. Each generation's 79 cells go to the bottom
+// row in red, then the screen moves up a row and a blank red row comes in.
+struct PlainScreen {
+  static constexpr int COLUMNS = 80;
+  static constexpr int ROWS = 50;
+  std::array<std::uint8_t, 2 * COLUMNS * ROWS> cells{};
+};
+
+void plain_generations(int generations, PlainScreen& screen) {
+  static constexpr std::array<std::int16_t, 7> NEW_STATE = {2, 0, 0, 1, 2, 1, 1};
+  static constexpr std::array<char, 3> CHARACTER = {' ', '+', '#'};
+  constexpr std::uint8_t RED = 4;
+  constexpr std::size_t ROW_BYTES = 2 * PlainScreen::COLUMNS;
+  constexpr std::size_t BOTTOM = ROW_BYTES * (PlainScreen::ROWS - 1);
+  std::array<std::int16_t, CELLS> now{};
+  std::array<std::int16_t, CELLS> next{};
+  RandomSeed = 0;
+  for (auto& cell : now) cell = static_cast<std::int16_t>(random_below(3));
+  for (int g = 0; g < generations; ++g) {
+    for (int i = 1; i < CELLS - 1; ++i)
+      next[i] = NEW_STATE[static_cast<std::size_t>(now[i - 1] + now[i] + now[i + 1])];
+    for (int k = 0; k < CELLS; ++k) {
+      screen.cells[BOTTOM + 2 * k] = static_cast<std::uint8_t>(CHARACTER[static_cast<std::size_t>(next[k])]);
+      screen.cells[BOTTOM + 2 * k + 1] = RED;
+    }
+    std::memmove(screen.cells.data(), screen.cells.data() + ROW_BYTES, BOTTOM);
+    for (std::size_t i = BOTTOM; i < screen.cells.size(); i += 2) {
+      screen.cells[i] = ' ';
+      screen.cells[i + 1] = RED;
+    }
+    now = next;
+    benchmark::DoNotOptimize(screen.cells.data());
+  }
+}
+
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                   values.end());
+  return values[values.size() / 2];
+}
+
 // The whole process: start, the one-second message (no real time on the
-// virtual clock), the generations, the closing screen, the end.
+// virtual clock), the generations, the closing screen, the end; each run
+// followed by the plain loop of as many generations, and the counter
+// `times_plain_loop` the ratio of their medians.
 void WholeProcess(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   const int generations = static_cast<int>(state.range(0));
+  std::vector<double> runs;
+  std::vector<double> loops;
+  auto screen = std::make_unique<PlainScreen>();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     const int status = run_whole_program(generations);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const auto ran = Clock::now();
+    plain_generations(generations, *screen);
+    const std::chrono::duration<double> run_time = ran - start;
+    const std::chrono::duration<double> loop_time = Clock::now() - ran;
     if (status != 0) state.SkipWithError("the automaton did not end with exit code 0");
-    state.SetIterationTime(elapsed.count());
+    state.SetIterationTime(run_time.count());
+    runs.push_back(run_time.count());
+    loops.push_back(loop_time.count());
   }
   state.counters["generations_per_second"] =
       benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["times_plain_loop"] = median(runs) / median(loops);
 }
-BENCHMARK(WholeProcess)->Arg(1)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WholeProcess)->Arg(1)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The machine of this process, headless, in the 80x50 screen as during the display.
 void start_machine() {

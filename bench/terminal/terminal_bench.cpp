@@ -7,6 +7,7 @@
 
 #include "pc/default_palettes.h"
 #include "pc/terminal/emulated_screen.h"
+#include "pc/terminal/key_decoder.h"
 #include "pc/terminal/pixel_output.h"
 #include "pc/terminal/screen_writer.h"
 #include "pc/terminal/turn_gate.h"
@@ -49,6 +50,27 @@ void report(benchmark::State& state, std::size_t bytes) {
   state.counters["bytes_per_frame"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
+
+// The key decoder's cost a byte must not grow with the input: N bytes after
+// ESC ] (a string that is never ended, so typed), in the front end's 4 KB
+// reads; the complexity fit should say O(N).
+void BM_KeyDecoderUnendedString(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const std::string input = "\x1b]" + std::string(length, 'a');
+  std::vector<KeyEvent> keys;
+  keys.reserve(length + 2);
+  for (auto _ : state) {
+    KeyDecoder decoder;
+    keys.clear();
+    for (std::size_t at = 0; at < input.size(); at += 4096)
+      decoder.feed(std::string_view(input).substr(at, 4096), keys);
+    decoder.expire(keys);
+    benchmark::DoNotOptimize(keys.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_KeyDecoderUnendedString)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN);
 
 // Every cell of an 80x25 screen different from the last frame.
 void BM_FullTextScreen(benchmark::State& state) {
@@ -124,32 +146,36 @@ struct SamplePicture {
 
 void BM_PictureSixel(benchmark::State& state) {
   const SamplePicture sample;
-  const auto width = static_cast<int>(state.range(0));
+  // The picture at 80x25 cells of 9x19 pixels, or at 120x45 of 8x16.
+  const PicturePlacement place = state.range(0) == 0 ? place_picture(PixelForm::sixel, 80, 25, 9, 19)
+                                                     : place_picture(PixelForm::sixel, 120, 45, 8, 16);
   std::string out;
   std::size_t bytes = 0;
   for (auto _ : state) {
     out.clear();
-    append_sixel(sample.picture(), width, width * 3 / 4, out);
+    append_sixel(sample.picture(), place, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
   report(state, bytes);
 }
-BENCHMARK(BM_PictureSixel)->Arg(320)->Arg(640)->ArgName("width");
+BENCHMARK(BM_PictureSixel)->Arg(0)->Arg(1)->ArgName("large");
 
 void BM_PictureKitty(benchmark::State& state) {
   const SamplePicture sample;
+  const PicturePlacement place = state.range(0) == 0 ? place_picture(PixelForm::kitty, 80, 25, 9, 19)
+                                                     : place_picture(PixelForm::kitty, 120, 45, 8, 16);
   std::string out;
   std::size_t bytes = 0;
   for (auto _ : state) {
     out.clear();
-    append_kitty(sample.picture(), 64, 24, out);
+    append_kitty(sample.picture(), place, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
   report(state, bytes);
 }
-BENCHMARK(BM_PictureKitty);
+BENCHMARK(BM_PictureKitty)->Arg(0)->Arg(1)->ArgName("large");
 
 // Half blocks in an 80x50 terminal: the picture as cells, then written; the
 // first frame whole (arg 0) or the same picture again (arg 1: nothing to send).

@@ -1,11 +1,16 @@
 // The picture decoder's speed on the machine's graphics window: decoding
 // throughput in pixels per second for a run-heavy and a literal-heavy
-// 320x200 picture and for each sample, and the time of show_picture's twenty
-// drawing passes (ten, the second mode set, ten more).
+// 320x200 picture and for each sample, each beside a memcpy (or for the
+// run-heavy picture a memset) of the same 64,000 bytes timed in the same run, and the time of show_picture's
+// twenty drawing passes (ten, the second mode set, ten more).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/display.h"
 #include "tools/pcx/sample_pictures.h"
@@ -47,30 +52,73 @@ std::vector<std::uint8_t> literal_heavy() {
   return pcx::encode_picture(image, std::nullopt);
 }
 
-void decode(benchmark::State& state, const std::vector<std::uint8_t>& file) {
+// The yardsticks: the same 64,000 bytes moved by the C library, as fast as
+// the memory system lets a program write a screen.
+enum class Yardstick { memcpy_64000, memset_64000 };
+
+const char* yardstick_name(Yardstick yardstick) {
+  return yardstick == Yardstick::memcpy_64000 ? "memcpy" : "memset";
+}
+
+void run_yardstick(Yardstick yardstick, const std::uint8_t* from) {
+  if (yardstick == Yardstick::memcpy_64000) {
+    std::memcpy(graphics_memory(), from, 64000);
+  } else {
+    std::memset(graphics_memory(), from[0], 64000);
+  }
+  benchmark::ClobberMemory();
+}
+
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                   values.end());
+  return values[values.size() / 2];
+}
+
+// Each iteration times a batch of decodes and then the same number of
+// yardstick moves, so both see the same machine at the same moment; the
+// counter `times_yardstick` is the ratio of their medians.
+void decode(benchmark::State& state, const std::vector<std::uint8_t>& file, Yardstick yardstick) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int BATCH = 8;
   const auto buffer = loaded(file);
+  const std::vector<std::uint8_t> source(buffer.get(), buffer.get() + 64000);
+  std::vector<double> decodes;
+  std::vector<double> yardsticks;
   for (auto _ : state) {
-    draw_picture(0, 0, buffer.get());
-    benchmark::DoNotOptimize(graphics_memory()[0]);
-    benchmark::ClobberMemory();
+    const auto start = Clock::now();
+    for (int i = 0; i < BATCH; ++i) {
+      draw_picture(0, 0, buffer.get());
+      benchmark::DoNotOptimize(graphics_memory()[0]);
+      benchmark::ClobberMemory();
+    }
+    const auto decoded = Clock::now();
+    for (int i = 0; i < BATCH; ++i) run_yardstick(yardstick, source.data());
+    const auto moved = Clock::now();
+    const std::chrono::duration<double> decode_time = decoded - start;
+    const std::chrono::duration<double> yardstick_time = moved - decoded;
+    state.SetIterationTime(decode_time.count() / BATCH);
+    decodes.push_back(decode_time.count());
+    yardsticks.push_back(yardstick_time.count());
   }
   state.counters["pixels/s"] =
       benchmark::Counter(PIXELS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["file_bytes"] = static_cast<double>(file.size());
+  state.counters[std::string("times_") + yardstick_name(yardstick)] = median(decodes) / median(yardsticks);
 }
 
 void BM_DecodeRunHeavy(benchmark::State& state) {
-  decode(state, run_heavy());
+  decode(state, run_heavy(), Yardstick::memset_64000);
 }
 void BM_DecodeLiteralHeavy(benchmark::State& state) {
-  decode(state, literal_heavy());
+  decode(state, literal_heavy(), Yardstick::memcpy_64000);
 }
 
 void BM_DecodeSample(benchmark::State& state) {
   const auto samples = pcx::sample_pictures();
   const auto& sample = samples[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(sample.name);
-  decode(state, pcx::sample_file(sample));
+  decode(state, pcx::sample_file(sample), Yardstick::memcpy_64000);
 }
 
 // show_picture after its load: ten passes, mode 13h again, ten passes.
@@ -99,9 +147,9 @@ void BM_TwentyPassesPlasma(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DecodeRunHeavy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeLiteralHeavy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeSample)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeRunHeavy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeLiteralHeavy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeSample)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwentyPassesRunHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwentyPassesLiteralHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwentyPassesPlasma)->Unit(benchmark::kMillisecond);

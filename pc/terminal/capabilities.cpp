@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pc/terminal/key_decoder.h"
 #include "pc/terminal/terminal_modes.h"
 
 extern char** environ;
@@ -51,6 +52,7 @@ int AnswerReader::answer_at(std::string_view input, std::size_t at) {
     while (end < input.size() && static_cast<unsigned char>(input[end]) >= 0x20 &&
            static_cast<unsigned char>(input[end]) <= 0x3F) {
       ++end;
+      if (end - at > LONGEST_SEQUENCE) return 0;
     }
     if (end >= input.size()) return -1;
     const std::string_view parameters = input.substr(at + 2, end - at - 2);
@@ -83,13 +85,20 @@ int AnswerReader::answer_at(std::string_view input, std::size_t at) {
     return 0;
   }
   if (kind == '_' || kind == 'P') {
-    // ESC _ G i=31 ; OK ESC \ : the kitty graphics answer (any APC or DCS answer is read).
-    for (std::size_t end = at + 2; end + 1 < input.size(); ++end) {
-      if (input[end] == ESC && input[end + 1] == '\\') {
+    // ESC _ G i=31 ; OK ESC \ : the kitty graphics answer (any APC or DCS answer
+    // is read). Printable characters up to ST: a control character, an Esc of
+    // no ST or more than an answer's length show that it was typed.
+    for (std::size_t end = at + 2; end < input.size(); ++end) {
+      if (end - at > LONGEST_ANSWER_STRING) return 0;
+      const auto byte = static_cast<unsigned char>(input[end]);
+      if (byte == ESC) {
+        if (end + 1 >= input.size()) return -1;
+        if (input[end + 1] != '\\') return 0;
         const std::string_view content = input.substr(at + 2, end - at - 2);
         if (kind == '_' && starts_with(content, "Gi=31;OK")) answers_.kitty_graphics = true;
         return static_cast<int>(end + 2 - at);
       }
+      if (byte < 0x20 || byte == 0x7F) return 0;
     }
     return -1;
   }
@@ -122,8 +131,14 @@ void AnswerReader::finish() {
   pending_.clear();
 }
 
-std::string graphics_query() {
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+bool may_ask_kitty(const TmuxFacts& tmux, EnvironmentLookup environment) {
+  if (tmux.inside || !environment("STY").value_or("").empty()) return false;
+  const std::string term = environment("TERM").value_or("");
+  return !(term == "linux" || starts_with(term, "screen"));
+}
+
+std::string graphics_query(bool ask_kitty) {
+  return ask_kitty ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c" : "\x1b[c";
 }
 
 std::string sixel_query(bool raise) {

@@ -13,6 +13,12 @@
 // A sixel terminal that reports fewer than 256 registers and keeps them gets
 // blocks instead: the picture's colours would not show exactly.
 //
+// The kitty query is an APC string, which some terminals do not ignore: tmux
+// and GNU screen take it for the pane's title or the status line, the Linux
+// console prints it. Inside tmux or screen (TMUX or STY set, TERM screen*) and
+// on the console (TERM linux) only DA1 is asked, and kitty graphics are not
+// found.
+//
 // Inside tmux (TMUX set) the pane's terminal is tmux itself; what tmux knows
 // of its own terminal comes from tmux:
 //   tmux display-message -p '#{allow-passthrough}|#{client_termfeatures}'
@@ -72,8 +78,8 @@ class AnswerReader {
   std::string typed_;
 };
 
-// The queries of the first round.
-std::string graphics_query();
+// The queries of the first round: the kitty query when `ask_kitty`, then DA1.
+std::string graphics_query(bool ask_kitty);
 // The queries of the sixel round; `raise` also asks for 256 colour registers.
 std::string sixel_query(bool raise);
 
@@ -91,6 +97,9 @@ TmuxFacts parse_tmux_facts(std::string_view answer);
 // Runs tmux display-message, waiting at most `timeout_ms` for it.
 TmuxFacts ask_tmux(int timeout_ms);
 
+// True when the kitty query (an APC string) is safe to send: not inside tmux
+// or screen, not on the Linux console.
+bool may_ask_kitty(const TmuxFacts& tmux, EnvironmentLookup environment);
 GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& answers, const TmuxFacts& tmux);
 // True when the pictures must be wrapped for tmux's passthrough.
 bool needs_passthrough(GraphicsForm form, const TerminalAnswers& answers, const TmuxFacts& tmux);

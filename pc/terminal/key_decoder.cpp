@@ -12,7 +12,8 @@ namespace {
 
 constexpr char ESC = '\x1b';
 constexpr KeyWord ESC_KEY = 0x011B;
-constexpr std::size_t LONGEST_SEQUENCE = 64;  // a longer "sequence" is noise
+constexpr char BEL = '\x07';
+constexpr KeyEvent ESC_EVENT{KeyEvent::Kind::key, ESC_KEY};
 
 // The grey keys: their word alone and with Ctrl.
 struct GreyKey {
@@ -177,14 +178,20 @@ std::optional<KeyEvent> tilde_key(int number, int modifier) {
   }
 }
 
-// The length of a string sequence (DCS, APC, OSC, PM) from `at`, ended by
-// ST (ESC \) or, for OSC, BEL; 0 when its end has not come yet.
-std::size_t string_length(std::string_view input, std::size_t at) {
-  for (std::size_t i = at + 2; i < input.size(); ++i) {
-    if (input[i] == '\x07') return i + 1 - at;
-    if (input[i] == ESC && i + 1 < input.size() && input[i + 1] == '\\') return i + 2 - at;
-  }
-  return 0;
+// ESC P (DCS), ESC _ (APC), ESC ] (OSC) and ESC ^ (PM) open strings.
+constexpr bool opens_string(char introducer) {
+  return introducer == 'P' || introducer == '_' || introducer == ']' || introducer == '^';
+}
+
+constexpr bool is_control(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// A sequence that breaks the grammar of every terminal's sequence: it was
+// typed. Esc is the Esc key, and the bytes after it are decoded again.
+std::size_t typed_escape(std::vector<KeyEvent>& keys) {
+  keys.push_back(ESC_EVENT);
+  return 1;
 }
 
 // CSI P...P I...I F: parameter bytes 30h-3Fh, intermediate bytes 20h-2Fh, a final byte 40h-7Eh.
@@ -194,7 +201,8 @@ std::size_t decode_csi(std::string_view input, std::size_t at, std::vector<KeyEv
   if (i < input.size() && input[i] == '[') {
     if (i + 1 >= input.size()) return 0;
     const char final_byte = input[i + 1];
-    if (final_byte >= 'A' && final_byte <= 'E') keys.push_back(function_key(final_byte - 'A' + 1, 1));
+    if (final_byte < 'A' || final_byte > 'E') return typed_escape(keys);
+    keys.push_back(function_key(final_byte - 'A' + 1, 1));
     return i + 2 - at;
   }
   const bool private_marker = i < input.size() && input[i] >= '<' && input[i] <= '?';
@@ -205,7 +213,7 @@ std::size_t decode_csi(std::string_view input, std::size_t at, std::vector<KeyEv
   for (; i < input.size(); ++i) {
     const auto byte = static_cast<unsigned char>(input[i]);
     if (byte >= 0x40 && byte <= 0x7E) break;
-    if (byte < 0x20 || byte > 0x3F || i - at > LONGEST_SEQUENCE) return i - at;  // not a sequence: dropped
+    if (byte < 0x20 || byte > 0x3F || i - at > LONGEST_SEQUENCE) return typed_escape(keys);
     if (byte >= '0' && byte <= '9') {
       if (!subparameter && count < 2) {
         if (!in_number) parameters[count] = 0;
@@ -259,11 +267,11 @@ std::size_t decode_utf8(std::string_view input, std::size_t at, std::vector<KeyE
   const auto lead = static_cast<unsigned char>(input[at]);
   const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   if (length == 1 || lead > 0xF7) return 1;  // a stray continuation byte
-  if (input.size() - at < length) return 0;
   char32_t character = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= input.size()) return 0;  // cut short
     const auto next = static_cast<unsigned char>(input[at + i]);
-    if ((next & 0xC0) != 0x80) return i;  // broken: dropped
+    if ((next & 0xC0) != 0x80) return i;  // broken: dropped, the next byte decoded anew
     character = character << 6 | (next & 0x3F);
   }
   if (auto code = unicode_to_cp437(character); code && *code >= 0x80) keys.push_back(key(key_word(0, *code)));
@@ -283,14 +291,11 @@ std::size_t KeyDecoder::decode_one(std::string_view input, std::size_t at,
         return decode_csi(input, at, keys);
       case 'O': {
         if (at + 2 >= input.size()) return 0;
+        const auto final_byte = static_cast<unsigned char>(input[at + 2]);
+        if (final_byte < 0x40 || final_byte > 0x7E) return typed_escape(keys);
         if (auto decoded = ss3_key(input[at + 2], 1)) keys.push_back(*decoded);
         return 3;
       }
-      case 'P':
-      case '_':
-      case ']':
-      case '^':
-        return string_length(input, at);
       default:
         break;
     }
@@ -298,10 +303,9 @@ std::size_t KeyDecoder::decode_one(std::string_view input, std::size_t at,
       keys.push_back(*alt);
       return 2;
     }
-    keys.push_back(key(ESC_KEY));
-    return 1;
+    return typed_escape(keys);
   }
-  if (byte < 0x20 || byte == 0x7F) {
+  if (is_control(byte)) {
     if (auto control = control_key(byte)) keys.push_back(*control);
     return 1;
   }
@@ -313,28 +317,101 @@ std::size_t KeyDecoder::decode_one(std::string_view input, std::size_t at,
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& keys) {
-  std::string input = std::move(pending_);
-  input.append(bytes);
-  std::size_t at = 0;
-  while (at < input.size()) {
-    const std::size_t taken = decode_one(input, at, keys);
-    if (taken == 0) break;
-    at += taken;
+  for (const char byte : bytes) push(byte, keys);
+}
+
+void KeyDecoder::push(char byte, std::vector<KeyEvent>& keys) {
+  if (in_string_) {
+    push_string_byte(byte, keys);
+    return;
   }
-  pending_.assign(input, at);
+  const auto value = static_cast<unsigned char>(byte);
+  if (pending_.empty()) {
+    // Most bytes are a key by themselves; Esc and UTF-8 lead bytes wait for more.
+    if (byte == ESC || (value >= 0xC0 && value <= 0xF7)) {
+      pending_ += byte;
+    } else {
+      decode_one(std::string_view(&byte, 1), 0, keys);
+    }
+    return;
+  }
+  pending_ += byte;
+  if (pending_.size() == 2 && pending_[0] == ESC && opens_string(byte)) {
+    in_string_ = true;
+    return;
+  }
+  const std::size_t taken = decode_one(pending_, 0, keys);
+  if (taken == 0) return;  // not finished
+  if (taken == pending_.size()) {
+    pending_.clear();
+    return;
+  }
+  // The item ended before the last bytes: they are decoded anew.
+  const std::string rest = pending_.substr(taken);
+  pending_.clear();
+  for (const char next : rest) push(next, keys);
+}
+
+// A terminal's answer in a string has printable characters (UTF-8 too) up to
+// its terminator, ST (ESC \) or BEL, and is dropped whole. A control
+// character, an Esc that starts no ST or a string too long to be an answer
+// show that it was typed: its bytes are keys.
+void KeyDecoder::push_string_byte(char byte, std::vector<KeyEvent>& keys) {
+  if (string_escape_) {
+    string_escape_ = false;
+    if (byte == '\\') {
+      end_string();
+      return;
+    }
+    pending_ += byte;
+    release_string(keys);
+    return;
+  }
+  if (byte == BEL) {
+    end_string();
+    return;
+  }
+  pending_ += byte;
+  if (byte == ESC) {
+    string_escape_ = true;
+  } else if (is_control(static_cast<unsigned char>(byte)) || pending_.size() > LONGEST_ANSWER_STRING) {
+    release_string(keys);
+  }
+}
+
+void KeyDecoder::end_string() {
+  pending_.clear();
+  in_string_ = false;
+  string_escape_ = false;
+}
+
+// ESC and the introducer are Alt and that key (Alt+P) or Esc and that key;
+// the string's bytes are then decoded as any others.
+void KeyDecoder::release_string(std::vector<KeyEvent>& keys) {
+  const std::string bytes = std::move(pending_);
+  end_string();
+  if (auto alt = alt_key(bytes[1])) {
+    keys.push_back(*alt);
+  } else {
+    keys.push_back(ESC_EVENT);
+    push(bytes[1], keys);
+  }
+  for (std::size_t at = 2; at < bytes.size(); ++at) push(bytes[at], keys);
 }
 
 void KeyDecoder::expire(std::vector<KeyEvent>& keys) {
-  if (pending_.empty()) return;
-  std::string rest = std::move(pending_);
-  pending_.clear();
-  if (rest[0] != ESC) return;  // a UTF-8 character cut short
-  if (rest.size() >= 2 && (rest[1] == 'P' || rest[1] == '_' || rest[1] == ']' || rest[1] == '^')) {
-    return;  // an answer that never ended
+  // Each round leaves at most what the bytes after an Esc start anew.
+  while (!pending_.empty()) {
+    if (in_string_) {
+      release_string(keys);
+      continue;
+    }
+    const std::string rest = std::move(pending_);
+    pending_.clear();
+    if (rest[0] != ESC) continue;  // a UTF-8 character cut short: no key
+    keys.push_back(ESC_EVENT);
+    for (std::size_t at = 1; at < rest.size(); ++at) push(rest[at], keys);
   }
-  keys.push_back(key(ESC_KEY));
-  feed(std::string_view(rest).substr(1), keys);
-  expire(keys);
 }
 
 }  // namespace pc::terminal

@@ -19,9 +19,15 @@
 //                            the F keys get their Shift, Ctrl and Alt words,
 //                            the grey keys their Ctrl words
 //   UTF-8 characters         the CP437 code (scan code 00h) when CP437 has the character
-// Answers to the terminal queries (CSI ? ... c, CSI ... t, DCS/APC/OSC/PM
-// strings) and sequences of no key are dropped, so a late answer never becomes
-// keys. So ESC P, ESC _, ESC ] and ESC ^ start strings, not Alt keys.
+// Answers to the terminal queries (CSI ? ... c, CSI ... t) and sequences of no
+// key are dropped, so a late answer never becomes keys. ESC P, ESC _, ESC ] and
+// ESC ^ open strings (DCS, APC, OSC, PM): one ended by ST (ESC \) or BEL
+// within 4 KB, with printable characters only, is an answer and is dropped;
+// one that holds a control character or an Esc of no ST, grows longer, or is
+// cut short by the time-out was typed, and all its bytes are keys, in order
+// (ESC P as Alt+P, ESC ] as Esc and ]). So is a sequence that breaks the
+// grammar (ESC [ 1 CR: Esc, [, 1, Enter). Each byte is looked at a bounded
+// number of times, so the cost is linear in the bytes.
 #pragma once
 
 #include <string>
@@ -31,6 +37,11 @@
 #include "pc/machine.h"
 
 namespace pc::terminal {
+
+// The longest string (DCS, APC, OSC, PM) a terminal's answer can be, and the
+// longest control sequence; anything longer was typed.
+inline constexpr std::size_t LONGEST_ANSWER_STRING = 4096;
+inline constexpr std::size_t LONGEST_SEQUENCE = 64;
 
 struct KeyEvent {
   enum class Kind { key, ctrl_break };
@@ -42,19 +53,27 @@ struct KeyEvent {
 class KeyDecoder {
  public:
   // Decodes `bytes` after what was left pending, appending the keys they
-  // complete; a sequence cut short waits for more bytes or for expire().
+  // complete; a sequence or string cut short waits for more bytes or for expire().
   void feed(std::string_view bytes, std::vector<KeyEvent>& keys);
   // True while bytes wait that may still become a sequence (a lone Esc).
   [[nodiscard]] bool pending() const { return !pending_.empty(); }
   // The time-out has passed with nothing more: a lone Esc is the Esc key, a
-  // sequence cut short is Esc and what followed it, an unended string is dropped.
+  // sequence or string cut short is keys; nothing is left pending.
   void expire(std::vector<KeyEvent>& keys);
 
  private:
+  void push(char byte, std::vector<KeyEvent>& keys);
+  void push_string_byte(char byte, std::vector<KeyEvent>& keys);
+  void end_string();
+  void release_string(std::vector<KeyEvent>& keys);
   // How many bytes of `input` from `at` the next item takes; 0 when it is cut short.
   std::size_t decode_one(std::string_view input, std::size_t at, std::vector<KeyEvent>& keys) const;
 
+  // The item not finished yet: a sequence (at most 64 bytes), a UTF-8
+  // character, or a string (at most 4 KB).
   std::string pending_;
+  bool in_string_ = false;
+  bool string_escape_ = false;  // the string's last byte was an Esc
 };
 
 }  // namespace pc::terminal

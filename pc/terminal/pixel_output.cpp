@@ -71,19 +71,55 @@ void append_base64(const std::uint8_t* data, std::size_t length, std::string& ou
 
 }  // namespace
 
-PicturePlacement place_picture(int columns, int rows, int cell_width, int cell_height) {
+namespace {
+
+constexpr int SIXEL_BAND = 6;
+// A whole multiple of 320x240 is taken where it fills this share of the area.
+constexpr double WHOLE_MULTIPLE_SHARE = 0.9;
+
+// For each of `length` pixels, the dot of `dots` under its centre: each dot
+// repeated as evenly as the scaling allows.
+std::vector<int> nearest_dots(int dots, int length) {
+  std::vector<int> source(static_cast<std::size_t>(std::max(length, 0)));
+  for (int at = 0; at < length; ++at) {
+    source[static_cast<std::size_t>(at)] =
+        static_cast<int>((2 * static_cast<long long>(at) + 1) * dots / (2 * static_cast<long long>(length)));
+  }
+  return source;
+}
+
+}  // namespace
+
+PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_width, int cell_height) {
   cell_width = std::max(cell_width, 1);
   cell_height = std::max(cell_height, 1);
-  const double across = static_cast<double>(columns * cell_width) / PICTURE_WIDTH;
-  const double down = static_cast<double>(rows * cell_height) / (PICTURE_WIDTH * 3 / 4);
-  double scale = std::min(across, down);
-  if (scale >= 1) scale = std::min(std::floor(scale), 2.0);
-  PicturePlacement placement;
-  placement.width = std::max(1, static_cast<int>(PICTURE_WIDTH * scale));
-  placement.height = std::max(1, static_cast<int>(PICTURE_WIDTH * 3 / 4 * scale));
-  placement.columns = (placement.width + cell_width - 1) / cell_width;
-  placement.rows = (placement.height + cell_height - 1) / cell_height;
-  return placement;
+  const int area_width = std::max(columns, 1) * cell_width;
+  int area_height = std::max(rows, 1) * cell_height;
+  if (form == PixelForm::sixel) {
+    area_height = std::max(area_height / SIXEL_BAND - 1, 1) * SIXEL_BAND;
+  }
+  // The largest 4:3 rectangle.
+  int width = std::min(area_width, area_height * 4 / 3);
+  int height = std::min(area_height, width * 3 / 4);
+  width = std::min(width, (height * 4 + 2) / 3);
+  const int whole = std::min(width / PICTURE_WIDTH, height / (PICTURE_WIDTH * 3 / 4));
+  const double whole_share = static_cast<double>(whole * PICTURE_WIDTH) * (whole * PICTURE_WIDTH * 3 / 4) /
+                             (static_cast<double>(width) * height);
+  if (whole >= 1 && whole_share >= WHOLE_MULTIPLE_SHARE) {
+    width = whole * PICTURE_WIDTH;
+    height = whole * PICTURE_WIDTH * 3 / 4;
+  }
+  PicturePlacement place;
+  place.width = std::max(width, 1);
+  place.height = std::max(height, 1);
+  place.x = (area_width - place.width) / 2;
+  place.y = (area_height - place.height) / 2;
+  place.column = place.x / cell_width;
+  place.row = place.y / cell_height;
+  place.x_in_cell = place.x - place.column * cell_width;
+  place.y_in_cell = place.y - place.row * cell_height;
+  place.row_below = (place.y + place.height + cell_height - 1) / cell_height;
+  return place;
 }
 
 void half_block_frame(const Picture& picture, int columns, int rows, double cell_aspect, TextFrame& frame) {
@@ -127,12 +163,14 @@ void half_block_frame(const Picture& picture, int columns, int rows, double cell
   }
 }
 
-void append_sixel(const Picture& picture, int width, int height, std::string& out) {
+void append_sixel(const Picture& picture, const PicturePlacement& place, std::string& out) {
   std::array<bool, DAC_REGISTERS> used{};
   for (int at = 0; at < PICTURE_PIXELS; ++at) used[picture.pixels[at]] = true;
 
   // DCS 0 ; 1 ; 0 q: pixels no register paints stay as they are; then the
-  // raster attributes " 1 ; 1 ; width ; height (square dots).
+  // raster attributes " 1 ; 1 ; width ; height (square dots), the margins included.
+  const int width = place.x + place.width;
+  const int height = place.y + place.height;
   out += "\x1bP0;1;0q\"1;1;";
   append_number(out, static_cast<unsigned>(width));
   out += ';';
@@ -150,29 +188,30 @@ void append_sixel(const Picture& picture, int width, int height, std::string& ou
     append_number(out, percent_of(colour.blue));
   }
 
-  std::vector<int> source_column(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) source_column[static_cast<std::size_t>(x)] = x * PICTURE_WIDTH / width;
+  const std::vector<int> source_column = nearest_dots(PICTURE_WIDTH, place.width);
+  const std::vector<int> source_row = nearest_dots(PICTURE_HEIGHT, place.height);
   // One band of six dot rows at a time: for each register it uses, the bits of its dots.
   std::vector<std::uint8_t> bits(DAC_REGISTERS * static_cast<std::size_t>(width));
   std::vector<int> last_column(DAC_REGISTERS, -1);
   std::vector<std::uint8_t> band_colours;
   band_colours.reserve(DAC_REGISTERS);
-  for (int band = 0; band * 6 < height; ++band) {
+  for (int band = 0; band * SIXEL_BAND < height; ++band) {
     for (std::uint8_t index : band_colours) {
       std::fill_n(bits.begin() + static_cast<std::ptrdiff_t>(index * static_cast<std::size_t>(width)), width,
                   0);
       last_column[index] = -1;
     }
     band_colours.clear();
-    for (int line = 0; line < 6 && band * 6 + line < height; ++line) {
-      const int y = (band * 6 + line) * PICTURE_HEIGHT / height;
-      const std::uint8_t* row = picture.pixels + y * PICTURE_WIDTH;
+    for (int line = 0; line < SIXEL_BAND && band * SIXEL_BAND + line < height; ++line) {
+      const int y = band * SIXEL_BAND + line - place.y;
+      if (y < 0) continue;  // the margin above
+      const std::uint8_t* row = picture.pixels + source_row[static_cast<std::size_t>(y)] * PICTURE_WIDTH;
       const auto bit = static_cast<std::uint8_t>(1 << line);
-      for (int x = 0; x < width; ++x) {
+      for (int x = 0; x < place.width; ++x) {
         const std::uint8_t index = row[source_column[static_cast<std::size_t>(x)]];
         if (last_column[index] < 0) band_colours.push_back(index);
-        bits[index * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] |= bit;
-        last_column[index] = std::max(last_column[index], x);
+        bits[index * static_cast<std::size_t>(width) + static_cast<std::size_t>(place.x + x)] |= bit;
+        last_column[index] = std::max(last_column[index], place.x + x);
       }
     }
     if (band > 0) out += '-';  // next band
@@ -187,14 +226,25 @@ void append_sixel(const Picture& picture, int width, int height, std::string& ou
   out += "\x1b\\";
 }
 
-void append_kitty(const Picture& picture, int columns, int rows, std::string& out) {
+void append_kitty(const Picture& picture, const PicturePlacement& place, std::string& out) {
   const std::array<Rgb888, DAC_REGISTERS> colours = colours_of(picture);
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(PICTURE_PIXELS) * 3);
-  for (int at = 0; at < PICTURE_PIXELS; ++at) {
-    const Rgb888& colour = colours[picture.pixels[at]];
-    rgb[static_cast<std::size_t>(at) * 3] = colour.red;
-    rgb[static_cast<std::size_t>(at) * 3 + 1] = colour.green;
-    rgb[static_cast<std::size_t>(at) * 3 + 2] = colour.blue;
+  const std::vector<int> source_column = nearest_dots(PICTURE_WIDTH, place.width);
+  const std::vector<int> source_row = nearest_dots(PICTURE_HEIGHT, place.height);
+  const auto row_bytes = static_cast<std::size_t>(place.width) * 3;
+  std::vector<std::uint8_t> rgb(row_bytes * static_cast<std::size_t>(place.height));
+  for (int y = 0; y < place.height; ++y) {
+    std::uint8_t* line = rgb.data() + static_cast<std::size_t>(y) * row_bytes;
+    if (y > 0 && source_row[static_cast<std::size_t>(y)] == source_row[static_cast<std::size_t>(y - 1)]) {
+      std::copy_n(line - row_bytes, row_bytes, line);  // a row repeated
+      continue;
+    }
+    const std::uint8_t* pixels = picture.pixels + source_row[static_cast<std::size_t>(y)] * PICTURE_WIDTH;
+    for (int x = 0; x < place.width; ++x) {
+      const Rgb888& colour = colours[pixels[source_column[static_cast<std::size_t>(x)]]];
+      line[3 * x] = colour.red;
+      line[3 * x + 1] = colour.green;
+      line[3 * x + 2] = colour.blue;
+    }
   }
   uLongf packed_length = compressBound(static_cast<uLong>(rgb.size()));
   std::vector<std::uint8_t> packed(packed_length);
@@ -205,16 +255,21 @@ void append_kitty(const Picture& picture, int columns, int rows, std::string& ou
   std::string encoded;
   append_base64(packed.data(), packed_length, encoded);
 
-  // a=T transmit and show, f=24 RGB, o=z zlib, i=1 p=1 the one picture (replaced
-  // each time), q=2 no answers, C=1 the cursor stays, c/r the cells covered.
+  // a=T transmit and show, f=24 RGB, s/v its size, o=z zlib, i=1 p=1 the one
+  // picture (replaced each time), q=2 no answers, C=1 the cursor stays, X/Y
+  // the offset in the cursor's cell; shown at its own size.
   for (std::size_t at = 0; at < encoded.size(); at += KITTY_CHUNK) {
     const bool more = at + KITTY_CHUNK < encoded.size();
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,f=24,s=320,v=200,o=z,i=1,p=1,q=2,C=1,c=";
-      append_number(out, static_cast<unsigned>(columns));
-      out += ",r=";
-      append_number(out, static_cast<unsigned>(rows));
+      out += "a=T,f=24,s=";
+      append_number(out, static_cast<unsigned>(place.width));
+      out += ",v=";
+      append_number(out, static_cast<unsigned>(place.height));
+      out += ",o=z,i=1,p=1,q=2,C=1,X=";
+      append_number(out, static_cast<unsigned>(place.x_in_cell));
+      out += ",Y=";
+      append_number(out, static_cast<unsigned>(place.y_in_cell));
       out += ',';
     }
     out += more ? "m=1;" : "m=0;";

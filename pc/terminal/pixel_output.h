@@ -3,13 +3,24 @@
 //
 //   sixel    DCS P1 ; P2 ; P3 q " 1 ; 1 ; width ; height  # reg ; 2 ; r ; g ; b ...  ST
 //            one colour register per DAC register the picture uses (r, g, b in
-//            percent), the picture scaled to `width` x `height` dots, 4:3
-//   kitty    APC G a=T,f=24,s=320,v=200,o=z,... ; base64 ST in chunks of 4096:
-//            the picture as 24-bit RGB, zlib-compressed, which the terminal
-//            scales over the cells given (c=, r=)
+//            percent), from the terminal's top left corner: the margins above
+//            and left of the picture are left unpainted (P2 = 1), so the black
+//            cells under them show
+//   kitty    APC G a=T,f=24,s=width,v=height,o=z,X=,Y=,... ; base64 ST in chunks
+//            of 4096: the picture already scaled, as 24-bit RGB, zlib-compressed,
+//            shown at its own pixel size from a cell and pixel offsets in it
 //   blocks   U+2580 upper half block, foreground the upper pixel, background the
 //            lower one: two pixels a cell, the picture averaged down (or repeated
 //            up) to fit the terminal in 4:3
+//
+// Sixel and kitty pictures fill the largest 4:3 area of the terminal's pixels
+// (columns and rows times the cell size), centred. Scaling is nearest
+// neighbour, each column and row of the picture repeated a whole number of
+// times, the longer repeats spread evenly (each pixel takes the dot under its
+// centre). A whole multiple of 320x240 is taken instead where it still fills
+// at least 90% of that area, so that every dot is the same size. A sixel
+// picture keeps one band of six pixel rows free below it: terminals move the
+// cursor under the last band, which would scroll the screen.
 // Pure: bytes or cells out.
 #pragma once
 
@@ -33,27 +44,37 @@ struct Picture {
   const std::array<Rgb666, DAC_REGISTERS>* dac = nullptr;
 };
 
-// How big the picture is shown: cells it covers and, for sixel, dots.
+// Where the picture is shown, in the terminal's pixels from its top left corner.
 struct PicturePlacement {
-  int columns = 0;
-  int rows = 0;
-  int width = 0;  // dots
+  int x = 0;
+  int y = 0;
+  int width = 0;
   int height = 0;
+  // The cell (from 0) that holds the top left corner, and the corner within it.
+  int column = 0;
+  int row = 0;
+  int x_in_cell = 0;
+  int y_in_cell = 0;
+  // The first cell row (from 0) below the picture.
+  int row_below = 0;
+  friend bool operator==(const PicturePlacement&, const PicturePlacement&) = default;
 };
 
-// The biggest 4:3 picture in `columns` x `rows` cells of `cell_width` x
-// `cell_height` dots each, with whole multiples of 320 dots across when it is
-// at least that wide, and at most 2 times that.
-PicturePlacement place_picture(int columns, int rows, int cell_width, int cell_height);
+enum class PixelForm { sixel, kitty };
+
+// The picture's place in a terminal of `columns` x `rows` cells of
+// `cell_width` x `cell_height` pixels.
+PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_width, int cell_height);
 
 // The half-block picture filling the most of `columns` x `rows` cells in 4:3,
 // for cells `cell_aspect` times taller than wide (2 for most fonts).
 void half_block_frame(const Picture& picture, int columns, int rows, double cell_aspect, TextFrame& frame);
 
-void append_sixel(const Picture& picture, int width, int height, std::string& out);
+// The sixel picture, drawn from the cursor (the terminal's top left corner).
+void append_sixel(const Picture& picture, const PicturePlacement& place, std::string& out);
 
-// The picture shown over `columns` x `rows` cells from the cursor, which stays.
-void append_kitty(const Picture& picture, int columns, int rows, std::string& out);
+// The kitty picture, shown from the cursor (the placement's cell), which stays.
+void append_kitty(const Picture& picture, const PicturePlacement& place, std::string& out);
 // Deletes the picture's placement (APC G a=d,d=i,i=1 ST).
 void append_kitty_delete(std::string& out);
 

@@ -27,6 +27,8 @@ constexpr int REWRITE_GAP = 3;
 // The message row when the terminal is smaller than the screen: black on light grey.
 constexpr Rgb888 MESSAGE_FOREGROUND{0, 0, 0};
 constexpr Rgb888 MESSAGE_BACKGROUND{170, 170, 170};
+// Around the emulated screen.
+constexpr Rgb888 BORDER{0, 0, 0};
 
 // Codes that draw nothing: NUL, space, and FFh (a no-break space).
 constexpr bool is_blank(std::uint8_t code) {
@@ -112,20 +114,25 @@ std::uint32_t ScreenWriter::terminal_colour(Rgb888 colour) const {
 void ScreenWriter::choose_view(const TextFrame& frame) {
   frame_columns_ = frame.columns;
   frame_rows_ = frame.rows;
+  grid_columns_ = terminal_columns_;
+  grid_rows_ = terminal_rows_;
   showing_part_ = frame.columns > terminal_columns_ || frame.rows > terminal_rows_;
   if (!showing_part_) {
+    // The whole frame, centred.
     first_row_ = 0;
     first_column_ = 0;
     view_rows_ = frame.rows;
-    grid_columns_ = frame.columns;
-    grid_rows_ = frame.rows;
+    view_columns_ = frame.columns;
+    view_top_ = (terminal_rows_ - frame.rows) / 2;
+    view_left_ = (terminal_columns_ - frame.columns) / 2;
     return;
   }
   // The last line says that the terminal is smaller; the rest shows the part
   // of the frame that holds the cursor, moved only when the cursor leaves it.
   view_rows_ = std::min(frame.rows, terminal_rows_ - 1);
-  grid_columns_ = std::min(frame.columns, terminal_columns_);
-  grid_rows_ = view_rows_ + 1;
+  view_columns_ = std::min(frame.columns, terminal_columns_);
+  view_top_ = (terminal_rows_ - 1 - view_rows_) / 2;
+  view_left_ = (terminal_columns_ - view_columns_) / 2;
   const auto follow = [](int first, int shown, int total, int cursor) {
     first = std::clamp(first, 0, total - shown);
     if (cursor < first) first = cursor;
@@ -133,18 +140,21 @@ void ScreenWriter::choose_view(const TextFrame& frame) {
     return std::clamp(first, 0, total - shown);
   };
   first_row_ = follow(first_row_, view_rows_, frame.rows, frame.cursor_row);
-  first_column_ = follow(first_column_, grid_columns_, frame.columns, frame.cursor_column);
+  first_column_ = follow(first_column_, view_columns_, frame.columns, frame.cursor_column);
 }
 
 void ScreenWriter::compose(const TextFrame& frame) {
   choose_view(frame);
-  wanted_.resize(static_cast<std::size_t>(grid_columns_ * grid_rows_));
+  // Black around the frame, as the monitor's border was.
+  const std::uint32_t black = terminal_colour(BORDER);
+  wanted_.assign(static_cast<std::size_t>(grid_columns_ * grid_rows_), ShownCell{0x20, black, black});
   wanted_row_hash_.assign(static_cast<std::size_t>(grid_rows_), 0);
   for (int row = 0; row < view_rows_; ++row) {
-    std::uint64_t hash = 0;
-    for (int column = 0; column < grid_columns_; ++column) {
+    ShownCell* line =
+        wanted_.data() + static_cast<std::size_t>((view_top_ + row) * grid_columns_ + view_left_);
+    for (int column = 0; column < view_columns_; ++column) {
       const Cell& cell = frame.at(first_column_ + column, first_row_ + row);
-      ShownCell& shown = wanted_[static_cast<std::size_t>(row * grid_columns_ + column)];
+      ShownCell& shown = line[column];
       shown.background = terminal_colour(cell.background);
       shown.foreground = terminal_colour(cell.foreground);
       shown.code = cell.code;
@@ -153,9 +163,7 @@ void ScreenWriter::compose(const TextFrame& frame) {
         shown.code = 0x20;
         shown.foreground = shown.background;
       }
-      hash = mix(mix(mix(hash, shown.code), shown.foreground), shown.background);
     }
-    wanted_row_hash_[static_cast<std::size_t>(row)] = hash;
   }
   if (showing_part_) {
     char text[160];
@@ -165,13 +173,20 @@ void ScreenWriter::compose(const TextFrame& frame) {
     const std::string_view message(text);
     const std::uint32_t foreground = terminal_colour(MESSAGE_FOREGROUND);
     const std::uint32_t background = terminal_colour(MESSAGE_BACKGROUND);
+    ShownCell* line = wanted_.data() + static_cast<std::size_t>((grid_rows_ - 1) * grid_columns_);
     for (int column = 0; column < grid_columns_; ++column) {
       const auto at = static_cast<std::size_t>(column);
       const auto code = static_cast<std::uint8_t>(at < message.size() ? message[at] : ' ');
-      wanted_[static_cast<std::size_t>(view_rows_ * grid_columns_ + column)] =
-          ShownCell{code, code == ' ' ? background : foreground, background};
+      line[column] = ShownCell{code, code == ' ' ? background : foreground, background};
     }
-    wanted_row_hash_[static_cast<std::size_t>(view_rows_)] = ~std::uint64_t{0};
+  }
+  for (int row = 0; row < grid_rows_; ++row) {
+    std::uint64_t hash = 0;
+    const ShownCell* line = wanted_.data() + static_cast<std::size_t>(row * grid_columns_);
+    for (int column = 0; column < grid_columns_; ++column) {
+      hash = mix(mix(mix(hash, line[column].code), line[column].foreground), line[column].background);
+    }
+    wanted_row_hash_[static_cast<std::size_t>(row)] = hash;
   }
 }
 
@@ -179,10 +194,11 @@ void ScreenWriter::compose(const TextFrame& frame) {
 // when scrolling the terminal by that much saves rewriting rows; else 0.
 int ScreenWriter::scroll_distance() const {
   const int rows = view_rows_;
+  const auto wanted = [this](int row) { return wanted_row_hash_[static_cast<std::size_t>(view_top_ + row)]; };
+  const auto shown = [this](int row) { return shown_row_hash_[static_cast<std::size_t>(view_top_ + row)]; };
   int unmoved = 0;
   for (int row = 0; row < rows; ++row) {
-    if (wanted_row_hash_[static_cast<std::size_t>(row)] == shown_row_hash_[static_cast<std::size_t>(row)])
-      ++unmoved;
+    if (wanted(row) == shown(row)) ++unmoved;
   }
   if (unmoved == rows) return 0;
   int best_distance = 0;
@@ -190,10 +206,7 @@ int ScreenWriter::scroll_distance() const {
   for (int distance = 1; distance < rows - best_kept; ++distance) {
     int kept = 0;
     for (int row = 0; row + distance < rows; ++row) {
-      if (wanted_row_hash_[static_cast<std::size_t>(row)] ==
-          shown_row_hash_[static_cast<std::size_t>(row + distance)]) {
-        ++kept;
-      }
+      if (wanted(row) == shown(row + distance)) ++kept;
     }
     if (kept > best_kept) {
       best_kept = kept;
@@ -203,36 +216,43 @@ int ScreenWriter::scroll_distance() const {
   return best_distance;
 }
 
-// Moves rows 1..view up by `distance` rows: the default colours first, so the
-// rows the terminal brings in at the bottom are plain, then
+// Moves the rows in view up by `distance` rows: the default colours first, so
+// the rows the terminal brings in at the bottom are plain, then
 //   CSI top ; bottom r   scroll region (DECSTBM), when the view is not the whole terminal
-//   CSI H                to its first row
+//   CSI top H            to its first row
 //   CSI Pn M             delete lines (DL): the rows below move up
 //   CSI r                the whole terminal again
+// The black margins beside the view move with it, and stay black.
 void ScreenWriter::scroll_up(int distance, std::string& out) {
   out += "\x1b[0m";
   current_foreground_ = DEFAULT_COLOUR;
   current_background_ = DEFAULT_COLOUR;
   const bool region = view_rows_ < terminal_rows_;
-  if (region) append_csi(out, 1, static_cast<unsigned>(view_rows_), 'r');
-  out += "\x1b[H";
+  if (region)
+    append_csi(out, static_cast<unsigned>(view_top_ + 1), static_cast<unsigned>(view_top_ + view_rows_), 'r');
+  if (view_top_ == 0) {
+    out += "\x1b[H";
+  } else {
+    append_csi(out, static_cast<unsigned>(view_top_ + 1), 'H');
+  }
   append_csi(out, static_cast<unsigned>(distance), 'M');
   if (region) out += "\x1b[r";
-  cursor_row_ = 0;
+  cursor_row_ = region ? 0 : view_top_;  // DECSTBM homes the cursor
   cursor_column_ = 0;
 
   const auto columns = static_cast<std::size_t>(grid_columns_);
+  const auto top = static_cast<std::size_t>(view_top_) * columns;
   const auto kept_rows = static_cast<std::size_t>(view_rows_ - distance);
   const auto shift = static_cast<std::size_t>(distance) * columns;
-  std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(shift),
-            shown_.begin() + static_cast<std::ptrdiff_t>(shift + kept_rows * columns), shown_.begin());
-  std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(kept_rows * columns),
-            shown_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(view_rows_) * columns),
+  const auto begin = shown_.begin() + static_cast<std::ptrdiff_t>(top);
+  std::copy(begin + static_cast<std::ptrdiff_t>(shift),
+            begin + static_cast<std::ptrdiff_t>(shift + kept_rows * columns), begin);
+  std::fill(begin + static_cast<std::ptrdiff_t>(kept_rows * columns),
+            begin + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(view_rows_) * columns),
             ShownCell{UNKNOWN, UNKNOWN, UNKNOWN});
-  std::copy(shown_row_hash_.begin() + distance, shown_row_hash_.begin() + view_rows_,
-            shown_row_hash_.begin());
-  std::fill(shown_row_hash_.begin() + static_cast<std::ptrdiff_t>(kept_rows),
-            shown_row_hash_.begin() + view_rows_, std::uint64_t{0});
+  const auto hashes = shown_row_hash_.begin() + view_top_;
+  std::copy(hashes + distance, hashes + view_rows_, hashes);
+  std::fill(hashes + static_cast<std::ptrdiff_t>(kept_rows), hashes + view_rows_, std::uint64_t{0});
 }
 
 // The shortest way there: CSI Pn C (forward) on the same row, else CSI row ; column H.
@@ -346,15 +366,16 @@ void ScreenWriter::write_changed_cells(std::string& out) {
 void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
   const int row = frame.cursor_row - first_row_;
   const int column = frame.cursor_column - first_column_;
-  const bool in_view = row >= 0 && row < view_rows_ && column >= 0 && column < grid_columns_;
-  cursor_place_ = in_view ? TerminalPlace{row + 1, column + 1} : TerminalPlace{grid_rows_ + 1, 1};
-  shown_rows_ = grid_rows_;
+  const bool in_view = row >= 0 && row < view_rows_ && column >= 0 && column < view_columns_;
+  cursor_place_ = in_view ? TerminalPlace{view_top_ + row + 1, view_left_ + column + 1}
+                          : TerminalPlace{std::min(view_top_ + view_rows_ + 1, terminal_rows_), 1};
+  shown_rows_ = view_top_ + view_rows_;
   if (frame.cursor == CursorForm::hidden || !in_view) {
     if (cursor_shown_) out += "\x1b[?25l";
     cursor_shown_ = false;
     return;
   }
-  move_to(row, column, out);
+  move_to(view_top_ + row, view_left_ + column, out);
   if (cursor_form_sent_ != frame.cursor) {
     out += frame.cursor == CursorForm::block ? "\x1b[1 q" : "\x1b[3 q";
     cursor_form_sent_ = frame.cursor;
@@ -363,10 +384,27 @@ void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
   cursor_shown_ = true;
 }
 
+// CSI 0 m, the black background, CSI H, CSI 2 J: the whole screen erased in
+// black (terminals erase in the current background).
+void ScreenWriter::append_black_screen(std::string& out) {
+  out += "\x1b[0m\x1b[";
+  append_colour(false, terminal_colour(BORDER), out);
+  out += "m\x1b[H\x1b[2J";
+  current_foreground_ = DEFAULT_COLOUR;
+  current_background_ = terminal_colour(BORDER);
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+}
+
 void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
-  const int old_columns = grid_columns_;
-  const int old_rows = grid_rows_;
+  // When the part in view moves, or the frame moves in the terminal (a new
+  // size), everything is drawn again.
+  const std::array<int, 6> old_view{first_row_, first_column_, view_top_,
+                                    view_left_, view_rows_,    view_columns_};
   compose(frame);
+  if (old_view !=
+      std::array<int, 6>{first_row_, first_column_, view_top_, view_left_, view_rows_, view_columns_})
+    screen_known_ = false;
   const std::size_t start = out.size();
   out += "\x1b[?2026h";
   const std::size_t opened = out.size();
@@ -374,22 +412,21 @@ void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
   if (cursor_was_shown) out += "\x1b[?25l";  // taken back below when nothing is drawn
   const std::size_t body = out.size();
 
-  if (!screen_known_ || old_columns != grid_columns_ || old_rows != grid_rows_) {
-    // Ask once for a terminal big enough (CSI 8 ; rows ; columns t); many ignore it.
-    if (showing_part_ && !asked_to_grow_) {
-      out += "\x1b[8;";
-      append_number(out, static_cast<unsigned>(std::max(frame.rows, terminal_rows_)));
-      out += ';';
-      append_number(out, static_cast<unsigned>(std::max(frame.columns, terminal_columns_)));
-      out += 't';
-      asked_to_grow_ = true;
-    }
-    // CSI 0 m, CSI H, CSI 2 J: default colours, home, the whole screen erased.
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    current_foreground_ = DEFAULT_COLOUR;
-    current_background_ = DEFAULT_COLOUR;
-    cursor_row_ = 0;
-    cursor_column_ = 0;
+  // Ask once for each size of the screen for a terminal big enough
+  // (CSI 8 ; rows ; columns t); many ignore it.
+  if (showing_part_ && (frame.columns != asked_columns_ || frame.rows != asked_rows_)) {
+    out += "\x1b[8;";
+    append_number(out, static_cast<unsigned>(std::max(frame.rows, terminal_rows_)));
+    out += ';';
+    append_number(out, static_cast<unsigned>(std::max(frame.columns, terminal_columns_)));
+    out += 't';
+    asked_columns_ = frame.columns;
+    asked_rows_ = frame.rows;
+  }
+  if (!screen_known_ || shown_.size() != wanted_.size()) {
+    // Erased in black, but written again all the same: not every terminal
+    // erases in the background colour.
+    append_black_screen(out);
     shown_.assign(wanted_.size(), ShownCell{UNKNOWN, UNKNOWN, UNKNOWN});
     shown_row_hash_.assign(static_cast<std::size_t>(grid_rows_), 0);
     screen_known_ = true;

@@ -8,8 +8,12 @@
 // what the scroll did not bring. Each frame is wrapped in synchronized output
 // (DEC private mode 2026), so a terminal that has it never shows half a frame.
 //
-// A terminal smaller than the frame shows the rows and columns around the
-// emulated cursor; its last line then says that it is smaller than the screen.
+// The frame is centred in the terminal, everything around it black, as the
+// monitor's border was. A terminal smaller than the frame shows the rows and
+// columns around the emulated cursor; its last line then says that it is
+// smaller than the screen.
+// The terminal is asked to grow once for each size of frame that does not fit.
+// When the part shown moves, everything is drawn again, the line included.
 // Autowrap is off while the writer draws (terminal_modes.h), so nothing wraps.
 //
 // Pure: no terminal is touched, the bytes are appended to a string.
@@ -88,6 +92,12 @@ class ScreenWriter {
   [[nodiscard]] bool showing_part() const { return showing_part_; }
   [[nodiscard]] int first_row_shown() const { return first_row_; }
   [[nodiscard]] int first_column_shown() const { return first_column_; }
+  // The terminal row (from 1) of the line that says so; 0 when there is none.
+  [[nodiscard]] int message_row() const { return showing_part_ ? grid_rows_ : 0; }
+
+  // Appends the bytes that erase the whole terminal in black (before a
+  // picture); the writer's state follows them, and forget() is still needed.
+  void append_black_screen(std::string& out);
 
  private:
   // A cell as the terminal was given it: code and colours in the form sent.
@@ -113,13 +123,19 @@ class ScreenWriter {
   int terminal_columns_ = 80;
   int terminal_rows_ = 24;
   bool screen_known_ = false;  // the terminal holds what shown_ says
-  bool asked_to_grow_ = false;
+  int asked_columns_ = 0;      // the frame's size when the terminal was last asked to grow
+  int asked_rows_ = 0;
 
-  // What the terminal shows (shown_) and what it should show (wanted_): the
-  // part of the frame in view plus, when the frame does not fit, a message row.
+  // What the terminal shows (shown_) and what it should show (wanted_), the
+  // whole terminal: the part of the frame in view, centred, black around it
+  // and, when the frame does not fit, a message row at the bottom.
   int grid_columns_ = 0;
   int grid_rows_ = 0;
-  int view_rows_ = 0;  // rows of the grid that show the frame
+  // The rows and columns of the grid that show the frame, from these (from 0).
+  int view_rows_ = 0;
+  int view_columns_ = 0;
+  int view_top_ = 0;
+  int view_left_ = 0;
   std::vector<ShownCell> shown_;
   std::vector<ShownCell> wanted_;
   std::vector<std::uint64_t> shown_row_hash_;

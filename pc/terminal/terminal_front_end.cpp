@@ -9,9 +9,9 @@
 // Frames: at most one every 16 ms in text (and half blocks), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
 // machine and sent only where it differs from the last one. The screen is
-// drawn in the terminal's normal screen from the top left, so the last
-// emulated screen stays in place when the program ends; the shell's lines
-// before it are scrolled up into the terminal's history at start.
+// drawn in the terminal's normal screen, centred, black all around it, so the
+// last emulated screen stays in place when the program ends; the shell's
+// lines before it are scrolled up into the terminal's history at start.
 #include <poll.h>
 #include <unistd.h>
 
@@ -104,8 +104,11 @@ class TerminalFrontEnd final : public FrontEnd {
   bool gather_input(Machine& machine, Clock::time_point now);
   void present(const Machine& machine, Clock::time_point now);
   void draw_picture(const Machine& machine, std::string& out);
+  void append_graphics(std::string_view sequences, std::string& out) const;
   void follow_terminal_size();
   [[nodiscard]] terminal::TerminalPlace host_cursor_place() const;
+  // The row of the line that says the terminal is smaller; 0 when none is shown.
+  [[nodiscard]] int message_row() const { return in_picture_ ? 0 : writer_.message_row(); }
 
   std::unique_ptr<terminal::TerminalModes> modes_;
   terminal::ScreenWriter writer_;
@@ -149,8 +152,9 @@ void TerminalFrontEnd::follow_terminal_size() {
     cell_width_ = answers_.cell_width;
     cell_height_ = answers_.cell_height;
   }
-  // A line is kept free below a picture, so drawing it never scrolls the terminal.
-  placement_ = terminal::place_picture(size_.columns, std::max(size_.rows - 1, 1), cell_width_, cell_height_);
+  placement_ = terminal::place_picture(
+      form_ == GraphicsForm::sixel ? terminal::PixelForm::sixel : terminal::PixelForm::kitty, size_.columns,
+      size_.rows, cell_width_, cell_height_);
   picture_shown_ = false;
   frame_waiting_ = true;
 }
@@ -213,11 +217,27 @@ terminal::TerminalPlace TerminalFrontEnd::host_cursor_place() const {
   // In text the emulated cursor's place; below the picture in mode 13h.
   terminal::TerminalPlace place = writer_.cursor_place();
   if (in_picture_) {
-    place = {form_ == GraphicsForm::blocks ? writer_.rows_used() + 1 : placement_.rows + 1, 1};
+    place = {form_ == GraphicsForm::blocks ? writer_.rows_used() + 1 : placement_.row_below + 1, 1};
   }
   place.row = std::clamp(place.row, 1, size_.rows);
   place.column = std::clamp(place.column, 1, size_.columns);
   return place;
+}
+
+// Sixel and kitty sequences, each wrapped by itself for tmux's passthrough
+// when needed (kitty's chunks are separate sequences): tmux never sees them
+// bare, which it would take for a title.
+void TerminalFrontEnd::append_graphics(std::string_view sequences, std::string& out) const {
+  if (!passthrough_) {
+    out += sequences;
+    return;
+  }
+  for (std::size_t at = 0; at < sequences.size();) {
+    const std::size_t terminator = sequences.find("\x1b\\", at);
+    const std::size_t end = terminator == std::string_view::npos ? sequences.size() : terminator + 2;
+    terminal::append_tmux_passthrough(sequences.substr(at, end - at), out);
+    at = end;
+  }
 }
 
 void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
@@ -231,32 +251,24 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
 
   out += "\x1b[?2026h";
   if (!picture_shown_) {
-    // From text: default colours, cursor hidden, the screen erased.
-    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    // From text: cursor hidden, the screen erased in black, the picture's border.
+    out += "\x1b[?25l";
+    writer_.append_black_screen(out);
     writer_.forget();
   }
-  out += "\x1b[H";
   std::string sequence;
   if (form_ == GraphicsForm::sixel) {
-    terminal::append_sixel(picture, placement_.width, placement_.height, sequence);
-    if (passthrough_) {
-      terminal::append_tmux_passthrough(sequence, out);
-    } else {
-      out += sequence;
-    }
+    // From the top left corner; CSI ? 8452 h leaves the cursor beside the
+    // picture rather than under it, where it might scroll the screen.
+    out += "\x1b[H";
+    sequence = "\x1b[?8452h";
+    terminal::append_sixel(picture, placement_, sequence);
+    sequence += "\x1b[?8452l";
   } else {
-    // Kitty's chunks are separate sequences, each wrapped by itself for tmux.
-    terminal::append_kitty(picture, placement_.columns, placement_.rows, sequence);
-    if (passthrough_) {
-      for (std::size_t at = 0; at < sequence.size();) {
-        const std::size_t end = sequence.find("\x1b\\", at) + 2;
-        terminal::append_tmux_passthrough(std::string_view(sequence).substr(at, end - at), out);
-        at = end;
-      }
-    } else {
-      out += sequence;
-    }
+    out += "\x1b[" + std::to_string(placement_.row + 1) + ";" + std::to_string(placement_.column + 1) + "H";
+    terminal::append_kitty(picture, placement_, sequence);
   }
+  append_graphics(sequence, out);
   out += "\x1b[?2026l";
   picture_shown_ = true;
 }
@@ -266,7 +278,9 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
   out_.clear();
   const bool picture = !in_text_mode(machine);
   if (!picture && in_picture_ && picture_shown_ && form_ == GraphicsForm::kitty) {
-    terminal::append_kitty_delete(out_);
+    std::string sequence;
+    terminal::append_kitty_delete(sequence);
+    append_graphics(sequence, out_);
   }
   if (!picture || form_ == GraphicsForm::blocks) {
     if (picture) {
@@ -292,7 +306,7 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
   if (!out_.empty()) {
     terminal::write_all(modes_->fd(), out_);
     const terminal::TerminalPlace place = host_cursor_place();
-    modes_->set_reset(terminal::reset_bytes(place.row, place.column));
+    modes_->set_reset(terminal::reset_bytes(place.row, place.column, message_row()));
   }
 }
 
@@ -335,7 +349,7 @@ void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline, int watch
 void TerminalFrontEnd::leave(const Machine& machine, int) {
   present(machine, Clock::now());
   const terminal::TerminalPlace place = host_cursor_place();
-  modes_->give_back(terminal::reset_bytes(place.row, place.column));
+  modes_->give_back(terminal::reset_bytes(place.row, place.column, message_row()));
 }
 
 Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::TerminalModes> modes) {
@@ -348,7 +362,9 @@ Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::Termi
   terminal::AnswerReader reader;
   const terminal::TmuxFacts tmux = terminal::ask_tmux(TMUX_QUERY_MS);
   if (settings.terminal_graphics == TerminalGraphics::automatic) {
-    terminal::ask_terminal(modes->fd(), terminal::graphics_query(), time_left(), reader);
+    terminal::ask_terminal(modes->fd(),
+                           terminal::graphics_query(terminal::may_ask_kitty(tmux, host_environment)),
+                           time_left(), reader);
   }
   setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), tmux);
   if (setup.form == GraphicsForm::sixel && !terminal::needs_passthrough(setup.form, reader.answers(), tmux)) {

@@ -35,6 +35,18 @@ char reset_buffers[2][RESET_CAPACITY];
 volatile std::sig_atomic_t reset_lengths[2] = {0, 0};
 volatile std::sig_atomic_t reset_index = 0;
 
+// The special characters that do nothing while the program runs.
+constexpr int SPECIAL_CHARACTERS_OFF[] = {
+    VINTR,   VQUIT, VLNEXT, VDISCARD, VSTART, VSTOP, VWERASE, VREPRINT, VKILL, VERASE, VEOF, VEOL, VEOL2,
+#ifdef VDSUSP
+    VDSUSP,
+#endif
+#ifdef VSTATUS
+    VSTATUS,
+#endif
+};
+
+// The signals that end the process with the terminal reset from the handler.
 // SIGTERM and SIGHUP are not among them: the run ends for them through its
 // own way out, which gives the terminal back (watch_host_signals in power_on.h).
 constexpr std::array<int, 11> ENDING_SIGNALS{SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL, SIGABRT,
@@ -167,9 +179,15 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-std::string reset_bytes(int row, int column) {
-  std::string bytes =
-      "\x18\x1b\\\x1b[?2026l\x1b[0m\x1b[r\x1b[0 q\x1b[?7h\x1b[?1l\x1b>"
+std::string reset_bytes(int row, int column, int erase_row) {
+  std::string bytes = "\x18\x1b\\\x1b[?2026l\x1b[0m\x1b[r";
+  if (erase_row > 0) {
+    bytes += "\x1b[";
+    bytes += std::to_string(erase_row);
+    bytes += "H\x1b[2K";
+  }
+  bytes +=
+      "\x1b[0 q\x1b[?7h\x1b[?1l\x1b>\x1b[?8452l"
       "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?25h\x1b[";
   bytes += std::to_string(row);
   bytes += ';';
@@ -221,7 +239,13 @@ void TerminalModes::take_keys() {
   raw_modes.c_iflag &=
       ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | INPCK);
   raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  raw_modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  // Only Ctrl+Z (VSUSP) keeps its signal; Ctrl+C comes as a byte and is
+  // Ctrl-Break. Every other special character is a key of the program, so
+  // Ctrl+Backslash (VQUIT) is the PC's 2B1Ch, not a quit. Line editing, literal
+  // next (VLNEXT), discard (VDISCARD) and flow control (VSTART, VSTOP) are off
+  // with ICANON, IEXTEN and IXON; they are disabled too, for systems that look
+  // at them anyway.
+  for (const int special : SPECIAL_CHARACTERS_OFF) raw_modes.c_cc[special] = _POSIX_VDISABLE;
   raw_modes.c_cc[VMIN] = 1;
   raw_modes.c_cc[VTIME] = 0;
   modes_taken = true;

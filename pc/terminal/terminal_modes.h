@@ -3,8 +3,9 @@
 // Taking the terminal pushes one undo for every change onto a stack; giving it
 // back runs them in reverse, so nothing is forgotten:
 //   termios      no line mode, no echo, no CR->NL and no XON/XOFF, so every key
-//                comes as typed; ISIG stays with Ctrl+C (VINTR) off, so Ctrl+C
-//                is a byte (Ctrl-Break) while Ctrl+Z and Ctrl+\ keep their signals
+//                comes as typed; ISIG stays for Ctrl+Z (VSUSP) alone: every other
+//                special character is off, so Ctrl+C is a byte (Ctrl-Break) and
+//                Ctrl+\, Ctrl+V, Ctrl+O, Ctrl+Q, Ctrl+S... reach the program
 //   signals      SIGINT (kill -INT: Ctrl-Break), SIGWINCH (resize), SIGTSTP (Ctrl+Z:
 //                restore, stop), SIGCONT (in the foreground again: take again
 //                and redraw), SIGQUIT (Ctrl+\\) and the crash signals (restore,
@@ -90,12 +91,15 @@ class TerminalModes {
 //   CSI ? 2026 l      synchronized output off
 //   CSI 0 m           default colours
 //   CSI r             scroll region the whole screen
+//   CSI row H, CSI 2 K   the row `erase_row` erased, when not 0: the line
+//                     that says the terminal is smaller belongs to the program
 //   CSI 0 SP q        the terminal's own cursor shape
 //   CSI ? 7 h         autowrap on
 //   CSI ? 1 l, ESC >  normal cursor and keypad keys
+//   CSI ? 8452 l      the cursor under a sixel picture again (set while one is drawn)
 //   CSI ? 1000 l, ?1002 l, ?1003 l, ?1006 l   no mouse reports
 //   CSI ? 25 h        cursor shown
 // then CSI row ; column H, the host cursor where the emulated cursor was.
-std::string reset_bytes(int row, int column);
+std::string reset_bytes(int row, int column, int erase_row = 0);
 
 }  // namespace pc::terminal

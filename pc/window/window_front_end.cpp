@@ -164,6 +164,7 @@ class WindowFrontEnd final : public FrontEnd {
   Clock::time_point next_blink_change(Clock::time_point now) const;
   void frame_if_due(const Machine& machine, Clock::time_point now);
   bool dismisses(const SDL_Event& event, const Machine& machine);
+  bool closes_window(const SDL_Event& event);
   void draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change);
   bool prepare_surface();
   [[nodiscard]] window::Rect changed_dots(const RgbImage& image) const;
@@ -278,7 +279,12 @@ void WindowFrontEnd::look_at_clock(Machine& machine) {
   if (since < CLOCK_LOOK_INTERVAL / 2) {
     turns_per_look_ = std::min(turns_per_look_ * 2, MAXIMUM_TURNS_PER_LOOK);
   } else if (since > CLOCK_LOOK_INTERVAL * 2) {
-    turns_per_look_ = std::max(turns_per_look_ / 2, 1);
+    // The calls came slower than the count assumed: scale it to their pace at
+    // once, so that a slow stretch of the program cannot keep frames, input and
+    // a lost display unseen for seconds while the count halves look by look.
+    const auto scaled = static_cast<long long>(turns_per_look_) * CLOCK_LOOK_INTERVAL.count() /
+                        std::chrono::duration_cast<microseconds>(since).count();
+    turns_per_look_ = static_cast<int>(std::max(scaled, 1LL));
   }
   turns_until_look_ = turns_per_look_;
   last_look_ = now;
@@ -376,18 +382,11 @@ void WindowFrontEnd::stay_on_last_screen(const Machine& machine) {
 bool WindowFrontEnd::dismisses(const SDL_Event& event, const Machine& machine) {
   switch (event.type) {
     case SDL_QUIT:
-      if (window::wayland_connection_broken(window_)) window::stop_for_lost_display();
-      return true;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        surface_stale_ = true;
-        snapshot_.forget();
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         next_frame_ = Clock::now();
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        needs_present_ = true;
       }
-      return false;
+      return closes_window(event);
     case SDL_KEYDOWN: {
       if (event.key.repeat != 0) return false;
       using Kind = window::KeyPress::Kind;
@@ -426,20 +425,30 @@ void WindowFrontEnd::gather_input(Machine& machine) {
   }
 }
 
+// The window's own events, while the program runs and at its last screen:
+// true when the window is being closed. A quit that comes because the
+// Wayland compositor has gone ends the run there as a lost display.
+bool WindowFrontEnd::closes_window(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    if (window::wayland_connection_broken(window_)) window::stop_for_lost_display();
+    return true;
+  }
+  if (event.type != SDL_WINDOWEVENT) return false;
+  if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+  if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    surface_stale_ = true;
+    snapshot_.forget();
+  } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+    needs_present_ = true;
+  }
+  return false;
+}
+
 void WindowFrontEnd::handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      if (window::wayland_connection_broken(window_)) window::stop_for_lost_display();
-      host_ending(EXIT_WINDOW_CLOSED, "");
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        host_ending(EXIT_WINDOW_CLOSED, "");
-      } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        surface_stale_ = true;
-        snapshot_.forget();
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        needs_present_ = true;
-      }
+      if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
       break;
     case SDL_KEYDOWN:
       handle_key(machine, event.key);

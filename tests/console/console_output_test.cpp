@@ -14,7 +14,7 @@ namespace {
 class ConsoleOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::machine() = pc::Machine{};
+    pc::reset_machine_for_test();
     pc::bios_power_on_video(0x03, 0x1F);
     console_start();
   }
@@ -107,7 +107,7 @@ TEST_F(ConsoleOutput, ClearWindowAndTextModesUseTheStartUpAttribute) {
 }
 
 TEST_F(ConsoleOutput, BlinkIsClearedFromTheStartUpAttribute) {
-  pc::machine() = pc::Machine{};
+  pc::reset_machine_for_test();
   pc::bios_power_on_video(0x03, 0x9E);
   console_start();
   put_char('a');

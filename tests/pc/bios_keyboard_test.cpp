@@ -15,7 +15,7 @@ namespace {
 class Keyboard : public ::testing::Test {
  protected:
   void start(const std::string& script) {
-    machine() = Machine{};
+    reset_machine_for_test();
     Settings settings;
     settings.clock = ClockChoice::virtual_clock;
     std::string error;
@@ -25,7 +25,7 @@ class Keyboard : public ::testing::Test {
     install_settings(settings);
     start_machine_clock();
     key_feeder_start(settings.keys);
-    key_feeder_release(machine());
+    key_feeder_release();
   }
 };
 

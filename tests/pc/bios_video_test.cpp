@@ -12,7 +12,7 @@ namespace {
 
 class BiosVideo : public ::testing::Test {
  protected:
-  void SetUp() override { machine() = Machine{}; }
+  void SetUp() override { reset_machine_for_test(); }
   Machine& m = machine();
 
   std::uint8_t character_at(int column, int row) { return m.text_memory[2 * (row * m.columns + column)]; }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine() = Machine{};
+    reset_machine_for_test();
     directory = fs::temp_directory_path() / ("dos_files_" + std::to_string(::getpid()));
     fs::create_directories(directory);
     std::ofstream(directory / "seven.bin", std::ios::binary) << "1234567";

@@ -201,20 +201,46 @@ TEST(HostFaults, AReadThatWaitsGathersWhatTheWriterSends) {
   EXPECT_NE(std::find(events.begin(), events.end(), "file-read 65000 38780 0"), events.end());
 }
 
+// Started without a standard input: the empty path reads it as it would read
+// /dev/null (nothing, no error), not from the machine's own trace file or
+// signal pipe, which would otherwise take its number.
+TEST(HostFaults, AClosedStandardInputReadsAsAnEmptyOne) {
+  for (const bool traced : {true, false}) {
+    SCOPED_TRACE(traced ? "with a trace" : "without a trace");
+    ProgramOptions options;
+    options.standard_input_closed = true;
+    options.trace = traced;
+    options.environment["PC_KEYS"] = "{enter}";
+    const ProgramRun run = test_support::run_program("viewer", options);
+    // The picture shown, nothing to end it.
+    EXPECT_EQ(run.exit_code, 124) << run.standard_error << run.standard_output;
+    EXPECT_EQ(run.standard_output, "");
+    if (traced) {
+      const std::vector<std::string> events = events_of(run);
+      EXPECT_NE(std::find(events.begin(), events.end(), "file-read 65000 0 0"), events.end());
+    }
+  }
+}
+
 // --- the host's own endings ------------------------------------------------------
 
-// SIGTERM and SIGHUP end the run at once, through its own way out: the
+// SIGTERM, SIGHUP and SIGINT (Ctrl+C in the shell of a run without a
+// terminal front end) end the run at once, through its own way out: the
 // trace's "exit 128+N", the dump, one line on standard error.
 TEST(HostFaults, SignalsEndTheRunAtOnceWithTheDumpWritten) {
   struct Case {
     const char* what;
     int signal;
     bool in_read;  // else in the introduction's first pause, on the real clock
+    const char* line;
   };
-  for (const Case& c : std::vector<Case>{{"SIGTERM during a pause", SIGTERM, false},
-                                         {"SIGHUP during a pause", SIGHUP, false},
-                                         {"SIGTERM during a read that waits", SIGTERM, true},
-                                         {"SIGHUP during a read that waits", SIGHUP, true}}) {
+  for (const Case& c :
+       std::vector<Case>{{"SIGTERM during a pause", SIGTERM, false, "SIGTERM"},
+                         {"SIGHUP during a pause", SIGHUP, false, "SIGHUP (hang-up)"},
+                         {"SIGINT during a pause", SIGINT, false, "SIGINT"},
+                         {"SIGTERM during a read that waits", SIGTERM, true, "SIGTERM"},
+                         {"SIGHUP during a read that waits", SIGHUP, true, "SIGHUP (hang-up)"},
+                         {"SIGINT during a read that waits", SIGINT, true, "SIGINT"}}) {
     SCOPED_TRACE(c.what);
     Fifo fifo;
     ProgramOptions options;
@@ -238,8 +264,7 @@ TEST(HostFaults, SignalsEndTheRunAtOnceWithTheDumpWritten) {
 
     const int status = 128 + c.signal;
     EXPECT_EQ(run.exit_code, status);
-    EXPECT_EQ(run.standard_error, std::string("viewer: ended by ") +
-                                      (c.signal == SIGTERM ? "SIGTERM" : "SIGHUP (hang-up)") + "\n");
+    EXPECT_EQ(run.standard_error, std::string("viewer: ended by ") + c.line + "\n");
     EXPECT_EQ(last_trace_event(run), "exit " + std::to_string(status));
     const std::string state = run.state_json();
     EXPECT_EQ(json_value(state, "exit_code"), std::to_string(status));

@@ -68,8 +68,8 @@ TEST(Recording, AFileThatCannotBeWrittenIsNamedAndTheRunExits74) {
   options.trace = false;
   const auto run = run_program("viewer", options);
   EXPECT_EQ(run.exit_code, 74);
-  EXPECT_EQ(run.standard_error,
-            "viewer: PC_RECORD: could not write \"" + full + "\": No space left on device\n");
+  // Named as the trace and the dump name theirs ("PC_TRACE: could not write PATH: REASON").
+  EXPECT_EQ(run.standard_error, "viewer: PC_RECORD: could not write " + full + ": No space left on device\n");
   // The program's own end is still what the dump says.
   EXPECT_EQ(test_support::json_value(run.state_json(), "exit_code"), "255");
 }

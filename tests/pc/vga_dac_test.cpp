@@ -9,7 +9,7 @@ namespace pc {
 namespace {
 
 TEST(VgaDac, WritesKeepSixBitsAndMoveToTheNextRegister) {
-  machine() = Machine{};
+  reset_machine_for_test();
   port_out(DAC_WRITE_INDEX_PORT, 255);
   for (std::uint8_t value : {0xFF, 0x40, 0x3F, 1, 2, 3}) port_out(DAC_DATA_PORT, value);
   EXPECT_EQ(machine().dac[255], (Rgb666{63, 0, 63}));
@@ -17,7 +17,7 @@ TEST(VgaDac, WritesKeepSixBitsAndMoveToTheNextRegister) {
 }
 
 TEST(VgaDac, AllSixtyFourLevelsReadBackAsWritten) {
-  machine() = Machine{};
+  reset_machine_for_test();
   for (int level = 0; level < 64; ++level) {
     port_out(DAC_WRITE_INDEX_PORT, static_cast<std::uint8_t>(level));
     for (int component = 0; component < 3; ++component)
@@ -30,7 +30,7 @@ TEST(VgaDac, AllSixtyFourLevelsReadBackAsWritten) {
 }
 
 TEST(VgaDac, AnIndexWriteRestartsTheComponentSequence) {
-  machine() = Machine{};
+  reset_machine_for_test();
   machine().dac[7] = {10, 20, 30};
   port_out(DAC_READ_INDEX_PORT, 7);
   EXPECT_EQ(port_in(DAC_DATA_PORT), 10);

@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +19,6 @@ namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -46,6 +40,13 @@ std::string ProgramRun::state_json() const {
 }
 std::vector<std::string> ProgramRun::trace_lines() const {
   return split_lines(read_whole(trace_file));
+}
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
 }
 
 std::string built_program(const std::string& name) {
@@ -88,7 +89,11 @@ StartedProgram start_program(const std::string& name, const ProgramOptions& opti
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const std::string input = options.standard_input_file.empty() ? "/dev/null" : options.standard_input_file;
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  if (options.standard_input_closed) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  }
   if (options.standard_output_closed) {
     posix_spawn_file_actions_adddup2(&actions, output_pipe[1], 1);
   } else {
@@ -99,8 +104,18 @@ StartedProgram start_program(const std::string& name, const ProgramOptions& opti
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string program = built_program(name);
   char* argv[] = {program.data(), nullptr};
+  // The program starts with the host's ending signals at their defaults, as
+  // from a shell's foreground, whatever the test runner was started with.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, number);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (options.standard_output_closed) {
     ::close(output_pipe[0]);  // the reader goes before the program writes

@@ -27,6 +27,7 @@ struct ProgramRun {
 struct ProgramOptions {
   std::map<std::string, std::string> environment;  // added to PC_DISPLAY=none PC_CLOCK=virtual
   std::string standard_input_file;                 // empty: /dev/null
+  bool standard_input_closed = false;              // started without one (`<&-`)
   std::string standard_output_file;                // empty: a file of the run's own
   bool standard_output_closed = false;             // a pipe whose reader has gone
   bool trace = true;
@@ -40,6 +41,9 @@ struct StartedProgram {
   std::string standard_output_path;
   std::string standard_error_path;
 };
+
+// A whole file's bytes ("" when it cannot be read).
+std::string read_whole(const std::string& path);
 
 // The path of a built program ("viewer", "automaton").
 std::string built_program(const std::string& name);

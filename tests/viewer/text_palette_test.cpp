@@ -49,6 +49,7 @@ Dac text_mode_dac() {
 class TextPalette : public testing::Test {
  protected:
   void SetUp() override {
+    pc::reset_machine_for_test();
     pc::Settings settings;
     settings.clock = pc::ClockChoice::virtual_clock;
     pc::install_settings(settings);

@@ -70,15 +70,16 @@ ExpectedScreen expected_blocks(const std::string& dump, int columns, int rows) {
 }
 
 std::string differences(const ShownScreen& shown, const ExpectedScreen& expected, int first_row,
-                        std::size_t most) {
+                        int first_column, std::size_t most) {
   std::ostringstream report;
   std::size_t count = 0;
   for (std::size_t row = 0; row < expected.size(); ++row) {
     const std::size_t shown_row = row + static_cast<std::size_t>(first_row);
     for (std::size_t column = 0; column < expected[row].size(); ++column) {
       const ExpectedCell& want = expected[row][column];
-      const ShownCell got = shown_row < shown.size() && column < shown[shown_row].size()
-                                ? shown[shown_row][column]
+      const std::size_t shown_column = column + static_cast<std::size_t>(first_column);
+      const ShownCell got = shown_row < shown.size() && shown_column < shown[shown_row].size()
+                                ? shown[shown_row][shown_column]
                                 : ShownCell{};
       bool same = got.character == want.character;
       if (got.captured) {
@@ -87,10 +88,33 @@ std::string differences(const ShownScreen& shown, const ExpectedScreen& expected
       }
       // Past the row's end tmux leaves out what was erased: a blank, colour unseen.
       if (!same && ++count <= most) {
-        report << "row " << shown_row + 1 << " column " << column + 1 << ": shows \"" << got.character
+        report << "row " << shown_row + 1 << " column " << shown_column + 1 << ": shows \"" << got.character
                << "\" " << colour_text(got.foreground) << " on " << colour_text(got.background)
                << ", wanted \"" << want.character << "\" " << colour_text(want.foreground) << " on "
                << colour_text(want.background) << "\n";
+      }
+    }
+  }
+  if (count > most) report << count << " cells differ in all\n";
+  return report.str();
+}
+
+std::string not_black_outside(const ShownScreen& shown, int first_row, int first_column, int columns,
+                              int rows, std::size_t most) {
+  std::ostringstream report;
+  std::size_t count = 0;
+  for (std::size_t row = 0; row < shown.size(); ++row) {
+    for (std::size_t column = 0; column < shown[row].size(); ++column) {
+      const int r = static_cast<int>(row);
+      const int c = static_cast<int>(column);
+      if (r >= first_row && r < first_row + rows && c >= first_column && c < first_column + columns) continue;
+      const ShownCell& cell = shown[row][column];
+      // tmux leaves out erased cells (ECH, ED) whatever their colour: those
+      // cannot be told here; the xterm tests look at the pixels.
+      const bool black = !cell.captured || (cell.character == " " && cell.background == pc::Rgb888{0, 0, 0});
+      if (!black && ++count <= most) {
+        report << "row " << row + 1 << " column " << column + 1 << ": shows \"" << cell.character << "\" on "
+               << colour_text(cell.background) << "\n";
       }
     }
   }

@@ -23,9 +23,15 @@ ExpectedScreen expected_text(const std::string& dump, int columns, int rows);
 // terminal of `columns` x `rows` cells of twice their width in height.
 ExpectedScreen expected_blocks(const std::string& dump, int columns, int rows);
 
-// The cells of `shown` from (first_row, 0) that differ from `expected`, as
-// lines "row R column C: ...", at most `most`; empty when all match.
+// The cells of `shown` from (first_row, first_column) that differ from
+// `expected`, as lines "row R column C: ...", at most `most`; empty when all match.
 std::string differences(const ShownScreen& shown, const ExpectedScreen& expected, int first_row = 0,
-                        std::size_t most = 8);
+                        int first_column = 0, std::size_t most = 8);
+
+// The cells of `shown` outside the rectangle of `columns` x `rows` cells from
+// (first_row, first_column) that are not blank on black, as for differences();
+// tmux does not show the colour of erased cells, which pass.
+std::string not_black_outside(const ShownScreen& shown, int first_row, int first_column, int columns,
+                              int rows, std::size_t most = 8);
 
 }  // namespace terminal_e2e

@@ -76,8 +76,9 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(session_->stty_after(), session_->stty_before());
 
-  // The closing screen as the headless run ends it, "Later" in row 21, and
-  // the shell's prompt in row 22 where the emulated cursor was.
+  // The closing screen as the headless run ends it, centred in the 50 rows:
+  // "Later" in its row 21, and the shell's prompt in its row 22 where the
+  // emulated cursor was; black above and below it.
   test_support::ProgramOptions options;
   options.environment["PC_KEYS"] = "q";
   options.trace = false;
@@ -85,13 +86,15 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
   ASSERT_EQ(headless.exit_code, 0) << headless.standard_error;
   ExpectedScreen closing = expected_text(headless.dump, 80, 25);
   closing.resize(21);
-  EXPECT_EQ(differences(session_->screen(), closing), "") << session_->text();
+  constexpr int TOP = 12;
+  EXPECT_EQ(differences(session_->screen(), closing, TOP), "") << session_->text();
+  EXPECT_EQ(not_black_outside(session_->screen(), TOP, 0, 80, 25), "") << session_->text();
   const std::vector<std::string> rows = session_->rows();
-  EXPECT_EQ(rows[20], "Later");
-  EXPECT_EQ(rows[21], "$");
+  EXPECT_EQ(rows[TOP + 20], "Later");
+  EXPECT_EQ(rows[TOP + 21], "$");
   const TmuxSession::Cursor cursor = session_->cursor();
   EXPECT_TRUE(cursor.visible);
-  EXPECT_EQ(cursor.row, 21);
+  EXPECT_EQ(cursor.row, TOP + 21);
   EXPECT_EQ(cursor.column, 2);
 
   // pyte, fed all that went to the terminal, shows what tmux shows.
@@ -110,6 +113,29 @@ TEST_F(TerminalAutomaton, GenerationsThenLaterWithThePromptUnderIt) {
   std::string tmux_rows;
   for (const std::string& row : rows) tmux_rows += row + "\n";
   EXPECT_EQ(pyte_rows, tmux_rows);
+}
+
+TEST_F(TerminalAutomaton, SmallTerminalIsAskedToGrowAtEachChangeOfTheScreensSize) {
+  // tmux keeps its size (it ignores CSI 8 t): the requests are in the bytes.
+  session_->resize(80, 24);
+  const std::string output = work_ + "/output.bin";
+  session_->record_output(output);
+  session_->run("env PC_DISPLAY=terminal " + quoted(test_support::built_program("automaton")));
+  ASSERT_TRUE(session_->wait_for_text("80x50 screen", 15s)) << session_->text();
+  session_->press("q");
+  const std::optional<int> status = session_->wait_for_status(15s);
+  ASSERT_TRUE(status.has_value()) << session_->text();
+  EXPECT_EQ(*status, 0);
+  std::vector<std::string> requests;
+  const std::string bytes = read_file(output);
+  for (std::size_t at = bytes.find("\x1b[8;"); at != std::string::npos; at = bytes.find("\x1b[8;", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == 't') requests.push_back(bytes.substr(at + 2, end - at - 2));
+  }
+  // Perhaps 80x25 at the start (unless the first frame is already 80x50),
+  // then 80x50 for the generations and 80x25 for the closing screen.
+  if (!requests.empty() && requests.front() == "8;25;80") requests.erase(requests.begin());
+  EXPECT_EQ(requests, (std::vector<std::string>{"8;50;80", "8;25;80"}));
 }
 
 TEST_F(TerminalAutomaton, CtrlCDuringTheGenerationsEndsWith255AndLeaves50Rows) {

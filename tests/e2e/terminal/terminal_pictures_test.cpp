@@ -2,8 +2,11 @@
 // terminal (recorded by tmux, which itself shows neither), decoded by tools
 // none of us wrote and compared with the graphics window's picture (the
 // dump's screen.png, as the window front end draws it):
-//   sixel  decoded by libsixel's sixel2png, the picture scaled to 4:3
-//   kitty  base64 and zlib undone: the 320x200 picture exactly
+//   sixel  decoded by libsixel's sixel2png
+//   kitty  base64 and zlib undone
+// in a terminal of 80x50 cells of 9x19 pixels (720x950, set on the pane's
+// terminal before the viewer starts): the picture 720x540 in both, centred,
+// each pixel the window picture's dot under its centre.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -33,6 +36,12 @@ struct Image {
     return pc::Rgb888{pixel[0], pixel[1], pixel[2]};
   }
 };
+
+// The dot of `dots` under the centre of pixel `at` of `length`: nearest
+// neighbour, each dot repeated as evenly as the scaling allows.
+int nearest(int at, int length, int dots) {
+  return (2 * at + 1) * dots / (2 * length);
+}
 
 // A PNG file's pixels through ImageMagick's convert.
 Image read_png(const std::string& path, int width, int height) {
@@ -75,7 +84,8 @@ class TerminalPictures : public ::testing::Test {
   std::string picture_bytes(const std::string& form, const std::string& start) {
     const std::string output = work_ + "/output.bin";
     session_->record_output(output);
-    session_->run("env -u TMUX PC_DISPLAY=terminal PC_TERMINAL_GRAPHICS=" + form + " " +
+    session_->run("env -u TMUX PC_DISPLAY=terminal PC_TERMINAL_GRAPHICS=" + form +
+                  " /usr/bin/python3 " PC_SOURCE_DIR "/tests/e2e/terminal/with_pixel_size.py 720 950 " +
                   quoted(test_support::built_program("viewer")));
     EXPECT_TRUE(session_->wait_for_text("Enter full path", 20s)) << session_->text();
     session_->type(SAMPLE);
@@ -114,7 +124,10 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
   int width = 0;
   int height = 0;
   ASSERT_EQ(std::sscanf(sixel.c_str() + 8, "\"1;1;%d;%d", &width, &height), 2) << sixel.substr(0, 40);
-  EXPECT_EQ(width * 3, height * 4) << "not 4:3";
+  // From the top left corner: 720x540 centred in the 942 rows that leave a
+  // band of 6 free above the terminal's last pixel row (950).
+  ASSERT_EQ(width, 720);
+  ASSERT_EQ(height, 201 + 540);
   {
     std::ofstream file(work_ + "/picture.six", std::ios::binary);
     file << sixel;
@@ -128,10 +141,10 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
   const Image& window = window_picture();
   ASSERT_EQ(window.rgb.size(), 320U * 200U * 3U);
   int wrong = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const pc::Rgb888 want = window.at(x * 320 / width, y * 200 / height);
-      const pc::Rgb888 got = decoded.at(x, y);
+  for (int y = 0; y < 540; ++y) {
+    for (int x = 0; x < 720; ++x) {
+      const pc::Rgb888 want = window.at(nearest(x, 720, 320), nearest(y, 540, 200));
+      const pc::Rgb888 got = decoded.at(x, 201 + y);
       // Sixel registers are in percent: within 2 of the 8-bit level.
       if (std::abs(got.red - want.red) > 2 || std::abs(got.green - want.green) > 2 ||
           std::abs(got.blue - want.blue) > 2) {
@@ -139,16 +152,19 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
       }
     }
   }
-  EXPECT_EQ(wrong, 0) << "of " << width * height << " dots; the files are in " << work_;
+  EXPECT_EQ(wrong, 0) << "of 720x540 dots; the files are in " << work_;
 }
 
 using test_support::base64_decode;
 
-TEST_F(TerminalPictures, KittyPictureIsTheWindowsPictureExactly) {
+TEST_F(TerminalPictures, KittyPictureIsTheWindowsPictureScaled) {
   const std::string bytes = picture_bytes("kitty", "\x1b_Ga=T");
   std::size_t at = bytes.rfind("\x1b_Ga=T");
   ASSERT_NE(at, std::string::npos) << "no kitty picture was written";
-  EXPECT_NE(bytes.find("f=24,s=320,v=200,o=z", at), std::string::npos);
+  // 720x540 from pixel row 205: cell row 11 (from 1), 15 pixels down in it.
+  EXPECT_EQ(bytes.compare(at - 7, 7, "\x1b[11;1H"), 0) << bytes.substr(at - 12, 12);
+  const std::string header = "\x1b_Ga=T,f=24,s=720,v=540,o=z,i=1,p=1,q=2,C=1,X=0,Y=15,";
+  EXPECT_EQ(bytes.compare(at, header.size(), header), 0) << bytes.substr(at, 60);
   std::string payload;
   for (;;) {
     const std::size_t semicolon = bytes.find(';', at);
@@ -161,13 +177,23 @@ TEST_F(TerminalPictures, KittyPictureIsTheWindowsPictureExactly) {
     ASSERT_EQ(bytes.compare(at, 3, "\x1b_G"), 0) << "chunks not back to back";
   }
   const std::string packed = base64_decode(payload);
-  std::string rgb(320 * 200 * 3, '\0');
-  uLongf length = rgb.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rgb.data()), &length,
+  Image shown;
+  shown.width = 720;
+  shown.height = 540;
+  shown.rgb.assign(720 * 540 * 3, '\0');
+  uLongf length = shown.rgb.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(shown.rgb.data()), &length,
                        reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
             Z_OK);
-  ASSERT_EQ(length, rgb.size());
-  EXPECT_TRUE(rgb == window_picture().rgb) << "the picture differs from the window's";
+  ASSERT_EQ(length, shown.rgb.size());
+  const Image& window = window_picture();
+  int wrong = 0;
+  for (int y = 0; y < 540; ++y) {
+    for (int x = 0; x < 720; ++x) {
+      if (!(shown.at(x, y) == window.at(nearest(x, 720, 320), nearest(y, 540, 200)))) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of 720x540 pixels differ from the window's picture";
 }
 
 }  // namespace

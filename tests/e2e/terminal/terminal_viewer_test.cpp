@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -71,13 +72,17 @@ class TerminalViewer : public ::testing::Test {
                   quoted(test_support::built_program("viewer")) + redirect);
   }
 
-  // Waits until tmux shows `expected` from terminal row `first_row`.
-  void expect_screen(const ExpectedScreen& expected, int first_row, std::chrono::milliseconds timeout,
-                     const std::string& what) {
+  // Where the 80x25 text screen is in the terminal: centred.
+  [[nodiscard]] int top() const { return std::max(0, (rows_ - 25) / 2); }
+  [[nodiscard]] int left() const { return std::max(0, (columns_ - 80) / 2); }
+
+  // Waits until tmux shows `expected` from terminal row `first_row`, column `first_column`.
+  void expect_screen(const ExpectedScreen& expected, int first_row, int first_column,
+                     std::chrono::milliseconds timeout, const std::string& what) {
     std::string report;
     const auto end = std::chrono::steady_clock::now() + timeout;
     do {
-      report = differences(session_->screen(), expected, first_row);
+      report = differences(session_->screen(), expected, first_row, first_column);
       if (report.empty()) return;
       std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < end);
@@ -86,8 +91,7 @@ class TerminalViewer : public ::testing::Test {
 
   void wait_for_prompt() {
     ASSERT_TRUE(session_->wait_for_text(PROMPT, 20s)) << session_->text();
-    expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 0, std::min(rows_, 25)), 0, 5s,
-                  "the prompt screen");
+    expect_screen(expected_text(prompt_dump(), 80, 25), top(), left(), 5s, "the prompt screen");
   }
 
   void type_path_and_enter(const std::string& path) {
@@ -97,7 +101,14 @@ class TerminalViewer : public ::testing::Test {
   }
 
   void expect_picture() {
-    expect_screen(expected_blocks(picture_dump(), columns_, rows_), 0, 15s, "the picture in half blocks");
+    const ExpectedScreen picture = expected_blocks(picture_dump(), columns_, rows_);
+    const int high = static_cast<int>(picture.size());
+    const int wide = static_cast<int>(picture[0].size());
+    expect_screen(picture, (rows_ - high) / 2, (columns_ - wide) / 2, 15s,
+                  "the picture in half blocks, centred");
+    EXPECT_EQ(not_black_outside(session_->screen(), (rows_ - high) / 2, (columns_ - wide) / 2, wide, high),
+              "")
+        << "black around the picture";
   }
 
   // The run's end: its exit status, and the terminal's settings as before.
@@ -135,7 +146,7 @@ TEST_F(TerminalViewer, IntroductionLogoPromptPictureAndKeyAt80x50) {
   start(80, 50);
   ASSERT_TRUE(session_->wait_for_text(CREDIT, 10s)) << session_->text();
   // The credit in dark grey (colour 8 through the DAC), on row 14 from column 26.
-  const ShownCell credit = session_->screen()[13][25];
+  const ShownCell credit = session_->screen()[static_cast<std::size_t>(top() + 13)][25];
   EXPECT_EQ(credit.character, "C");
   ASSERT_TRUE(credit.foreground.has_value());
   EXPECT_TRUE(credit.foreground->red == credit.foreground->green &&
@@ -149,9 +160,10 @@ TEST_F(TerminalViewer, IntroductionLogoPromptPictureAndKeyAt80x50) {
   expect_picture();
   session_->press("x");
   expect_end(0);
-  // Back in the 80x25 text mode, cleared: the shell's prompt at the top left,
-  // where the emulated cursor was.
-  EXPECT_EQ(session_->rows()[0], "$") << session_->text();  // capture-pane drops the trailing blank
+  // Back in the 80x25 text mode, cleared: the shell's prompt at the screen's
+  // top left, where the emulated cursor was.
+  EXPECT_EQ(session_->rows()[static_cast<std::size_t>(top())], "$")
+      << session_->text();  // capture-pane drops the trailing blanks
 }
 
 TEST_F(TerminalViewer, AutoChoosesTheTerminalWhenNoDisplayCanBeOpened) {
@@ -174,9 +186,10 @@ TEST_F(TerminalViewer, FadeOfTheTitleShowsItsSteps) {
   std::set<int> levels;
   const auto end = std::chrono::steady_clock::now() + 4s;
   while (std::chrono::steady_clock::now() < end) {
-    const ShownCell credit = session_->screen()[13][25];
+    const ShownCell credit = session_->screen()[static_cast<std::size_t>(top() + 13)][25];
     if (credit.character == "C" && credit.foreground) levels.insert(credit.foreground->red);
-    if (session_->rows()[13].empty() && levels.size() > 1) break;  // faded out
+    if (session_->rows()[static_cast<std::size_t>(top() + 13)].empty() && levels.size() > 1)
+      break;  // faded out
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_GE(levels.size(), 8U) << "grey levels seen: " << levels.size();
@@ -210,7 +223,8 @@ TEST_F(TerminalViewer, ResizedTerminalIsDrawnAgainWhole) {
   ASSERT_TRUE(session_->wait_for_text(PROMPT, 10s)) << session_->text();
   rows_ = 50;
   session_->resize(80, 50);
-  expect_screen(expected_text(prompt_dump(), 80, 25), 0, 5s, "the whole prompt screen after the resize");
+  expect_screen(expected_text(prompt_dump(), 80, 25), top(), 0, 5s,
+                "the whole prompt screen after the resize");
   EXPECT_FALSE(session_->wait_for_text("smaller than", 200ms)) << session_->text();
   session_->press("C-c");
   expect_end(255);
@@ -231,7 +245,59 @@ TEST_F(TerminalViewer, CtrlCAtThePromptEndsWith255) {
   ASSERT_TRUE(session_->wait_for_text(": abc", 5s));
   session_->press("C-c");
   expect_end(255);
-  EXPECT_NE(session_->rows()[23].find(PROMPT + " abc^C"), std::string::npos) << session_->text();
+  EXPECT_NE(session_->rows()[static_cast<std::size_t>(top() + 23)].find(PROMPT + " abc^C"), std::string::npos)
+      << session_->text();
+}
+
+TEST_F(TerminalViewer, SpecialCharactersOfTheTerminalReachTheProgramAsKeys) {
+  // Only Ctrl+C (Ctrl-Break) and Ctrl+Z (suspend) keep a meaning of the
+  // terminal's: quit, literal next, discard, flow control, word erase... are keys.
+  start(80, 50, "PC_TRACE=trace.txt");
+  wait_for_prompt();
+  const std::vector<std::pair<std::string, std::string>> keys{
+      {"'C-\\'", "key 1C 2B"}, {"C-v", "key 16 2F"}, {"C-o", "key 0F 18"}, {"C-q", "key 11 10"},
+      {"C-s", "key 13 1F"},    {"C-y", "key 19 15"}, {"C-w", "key 17 11"}, {"C-r", "key 12 13"},
+      {"C-u", "key 15 16"},    {"C-d", "key 04 20"}, {"C-h", "key 08 0E"}, {"C-]", "key 1D 1B"},
+  };
+  for (const auto& [name, traced] : keys) session_->press(name);
+  session_->type("z");
+  ASSERT_TRUE(session_->wait_for_text(": z", 5s)) << session_->text();
+  session_->press("C-c");
+  expect_end(255);
+  std::vector<std::string> traced_keys;
+  std::istringstream trace(read_file(work_ + "/trace.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    if (const std::size_t at = line.find(" key "); at != std::string::npos)
+      traced_keys.push_back(line.substr(at + 1));
+  }
+  std::vector<std::string> wanted;
+  for (const auto& [name, traced] : keys) wanted.push_back(traced);
+  wanted.emplace_back("key 7A 2C");
+  EXPECT_EQ(traced_keys, wanted);
+}
+
+TEST_F(TerminalViewer, InsideTmuxNoQueryOrPictureSequenceChangesThePaneTitle) {
+  // tmux takes an APC string (the kitty query, a kitty picture not wrapped
+  // for passthrough) for the pane's title.
+  for (const std::string graphics : {"auto", "kitty", "sixel"}) {
+    SCOPED_TRACE("PC_TERMINAL_GRAPHICS=" + graphics);
+    columns_ = 80;
+    rows_ = 50;
+    session_ = std::make_unique<TmuxSession>(80, 50, work_);
+    ASSERT_TRUE(session_->started()) << "tmux did not start";
+    session_->set_pane_title("before the viewer");
+    ASSERT_EQ(session_->pane_title(), "before the viewer");
+    session_->run("env PC_DISPLAY=terminal PC_TERMINAL_GRAPHICS=" + graphics + " " +
+                  quoted(test_support::built_program("viewer")));
+    ASSERT_TRUE(session_->wait_for_text(PROMPT, 20s)) << session_->text();
+    EXPECT_EQ(session_->pane_title(), "before the viewer");
+    type_path_and_enter(SAMPLE);
+    std::this_thread::sleep_for(1s);  // the picture drawn
+    EXPECT_EQ(session_->pane_title(), "before the viewer");
+    session_->press("x");
+    expect_end(0);
+    EXPECT_EQ(session_->pane_title(), "before the viewer");
+  }
 }
 
 TEST_F(TerminalViewer, CtrlCDuringTheIntroductionEndsWith255) {
@@ -271,7 +337,8 @@ TEST_F(TerminalViewer, CtrlCDuringThePictureEndsWith255AndLeavesIt) {
   session_->press("C-c");
   expect_end(255);
   // The last emulated screen stays: the picture's rows are still there.
-  EXPECT_NE(session_->rows()[5].find("\u2580"), std::string::npos) << session_->text();
+  EXPECT_NE(session_->rows()[static_cast<std::size_t>(rows_ / 2)].find("\u2580"), std::string::npos)
+      << session_->text();
 }
 
 TEST_F(TerminalViewer, TerminalOf80x24ShowsThePromptAndSaysItIsSmaller) {
@@ -279,7 +346,7 @@ TEST_F(TerminalViewer, TerminalOf80x24ShowsThePromptAndSaysItIsSmaller) {
   ASSERT_TRUE(session_->wait_for_text(PROMPT, 20s)) << session_->text();
   // Rows 2-24 of the screen on terminal rows 1-23 (the prompt's row holds the
   // cursor), the last line saying why.
-  expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 1, 23), 0, 5s,
+  expect_screen(rows_of(expected_text(prompt_dump(), 80, 25), 1, 23), 0, 0, 5s,
                 "rows 2-24 of the prompt screen");
   const std::string last = session_->rows()[23];
   EXPECT_NE(last.find("smaller than the 80x25 screen"), std::string::npos) << session_->text();
@@ -289,21 +356,54 @@ TEST_F(TerminalViewer, TerminalOf80x24ShowsThePromptAndSaysItIsSmaller) {
   expect_end(0);
 }
 
-TEST_F(TerminalViewer, TerminalOf200x60ShowsTheScreenTopLeftAndNothingElse) {
-  start(200, 60);
-  wait_for_prompt();
-  const std::vector<std::string> rows = session_->rows();
-  for (int row = 0; row < 25; ++row) {
-    // Nothing right of column 80: tmux leaves out trailing blanks.
-    const ShownScreen shown = session_->screen();
-    for (int column = 80; column < 200; ++column) {
-      ASSERT_EQ(shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].character, " ")
-          << "row " << row + 1 << " column " << column + 1;
-    }
+TEST_F(TerminalViewer, LineSayingTheTerminalIsSmallerGoesOnEveryWayOut) {
+  struct WayOut {
+    std::string name;
+    std::function<void(TmuxSession&)> take;
+    int status;
+  };
+  const std::vector<WayOut> ways{
+      {"Ctrl+C", [](TmuxSession& session) { session.press("C-c"); }, 255},
+      {"SIGTERM", [](TmuxSession& session) { ::kill(session.pid(), SIGTERM); }, 128 + SIGTERM},
+      {"a run-time error",
+       [](TmuxSession& session) {
+         session.type("nosuch.pcx");
+         session.press("Enter");
+       },
+       2},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    start(60, 18);
+    ASSERT_TRUE(session_->wait_for_text(PROMPT.substr(0, 30), 20s)) << session_->text();
+    ASSERT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 5s)) << session_->text();
+    way.take(*session_);
+    expect_end(way.status);
+    EXPECT_FALSE(session_->wait_for_text("smaller than", 0ms)) << session_->text();
   }
-  for (int row = 25; row < 60; ++row) EXPECT_EQ(rows[static_cast<std::size_t>(row)], "") << "row " << row + 1;
+  // Ctrl+Z too, and fg brings it back.
+  start(60, 18);
+  ASSERT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 20s)) << session_->text();
+  stop_with_ctrl_z();
+  EXPECT_FALSE(session_->wait_for_text("smaller than", 0ms)) << session_->text();
+  session_->type("fg");
+  session_->press("Enter");
+  EXPECT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 5s)) << session_->text();
   session_->press("C-c");
   expect_end(255);
+}
+
+TEST_F(TerminalViewer, TerminalOf200x60ShowsTheScreenCentredAndBlackAroundIt) {
+  start(200, 60);
+  wait_for_prompt();
+  // Rows 18-42, columns 61-140; every other cell blank on black, as the monitor's border.
+  EXPECT_EQ(top(), 17);
+  EXPECT_EQ(left(), 60);
+  EXPECT_EQ(not_black_outside(session_->screen(), top(), left(), 80, 25), "") << session_->text();
+  session_->press("C-c");
+  expect_end(255);
+  // The last screen stays, and the prompt comes where the emulated cursor was.
+  EXPECT_EQ(not_black_outside(session_->screen(), top(), left(), 80, 26), "");
 }
 
 TEST_F(TerminalViewer, EmptyPathReadsThePictureFromRedirectedStandardInput) {
@@ -362,7 +462,7 @@ TEST_F(TerminalViewer, CtrlZGivesTheTerminalBackAndFgRedrawsEverything) {
   session_->type("fg");
   session_->press("Enter");
   // Everything drawn again, although the shell cleared the screen.
-  expect_screen(expected_text(prompt_dump(), 80, 25), 0, 5s, "the prompt screen after fg");
+  expect_screen(expected_text(prompt_dump(), 80, 25), top(), left(), 5s, "the prompt screen after fg");
   session_->type("p");
   ASSERT_TRUE(session_->wait_for_text(": p", 5s)) << "keys are not read after fg\n" << session_->text();
   session_->press("C-c");
@@ -384,7 +484,7 @@ TEST_F(TerminalViewer, CtrlZThenBgLeavesTheTerminalToTheShellUntilFg) {
   EXPECT_FALSE(session_->wait_for_text(PROMPT, 100ms)) << session_->text();
   session_->type("fg");
   session_->press("Enter");
-  expect_screen(expected_text(prompt_dump(), 80, 25), 0, 5s, "the prompt screen after fg");
+  expect_screen(expected_text(prompt_dump(), 80, 25), top(), left(), 5s, "the prompt screen after fg");
   session_->type("q");
   ASSERT_TRUE(session_->wait_for_text(": q", 5s)) << "keys are not read after fg\n" << session_->text();
   session_->press("C-c");

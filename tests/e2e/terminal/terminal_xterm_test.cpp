@@ -1,8 +1,8 @@
-// The viewer in xterm as a VT340 with 256 colour registers, under an Xvfb of
-// its own: asked at start, the terminal says it has sixel graphics (DA1 4)
-// and 256 registers (XTSMGRAPHICS), and the picture must show in the
-// screenshot (xwd) as the graphics window shows it, in 4:3. A key typed into
-// xterm (xdotool) ends it.
+// The viewer in xterm as a VT340, under an Xvfb of its own, with a white
+// background: asked at start, the terminal says it has sixel graphics (DA1 4)
+// and its colour registers (XTSMGRAPHICS), and the picture must show in the
+// screenshot (xwd) as the graphics window shows it, in 4:3, where the front
+// end places it, black around it. A key typed into xterm (xdotool) ends it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <thread>
 
+#include "pc/terminal/pixel_output.h"
 #include "tests/e2e/terminal/tmux_session.h"
 #include "tests/support/program_run.h"
 
@@ -111,7 +114,9 @@ struct Image {
 
 Image convert_to_rgb(const std::string& input, const std::string& output, int width, int height) {
   Image image;
-  if (std::system(("convert " + input + " -depth 8 rgb:" + quoted(output) + " 2>/dev/null").c_str()) != 0)
+  if (std::system(
+          ("convert " + input + " -depth 8 rgb:" + terminal_e2e::quoted(output) + " 2>/dev/null").c_str()) !=
+      0)
     return image;
   image.rgb = read_file(output);
   image.width = width;
@@ -119,98 +124,265 @@ Image convert_to_rgb(const std::string& input, const std::string& output, int wi
   return image;
 }
 
-// The share of sampled dots of a `width` x `height` picture at (left, top) of
-// the screenshot that match the window's picture scaled to that size.
-double match(const Image& shot, const Image& picture, int left, int top, int width, int height) {
+// The dot of `dots` under the centre of pixel `at` of `length`.
+int nearest(int at, int length, int dots) {
+  return (2 * at + 1) * dots / (2 * length);
+}
+
+bool close_to(pc::Rgb888 got, pc::Rgb888 want) {
+  return std::abs(got.red - want.red) <= 3 && std::abs(got.green - want.green) <= 3 &&
+         std::abs(got.blue - want.blue) <= 3;
+}
+
+// The share of sampled pixels of `place` (from the text area's corner at
+// `origin_x`, `origin_y` of the screenshot) that match the window's picture
+// scaled by nearest neighbour.
+double picture_match(const Image& shot, const Image& picture, int origin_x, int origin_y,
+                     const pc::terminal::PicturePlacement& place) {
   int same = 0;
   int all = 0;
-  for (int y = 0; y < height; y += 3) {
-    for (int x = 0; x < width; x += 3) {
-      if (left + x >= shot.width || top + y >= shot.height) return 0;
-      const pc::Rgb888 want = picture.at(x * 320 / width, y * 200 / height);
-      const pc::Rgb888 got = shot.at(left + x, top + y);
+  for (int y = 0; y < place.height; y += 3) {
+    for (int x = 0; x < place.width; x += 3) {
+      const int shot_x = origin_x + place.x + x;
+      const int shot_y = origin_y + place.y + y;
+      if (shot_x >= shot.width || shot_y >= shot.height) return 0;
       ++all;
-      if (std::abs(got.red - want.red) <= 3 && std::abs(got.green - want.green) <= 3 &&
-          std::abs(got.blue - want.blue) <= 3) {
+      if (close_to(shot.at(shot_x, shot_y),
+                   picture.at(nearest(x, place.width, 320), nearest(y, place.height, 200))))
         ++same;
-      }
     }
   }
   return all == 0 ? 0 : static_cast<double>(same) / all;
 }
 
-// With the resource that gives it 256 colour registers, or with its own
-// number of them, which the front end raises to 256 (XTSMGRAPHICS) when it
-// reads fewer.
-void show_picture_in_xterm(const std::string& registers_resource) {
-  if (const std::string tool = missing_tool({"Xvfb", "xterm", "xwd", "convert", "xdotool"}); !tool.empty()) {
-    GTEST_SKIP() << tool << " is not installed (Debian packages xvfb, xterm, x11-apps, imagemagick, xdotool)";
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The pixels of the text area (`width` x `height` from the origin) outside
+// `inside` that are not black, sampled every other pixel.
+int not_black(const Image& shot, int origin_x, int origin_y, int width, int height, const Area& inside) {
+  int count = 0;
+  for (int y = 0; y < height; y += 2) {
+    for (int x = 0; x < width; x += 2) {
+      if (x >= inside.x && x < inside.x + inside.width && y >= inside.y && y < inside.y + inside.height)
+        continue;
+      if (!(shot.at(origin_x + x, origin_y + y) == pc::Rgb888{0, 0, 0})) ++count;
+    }
   }
-  const std::string work = test_support::fresh_directory("terminal_xterm");
-  fs::copy_file(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE, work + "/" + SAMPLE);
+  return count;
+}
 
-  test_support::ProgramOptions options;
-  options.environment["PC_KEYS"] = std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE + "{enter}";
-  options.trace = false;
-  const test_support::ProgramRun headless = test_support::run_program("viewer", options);
-  ASSERT_EQ(headless.exit_code, 124) << headless.standard_error;
-  const Image picture = convert_to_rgb(quoted(headless.dump + "/screen.png"), work + "/window.rgb", 320, 200);
-  ASSERT_EQ(picture.rgb.size(), 320U * 200U * 3U);
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+  int pixel_width = 0;
+  int pixel_height = 0;
+};
 
-  OwnXvfb xvfb;
-  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
-  const std::string display = "DISPLAY=" + xvfb.display();
-  const std::string viewer =
-      "cd " + quoted(work) + " && PC_DISPLAY=terminal PC_KEYS=" + quoted(SAMPLE + "{enter}") + " " +
-      quoted(test_support::built_program("viewer")) + " > stdout.txt 2> stderr.txt; echo $? > status";
-  std::vector<std::string> arguments{"xterm", "-ti", "vt340", "-geometry", "80x30+0+0"};
-  if (!registers_resource.empty()) {
-    arguments.emplace_back("-xrm");
-    arguments.push_back(registers_resource);
+class TerminalXterm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string tool = missing_tool({"Xvfb", "xterm", "xwd", "convert", "xdotool"});
+        !tool.empty()) {
+      GTEST_SKIP() << tool
+                   << " is not installed (Debian packages xvfb, xterm, x11-apps, imagemagick, xdotool)";
+    }
+    work_ = test_support::fresh_directory("terminal_xterm");
+    fs::copy_file(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE, work_ + "/" + SAMPLE);
+    xvfb_ = std::make_unique<OwnXvfb>();
+    ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
   }
-  arguments.insert(arguments.end(), {"-e", "sh", "-c"});
-  arguments.push_back(viewer);
-  const pid_t xterm = spawn(arguments, {display});
-  ASSERT_GT(xterm, 0) << "xterm did not start";
+  void TearDown() override { stop(xterm_); }
 
-  // Screenshots until the picture is found at the text area's corner.
-  double best = 0;
-  const auto end = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < end && best < 0.99) {
+  // xterm as a VT340 with a white background, `geometry` cells, running the
+  // viewer with `keys`; the terminal's size as it reports it goes to size.txt.
+  void start(const std::string& geometry, const std::string& keys, const std::string& registers_resource) {
+    const std::string viewer =
+        "cd " + terminal_e2e::quoted(work_) +
+        " && /usr/bin/python3 -c 'import fcntl, termios, struct; "
+        "print(*struct.unpack(\"HHHH\", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' > size.txt"
+        " && PC_DISPLAY=terminal PC_KEYS=" +
+        terminal_e2e::quoted(keys) + " " + terminal_e2e::quoted(test_support::built_program("viewer")) +
+        " > stdout.txt 2> stderr.txt; echo $? > status";
+    std::vector<std::string> arguments{"xterm", "-ti",       "vt340",          "-bg", "white", "-fg",
+                                       "black", "-geometry", geometry + "+0+0"};
+    if (!registers_resource.empty()) {
+      arguments.emplace_back("-xrm");
+      arguments.push_back(registers_resource);
+    }
+    arguments.insert(arguments.end(), {"-e", "sh", "-c"});
+    arguments.push_back(viewer);
+    std::remove((work_ + "/size.txt").c_str());
+    std::remove((work_ + "/status").c_str());
+    xterm_ = spawn(arguments, {"DISPLAY=" + xvfb_->display()});
+    ASSERT_GT(xterm_, 0) << "xterm did not start";
+    for (int look = 0; look < 100 && read_file(work_ + "/size.txt").empty(); ++look)
+      std::this_thread::sleep_for(100ms);
+    std::istringstream(read_file(work_ + "/size.txt")) >> size_.rows >> size_.columns >> size_.pixel_width >>
+        size_.pixel_height;
+    ASSERT_GT(size_.pixel_width, 0) << "xterm reports no pixel size";
+  }
+
+  [[nodiscard]] int cell_width() const { return size_.pixel_width / size_.columns; }
+  [[nodiscard]] int cell_height() const { return size_.pixel_height / size_.rows; }
+
+  Image screenshot() {
+    const std::string xwd = work_ + "/screen.xwd";
+    if (std::system(
+            ("xwd -display " + xvfb_->display() + " -root -silent > " + terminal_e2e::quoted(xwd)).c_str()) !=
+        0)
+      return {};
+    Image shot = convert_to_rgb("xwd:" + terminal_e2e::quoted(xwd), work_ + "/screen.rgb", SCREEN_WIDTH,
+                                SCREEN_HEIGHT);
+    if (shot.rgb.size() != static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT * 3)) return {};
+    return shot;
+  }
+
+  // Waits for the picture where the front end places it; the screenshot and
+  // the text area's corner in it (xterm's border) when found.
+  bool wait_for_picture(const Image& picture, const pc::terminal::PicturePlacement& place, Image& shot,
+                        int& origin_x, int& origin_y) {
+    double best = 0;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(500ms);
+      shot = screenshot();
+      if (shot.rgb.empty()) continue;
+      for (int y = 0; y <= 4; ++y) {
+        for (int x = 0; x <= 4; ++x) {
+          const double share = picture_match(shot, picture, x, y, place);
+          if (share > best) {
+            best = share;
+            origin_x = x;
+            origin_y = y;
+          }
+        }
+      }
+      if (best >= 0.99) return true;
+    }
+    ADD_FAILURE() << "the picture is not in the screenshot at " << place.x << "," << place.y << " "
+                  << place.width << "x" << place.height << " (best match " << best << ", " << work_
+                  << "/screen.xwd)\n"
+                  << read_file(work_ + "/stderr.txt");
+    return false;
+  }
+
+  // A key typed into xterm (an xdotool key name) ends the viewer with `status`.
+  void end_with_key(const std::string& key, const std::string& status) {
+    EXPECT_EQ(std::system(("DISPLAY=" + xvfb_->display() + " xdotool mousemove 100 100 key " + key +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::string ended;
+    for (int i = 0; i < 100 && ended.empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      ended = read_file(work_ + "/status");
+    }
+    EXPECT_EQ(ended, status + "\n") << read_file(work_ + "/stderr.txt");
+  }
+
+  std::string work_;
+  std::unique_ptr<OwnXvfb> xvfb_;
+  pid_t xterm_ = -1;
+  TerminalSize size_;
+};
+
+const Image& window_picture(const std::string& work) {
+  static const Image picture = [&work] {
+    test_support::ProgramOptions options;
+    options.environment["PC_KEYS"] = std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE + "{enter}";
+    options.trace = false;
+    const test_support::ProgramRun headless = test_support::run_program("viewer", options);
+    EXPECT_EQ(headless.exit_code, 124) << headless.standard_error;
+    return convert_to_rgb(terminal_e2e::quoted(headless.dump + "/screen.png"), work + "/window.rgb", 320,
+                          200);
+  }();
+  return picture;
+}
+
+// The picture fills the largest 4:3 area of the terminal's pixels that keeps
+// a sixel band free below it, centred, scaled as the front end computes it;
+// everything around it is black, though the terminal's background is white.
+TEST_F(TerminalXterm, SixelPictureFillsTheTerminalCentredAndBlackAroundIt) {
+  for (const std::string geometry : {"80x25", "120x45"}) {
+    SCOPED_TRACE(geometry);
+    start(geometry, SAMPLE + "{enter}", "XTerm*numColorRegisters: 256");
+    const Image& picture = window_picture(work_);
+    ASSERT_EQ(picture.rgb.size(), 320U * 200U * 3U);
+    const pc::terminal::PicturePlacement place = pc::terminal::place_picture(
+        pc::terminal::PixelForm::sixel, size_.columns, size_.rows, cell_width(), cell_height());
+    // 4:3, as large as the terminal's width or its height less the band allows.
+    const int area_width = size_.columns * cell_width();
+    const int area_height = (size_.rows * cell_height() / 6 - 1) * 6;
+    EXPECT_EQ(place.width * 3 / 4, place.height);
+    EXPECT_TRUE(place.width >= area_width - 1 || place.height >= area_height - 1)
+        << place.width << "x" << place.height << " in " << area_width << "x" << area_height;
+    EXPECT_EQ(place.x, (area_width - place.width) / 2);
+    EXPECT_EQ(place.y, (area_height - place.height) / 2);
+    Image shot;
+    int origin_x = 0;
+    int origin_y = 0;
+    if (wait_for_picture(picture, place, shot, origin_x, origin_y)) {
+      EXPECT_EQ(not_black(shot, origin_x, origin_y, area_width, size_.rows * cell_height(),
+                          {place.x, place.y, place.width, place.height}),
+                0)
+          << "pixels around the picture are not black (" << work_ << "/screen.xwd)";
+    }
+    end_with_key("x", "0");
+    stop(xterm_);
+    xterm_ = -1;
+  }
+}
+
+// Asked at start, xterm says it has 16 colour registers; the front end
+// raises them to 256 (XTSMGRAPHICS).
+TEST_F(TerminalXterm, Vt340WithItsOwnColourRegistersShowsThePictureInSixel) {
+  start("80x25", SAMPLE + "{enter}", "");
+  const pc::terminal::PicturePlacement place = pc::terminal::place_picture(
+      pc::terminal::PixelForm::sixel, size_.columns, size_.rows, cell_width(), cell_height());
+  Image shot;
+  int origin_x = 0;
+  int origin_y = 0;
+  wait_for_picture(window_picture(work_), place, shot, origin_x, origin_y);
+  end_with_key("x", "0");
+}
+
+// A text screen smaller than the terminal: centred, black around it.
+TEST_F(TerminalXterm, TextScreenIsCentredWithBlackAroundIt) {
+  start("120x45", "", "");
+  const int left = (size_.columns - 80) / 2 * cell_width();
+  const int top = (size_.rows - 25) / 2 * cell_height();
+  const Area screen{left, top, 80 * cell_width(), 25 * cell_height()};
+  int count = -1;
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < end && count != 0) {
     std::this_thread::sleep_for(500ms);
-    const std::string xwd = work + "/screen.xwd";
-    if (std::system(("xwd -display " + xvfb.display() + " -root -silent > " + quoted(xwd)).c_str()) != 0)
-      continue;
-    const Image shot =
-        convert_to_rgb("xwd:" + quoted(xwd), work + "/screen.rgb", SCREEN_WIDTH, SCREEN_HEIGHT);
-    if (shot.rgb.size() != static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT * 3)) continue;
-    for (const auto& [width, height] : {std::pair{320, 240}, std::pair{640, 480}}) {
-      for (int top = 0; top <= 12; ++top) {
-        for (int left = 0; left <= 12; ++left)
-          best = std::max(best, match(shot, picture, left, top, width, height));
+    const Image shot = screenshot();
+    if (shot.rgb.empty()) continue;
+    // The prompt is on the screen's row 24: there its text starts.
+    const int prompt_y = 2 + top + 23 * cell_height() + cell_height() / 2;
+    bool prompt_shown = false;
+    for (int x = 2 + left; x < 2 + left + 10 * cell_width(); ++x) {
+      if (!(shot.at(x, prompt_y) == pc::Rgb888{0, 0, 0})) prompt_shown = true;
+    }
+    if (!prompt_shown) continue;
+    // The text area's corner is where xterm's borders end: the one of a few
+    // places where the fewest pixels are not black.
+    count = -1;
+    for (int y = 0; y <= 4; ++y) {
+      for (int x = 0; x <= 4; ++x) {
+        const int found =
+            not_black(shot, x, y, size_.columns * cell_width(), size_.rows * cell_height(), screen);
+        if (count < 0 || found < count) count = found;
       }
     }
   }
-  EXPECT_GE(best, 0.99) << "the picture is not in the screenshot (" << work << "/screen.xwd)\n"
-                        << read_file(work + "/stderr.txt");
-
-  // A key typed into xterm ends the viewer.
-  EXPECT_EQ(std::system((display + " xdotool mousemove 100 100 key x >/dev/null 2>&1").c_str()), 0);
-  std::string status;
-  for (int i = 0; i < 100 && status.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    status = read_file(work + "/status");
-  }
-  EXPECT_EQ(status, "0\n") << read_file(work + "/stderr.txt");
-  stop(xterm);
-}
-
-TEST(TerminalXterm, Vt340With256RegistersShowsThePictureInSixel) {
-  show_picture_in_xterm("XTerm*numColorRegisters: 256");
-}
-
-TEST(TerminalXterm, Vt340WithItsOwnColourRegistersShowsThePictureInSixel) {
-  show_picture_in_xterm("");
+  EXPECT_EQ(count, 0) << "pixels around the text screen are not black (" << work_ << "/screen.xwd)";
+  end_with_key("ctrl+c", "255");
 }
 
 }  // namespace

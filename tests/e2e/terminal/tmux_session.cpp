@@ -233,6 +233,16 @@ void TmuxSession::resize(int columns, int rows) {
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+std::string TmuxSession::pane_title() const {
+  std::string title = tmux("display-message -t 0 -p '#{pane_title}'");
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+void TmuxSession::set_pane_title(const std::string& title) {
+  tmux("select-pane -t 0 -T " + quoted(title));
+}
+
 bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
                            std::chrono::milliseconds timeout, std::string* last) const {
   const auto end = std::chrono::steady_clock::now() + timeout;

@@ -38,7 +38,9 @@ std::string sample_path() {
 }
 
 // The viewer's introduction pauses 800 ms, then fades for about 3.8 s; the
-// logo and prompt follow; a typed-ahead path then shows the picture.
+// logo and prompt follow; a typed-ahead path then shows the picture. The
+// prompt, the picture and the generations last until a key, so their waits
+// leave room for a machine slowed by other work (sanitizers, parallel tests).
 const Phase PHASES[] = {
     {"viewer_introduction",
      "viewer",
@@ -50,14 +52,14 @@ const Phase PHASES[] = {
     {"viewer_prompt",
      "viewer",
      {},
-     6500ms,
+     12000ms,
      [](const std::vector<std::string>& trace) {
        return has_line_starting(trace, "copy-text 4000") && !has_line_starting(trace, "key ");
      }},
     {"viewer_picture",
      "viewer",
      {{"PC_KEYS", sample_path() + "{enter}"}},
-     8000ms,
+     14000ms,
      [](const std::vector<std::string>& trace) {
        return has_line_starting(trace, "mode 13") && has_line_starting(trace, "file-close 0");
      }},

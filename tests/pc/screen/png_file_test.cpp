@@ -1,4 +1,5 @@
-// PNG files: written with libpng, read back with libpng; the failures made real.
+// PNG files: written with libpng (indexed when the colours fit a palette),
+// read back with libpng; the failures made real.
 #include "pc/png_file.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,33 @@ TEST_F(PngFile, WritesAn8BitRgbImageThatReadsBackTheSame) {
   EXPECT_EQ(back.bit_depth, 8);
   EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_RGB);
   EXPECT_EQ(back.pixels, image.pixels);
+}
+
+// Images of few colours, as every screen is, go as a palette of their colours
+// and an index a pixel; one colour more than a palette holds, as RGB. Either
+// way the pixels read back the same.
+TEST_F(PngFile, AtMost256ColoursAreWrittenAsAnIndexedPicture) {
+  struct Case {
+    int colours;
+    int colour_type;
+  };
+  for (const Case c : {Case{1, PNG_COLOR_TYPE_PALETTE}, Case{16, PNG_COLOR_TYPE_PALETTE},
+                       Case{256, PNG_COLOR_TYPE_PALETTE}, Case{257, PNG_COLOR_TYPE_RGB}}) {
+    RgbImage image{720, 400, {}};
+    for (int i = 0; i < image.width * image.height; ++i) {
+      const int colour = (i / 9 + i / 7200) % c.colours;  // runs of 9, shifted every 10 rows
+      image.pixels.push_back({static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour / 2),
+                              static_cast<std::uint8_t>(255 - colour / 3)});
+    }
+    const std::string path = (directory_ / "screen.png").string();
+    std::string error;
+    ASSERT_TRUE(write_png(path, image, error)) << error;
+    const ReadBack back = read_png(path);
+    ASSERT_TRUE(back.ok) << c.colours;
+    EXPECT_EQ(back.colour_type, c.colour_type) << c.colours;
+    EXPECT_EQ(back.bit_depth, 8) << c.colours;
+    EXPECT_EQ(back.pixels, image.pixels) << c.colours;
+  }
 }
 
 TEST_F(PngFile, AFullScreenPicture) {

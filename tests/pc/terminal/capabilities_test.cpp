@@ -63,6 +63,20 @@ TEST(AnswerReader, KeysTypedMeanwhileAreKept) {
   EXPECT_EQ(typed, "ab\x1b[Ac\x1b");
 }
 
+TEST(AnswerReader, StringsThatCannotBeAnswersAreTyped) {
+  // A control character, an Esc of no ST, or more than an answer's length:
+  // all of it goes to the key decoder, and an answer after it is still read.
+  const std::string long_text(5000, 'x');
+  for (const std::string& keys :
+       {std::string("\x1bPcd\r"), std::string("\x1b_G\x03"), std::string("\x1b_a\x1b[A"), "\x1b_" + long_text,
+        "\x1b[" + std::string(5000, '1')}) {
+    std::string typed;
+    const TerminalAnswers answers = read_answers(keys + "\x1b[?62;4c", &typed);
+    EXPECT_EQ(typed, keys);
+    EXPECT_TRUE(answers.sixel);
+  }
+}
+
 TEST(AnswerReader, AnswerSplitAcrossReads) {
   AnswerReader reader;
   reader.feed("\x1b[?62;");
@@ -179,8 +193,22 @@ TEST(ChooseColourDepth, SettingsOverride) {
   EXPECT_EQ(choose_colour_depth(TerminalColours::palette256, lookup), ColourDepth::palette256);
 }
 
+TEST(Queries, KittyIsNotAskedWhereAnApcStringWouldShow) {
+  const auto may_ask = [](std::map<std::string, std::string> variables, const TmuxFacts& tmux) {
+    environment() = std::move(variables);
+    return may_ask_kitty(tmux, lookup);
+  };
+  EXPECT_TRUE(may_ask({{"TERM", "xterm-256color"}}, OUTSIDE_TMUX));
+  EXPECT_TRUE(may_ask({{"TERM", "xterm-kitty"}}, OUTSIDE_TMUX));
+  EXPECT_FALSE(may_ask({{"TERM", "tmux-256color"}}, IN_TMUX));  // the pane's title
+  EXPECT_FALSE(may_ask({{"TERM", "screen"}}, OUTSIDE_TMUX));    // screen's status line
+  EXPECT_FALSE(may_ask({{"TERM", "xterm"}, {"STY", "1234.pts-0.host"}}, OUTSIDE_TMUX));
+  EXPECT_FALSE(may_ask({{"TERM", "linux"}}, OUTSIDE_TMUX));  // printed as text
+}
+
 TEST(Queries, AskKittyThenDeviceAttributes) {
-  EXPECT_EQ(graphics_query(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  EXPECT_EQ(graphics_query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  EXPECT_EQ(graphics_query(false), "\x1b[c");
   EXPECT_EQ(sixel_query(false), "\x1b[?1;1S\x1b[16t\x1b[c");
   EXPECT_EQ(sixel_query(true), "\x1b[?1;3;256S\x1b[16t\x1b[c");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,11 +29,15 @@ std::string printable(const std::string& bytes) {
   return shown;
 }
 
-std::vector<KeyEvent> decode(const std::string& bytes, bool then_expire = true) {
+// The keys of `bytes` fed in reads of `chunk` bytes (0: all in one), the
+// time-out passed at the end.
+std::vector<KeyEvent> decode(const std::string& bytes, std::size_t chunk = 0) {
   KeyDecoder decoder;
   std::vector<KeyEvent> keys;
-  decoder.feed(bytes, keys);
-  if (then_expire) decoder.expire(keys);
+  if (chunk == 0) chunk = std::max<std::size_t>(bytes.size(), 1);
+  for (std::size_t at = 0; at < bytes.size(); at += chunk) decoder.feed(bytes.substr(at, chunk), keys);
+  decoder.expire(keys);
+  EXPECT_FALSE(decoder.pending());
   return keys;
 }
 
@@ -41,9 +46,11 @@ struct Case {
   std::vector<KeyEvent> keys;
 };
 
+// In one read and a byte a read alike.
 void check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     EXPECT_EQ(decode(c.bytes), c.keys) << "input " << printable(c.bytes);
+    EXPECT_EQ(decode(c.bytes, 1), c.keys) << "input a byte a read " << printable(c.bytes);
   }
 }
 
@@ -197,22 +204,60 @@ TEST(KeyDecoder, AnswersToQueriesAreNoKeys) {
   });
 }
 
-TEST(KeyDecoder, StringNeverEndedIsDroppedWhole) {
+TEST(KeyDecoder, StringsThatCannotBeAnswersAreTheKeysTyped) {
+  const KeyEvent alt_p = key(0x1900);
+  const KeyEvent esc = key(0x011B);
+  const KeyEvent bracket = key(0x1B5D);
+  const std::string long_text(5000, 'a');
+  std::vector<KeyEvent> long_keys{esc, bracket};
+  long_keys.insert(long_keys.end(), long_text.size(), key(0x1E61));
+  check({
+      // A control character inside: typed.
+      {"\x1bPcd\r", {alt_p, key(0x2E63), key(0x2064), key(0x1C0D)}},
+      {"\x1b]\x03", {esc, bracket, BREAK}},
+      {"\x1b^x\ty", {esc, key(0x075E), key(0x2D78), key(0x0F09), key(0x1579)}},
+      // An Esc that is no ST: the string ends there, the Esc starts anew.
+      {"\x1b]a\x1b[A", {esc, bracket, key(0x1E61), key(0x4800)}},
+      {"\x1b_\x1b\x1b", {esc, key(0x0C5F), esc, esc}},
+      // Longer than an answer can be.
+      {"\x1b]" + long_text, long_keys},
+      // Cut short by the time-out.
+      {"\x1bP", {alt_p}},
+      {"\x1b_Gi=31;O",
+       {esc, key(0x0C5F), key(0x2247), key(0x1769), key(0x0D3D), key(0x0433), key(0x0231), key(0x273B),
+        key(0x184F)}},
+      {"\x1b]x\x1b", {esc, bracket, key(0x2D78), esc}},
+      // Answers, ended: dropped, and what follows them is keys.
+      {"\x1b_Gi=31;OK\x1b\\x", {key(0x2D78)}},
+      {"\x1bP>|xterm(388)\x1b\\", {}},
+      {"\x1b]10;rgb:ffff/ffff/ffff\x07\r", {key(0x1C0D)}},
+      {"\x1b]l\xC3\xA9t\xC3\xA9\x1b\\", {}},  // a title report in UTF-8
+      // A sequence that breaks the grammar is typed too.
+      {"\x1b[1\r", {esc, key(0x1A5B), key(0x0231), key(0x1C0D)}},
+      {"\x1bO\x7F", {esc, key(0x184F), key(0x0E08)}},
+      {"\x1b[[x", {esc, key(0x1A5B), key(0x1A5B), key(0x2D78)}},
+  });
+}
+
+TEST(KeyDecoder, AnswerSplitAcrossReadsIsDroppedAndTheKeyAfterItKept) {
   KeyDecoder decoder;
   std::vector<KeyEvent> keys;
-  decoder.feed("\x1b_Gi=31;O", keys);
+  decoder.feed("\x1b_Gi=3", keys);
   EXPECT_TRUE(decoder.pending());
-  decoder.expire(keys);
-  EXPECT_TRUE(keys.empty());
+  decoder.feed("1;OK\x1b", keys);
+  decoder.feed("\\q", keys);
+  EXPECT_EQ(keys, std::vector<KeyEvent>{key(0x1071)});
+  EXPECT_FALSE(decoder.pending());
 }
 
 TEST(KeyDecoder, Utf8CharactersOfCp437AreTheirCodes) {
   check({
-      {"\xC3\xA9", {key(0x0082)}},      // é
-      {"\xC3\xBC", {key(0x0081)}},      // ü
-      {"\xE2\x96\x88", {key(0x00DB)}},  // █
-      {"\xE2\x82\xAC", {}},             // € is not in CP437
-      {"\x80", {}},                     // a stray continuation byte
+      {"\xC3\xA9", {key(0x0082)}},                 // é
+      {"\xC3\xBC", {key(0x0081)}},                 // ü
+      {"\xE2\x96\x88", {key(0x00DB)}},             // █
+      {"\xE2\x82\xAC", {}},                        // € is not in CP437
+      {"\x80", {}},                                // a stray continuation byte
+      {"\xF1\x19\r", {key(0x1519), key(0x1C0D)}},  // a broken character: the keys after it kept
   });
 }
 

@@ -39,23 +39,41 @@ struct TestPicture {
   }
 };
 
-TEST(PlacePicture, FourByThreeInWholeStepsOf320Dots) {
+// The dot of `dots` under the centre of pixel `at` of `length`.
+int nearest(int at, int length, int dots) {
+  return (2 * at + 1) * dots / (2 * length);
+}
+
+PicturePlacement placed(int x, int y, int width, int height) {
+  PicturePlacement place;
+  place.x = x;
+  place.y = y;
+  place.width = width;
+  place.height = height;
+  return place;
+}
+
+TEST(PlacePicture, LargestFourByThreeAreaOfTheTerminalCentred) {
   struct Case {
+    PixelForm form;
     int columns, rows, cell_width, cell_height;
-    PicturePlacement want;
+    PicturePlacement want;  // x, y, width, height; cell, offset in it; row below
   };
   const Case cases[] = {
-      {80, 23, 8, 16, {40, 15, 320, 240}},    // 640x368 dots: 320x240 fits once
-      {80, 49, 10, 20, {64, 24, 640, 480}},   // twice
-      {200, 59, 10, 20, {64, 24, 640, 480}},  // never more than twice
-      {20, 5, 8, 16, {14, 5, 106, 80}},       // smaller than 320: scaled down
+      // 720x475: 632x474, or for sixel 624x468 (a band of 6 rows kept free below).
+      {PixelForm::kitty, 80, 25, 9, 19, {44, 0, 632, 474, 4, 0, 8, 0, 25}},
+      {PixelForm::sixel, 80, 25, 9, 19, {48, 0, 624, 468, 5, 0, 3, 0, 25}},
+      // 720x585: 720x540 (640x480, twice 320x240, would fill 79% only).
+      {PixelForm::kitty, 120, 45, 6, 13, {0, 22, 720, 540, 0, 1, 0, 9, 44}},
+      // 1000x752: three times 320x240 fills 92%, and is taken.
+      {PixelForm::kitty, 125, 47, 8, 16, {20, 16, 960, 720, 2, 1, 4, 0, 46}},
+      {PixelForm::sixel, 125, 47, 8, 16, {20, 12, 960, 720, 2, 0, 4, 12, 46}},
+      // Smaller than 320x240: scaled down.
+      {PixelForm::kitty, 20, 5, 8, 16, {27, 0, 106, 79, 3, 0, 3, 0, 5}},
   };
   for (const Case& c : cases) {
-    const PicturePlacement got = place_picture(c.columns, c.rows, c.cell_width, c.cell_height);
-    EXPECT_EQ(got.columns, c.want.columns) << c.columns << "x" << c.rows;
-    EXPECT_EQ(got.rows, c.want.rows) << c.columns << "x" << c.rows;
-    EXPECT_EQ(got.width, c.want.width) << c.columns << "x" << c.rows;
-    EXPECT_EQ(got.height, c.want.height) << c.columns << "x" << c.rows;
+    EXPECT_EQ(place_picture(c.form, c.columns, c.rows, c.cell_width, c.cell_height), c.want)
+        << (c.form == PixelForm::sixel ? "sixel " : "kitty ") << c.columns << "x" << c.rows;
   }
 }
 
@@ -107,8 +125,11 @@ TEST(Kitty, ChunksOfZlibRgbThatGiveThePictureBack) {
     pixel = static_cast<std::uint8_t>(noise >> 24);
   }
   std::string out;
-  append_kitty(test.picture(), 40, 15, out);
-  ASSERT_EQ(out.rfind("\x1b_Ga=T,f=24,s=320,v=200,o=z,i=1,p=1,q=2,C=1,c=40,r=15,m=1;", 0), 0U);
+  PicturePlacement place = placed(43, 5, 400, 300);
+  place.x_in_cell = 3;
+  place.y_in_cell = 5;
+  append_kitty(test.picture(), place, out);
+  ASSERT_EQ(out.rfind("\x1b_Ga=T,f=24,s=400,v=300,o=z,i=1,p=1,q=2,C=1,X=3,Y=5,m=1;", 0), 0U);
   std::string payload;
   std::size_t at = 0;
   int chunks = 0;
@@ -126,15 +147,16 @@ TEST(Kitty, ChunksOfZlibRgbThatGiveThePictureBack) {
   EXPECT_TRUE(last);
   EXPECT_GT(chunks, 1);
   const std::string packed = base64_decode(payload);
-  std::vector<std::uint8_t> rgb(PICTURE_WIDTH * PICTURE_HEIGHT * 3);
+  std::vector<std::uint8_t> rgb(400 * 300 * 3);
   uLongf length = rgb.size();
   ASSERT_EQ(uncompress(rgb.data(), &length, reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
             Z_OK);
   ASSERT_EQ(length, rgb.size());
-  for (int y = 0; y < PICTURE_HEIGHT; y += 7) {
-    for (int x = 0; x < PICTURE_WIDTH; x += 3) {
-      const std::size_t i = static_cast<std::size_t>(y * PICTURE_WIDTH + x) * 3;
-      const Rgb888 want = test.at(x, y);
+  // Scaled by nearest neighbour: each pixel the dot under its centre.
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 400 + x) * 3;
+      const Rgb888 want = test.at(nearest(x, 400, PICTURE_WIDTH), nearest(y, 300, PICTURE_HEIGHT));
       ASSERT_EQ((Rgb888{rgb[i], rgb[i + 1], rgb[i + 2]}), want) << x << "," << y;
     }
   }
@@ -151,13 +173,20 @@ TEST(Sixel, HeaderAndOneRegisterPerColourUsed) {
   std::fill(test.pixels.begin(), test.pixels.end(), 4);
   test.pixels[0] = 15;
   std::string out;
-  append_sixel(test.picture(), 320, 240, out);
+  append_sixel(test.picture(), placed(0, 0, 320, 240), out);
   // Registers in percent: 4 is (42, 0, 0) of 63, 15 is white.
   EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;320;240#4;2;67;0;0#15;2;100;100;100", 0), 0U) << out.substr(0, 60);
   EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
-  // The first band: dot rows 0-5 from picture rows 0, 0, 1, 2, 3, 4 (200 rows
-  // to 240): register 15 for the corner (bits 0 and 1), register 4 for the rest.
-  EXPECT_NE(out.find("#15B$#4{!319~-"), std::string::npos) << out.substr(0, 120);
+  // The first band: dot rows 0-5 from picture rows 0, 1, 2, 2, 3, 4 (200 rows
+  // to 240): register 15 for the corner (bit 0), register 4 for the rest.
+  EXPECT_NE(out.find("#15@$#4}!319~-"), std::string::npos) << out.substr(0, 120);
+
+  // Margins above and left: the raster holds them, nothing is painted there.
+  out.clear();
+  append_sixel(test.picture(), placed(10, 7, 320, 240), out);
+  EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;330;247#", 0), 0U) << out.substr(0, 60);
+  const std::size_t first_band = out.find("#", out.find("100;100;100") + 1);
+  EXPECT_EQ(out.substr(first_band, 7), "#15!10?") << out.substr(first_band, 40);
 }
 
 // The sixel decoded by libsixel's sixel2png (Debian's libsixel-bin) and read
@@ -168,9 +197,12 @@ TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
   if (std::system("command -v convert >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "convert (imagemagick) is missing";
   const TestPicture test;
-  for (const auto& [width, height] : {std::pair{640, 480}, std::pair{320, 240}, std::pair{106, 80}}) {
+  for (const PicturePlacement& place :
+       {placed(0, 0, 640, 480), placed(13, 5, 624, 468), placed(0, 0, 106, 80)}) {
+    const int width = place.x + place.width;
+    const int height = place.y + place.height;
     std::string out;
-    append_sixel(test.picture(), width, height, out);
+    append_sixel(test.picture(), place, out);
     const std::string base = test_support::fresh_directory("sixel") + "/" + std::to_string(width);
     {
       std::ofstream file(base + ".six", std::ios::binary);
@@ -184,9 +216,10 @@ TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
     const std::string rgb((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width * height * 3)) << width;
     int wrong = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const Rgb888 want = test.at(x * PICTURE_WIDTH / width, y * PICTURE_HEIGHT / height);
+    for (int y = place.y; y < height; ++y) {
+      for (int x = place.x; x < width; ++x) {
+        const Rgb888 want = test.at(nearest(x - place.x, place.width, PICTURE_WIDTH),
+                                    nearest(y - place.y, place.height, PICTURE_HEIGHT));
         const auto* got =
             reinterpret_cast<const std::uint8_t*>(rgb.data()) + static_cast<std::size_t>(y * width + x) * 3;
         // Sixel registers are in percent: within 2 of the 8-bit level.

@@ -1,6 +1,7 @@
 // The writer's bytes replayed in pyte (Debian's python3-pyte), a terminal
 // emulator none of us wrote: after every frame pyte must show each cell's
-// character and colours and the cursor where the frame has them.
+// character and colours and the cursor where the frame has them, the frame
+// centred in the terminal and black around it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -73,34 +74,46 @@ class PyteReplay {
   }
   ScreenWriter& writer() { return writer_; }
 
-  // Draws `frame` and records what pyte must then show.
+  // Draws `frame` and records what pyte must then show: the frame (or the
+  // part in view) centred, black around it, the message row left out.
   void step(const std::string& name, const TextFrame& frame) {
     std::string bytes;
     writer_.draw(frame, bytes);
     std::string cells;
     const int first_row = writer_.first_row_shown();
     const int first_column = writer_.first_column_shown();
-    const int shown_rows = std::min(frame.rows - first_row, writer_.showing_part() ? rows_ - 1 : rows_);
+    const bool part = writer_.showing_part();
+    const int shown_rows = std::min(frame.rows - first_row, part ? rows_ - 1 : rows_);
     const int shown_columns = std::min(frame.columns - first_column, columns_);
-    for (int row = 0; row < shown_rows; ++row) {
-      for (int column = 0; column < shown_columns; ++column) {
-        const Cell& cell = frame.at(first_column + column, first_row + row);
-        const std::string foreground = shown_colour(cell.foreground, depth_);
-        const std::string background = shown_colour(cell.background, depth_);
-        const bool blank = cell.code == 0x00 || cell.code == 0x20 || cell.code == 0xFF ||
-                           (depth_ == ColourDepth::palette256
-                                ? nearest_palette256(cell.foreground) == nearest_palette256(cell.background)
-                                : cell.foreground == cell.background);
+    const int top = ((part ? rows_ - 1 : rows_) - shown_rows) / 2;
+    const int left = (columns_ - shown_columns) / 2;
+    const std::string black = shown_colour(Rgb888{0, 0, 0}, depth_);
+    for (int row = 0; row < (part ? rows_ - 1 : rows_); ++row) {
+      for (int column = 0; column < columns_; ++column) {
+        std::string character = " ";
+        std::string foreground;
+        std::string background = black;
+        if (row >= top && row < top + shown_rows && column >= left && column < left + shown_columns) {
+          const Cell& cell = frame.at(first_column + column - left, first_row + row - top);
+          const bool blank = cell.code == 0x00 || cell.code == 0x20 || cell.code == 0xFF ||
+                             (depth_ == ColourDepth::palette256
+                                  ? nearest_palette256(cell.foreground) == nearest_palette256(cell.background)
+                                  : cell.foreground == cell.background);
+          if (!blank) {
+            character = cp437_to_utf8(cell.code);
+            foreground = shown_colour(cell.foreground, depth_);
+          }
+          background = shown_colour(cell.background, depth_);
+        }
         if (!cells.empty()) cells += ',';
-        cells += "[" + std::to_string(row) + "," + std::to_string(column) + "," +
-                 json_string(blank ? std::string(" ") : cp437_to_utf8(cell.code)) + "," +
-                 json_string(blank ? "" : foreground) + "," + json_string(background) + "]";
+        cells += "[" + std::to_string(row) + "," + std::to_string(column) + "," + json_string(character) +
+                 "," + json_string(foreground) + "," + json_string(background) + "]";
       }
     }
     std::string cursor = "null";
     if (frame.cursor != CursorForm::hidden) {
-      cursor = "[" + std::to_string(frame.cursor_row - first_row) + "," +
-               std::to_string(frame.cursor_column - first_column) + "]";
+      cursor = "[" + std::to_string(top + frame.cursor_row - first_row) + "," +
+               std::to_string(left + frame.cursor_column - first_column) + "]";
     }
     if (!steps_.empty()) steps_ += ",\n";
     steps_ += "{\"name\":" + json_string(name) + ",\"bytes\":\"" + hex_of(bytes) + "\",\"cells\":[" + cells +

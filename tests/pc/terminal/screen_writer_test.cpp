@@ -13,6 +13,7 @@ constexpr Rgb888 BLACK{0, 0, 0};
 constexpr Rgb888 GREY{170, 170, 170};
 constexpr Rgb888 RED{170, 0, 0};
 constexpr Rgb888 GREEN{0, 170, 0};
+constexpr Rgb888 BLUE{0, 0, 170};
 
 // Escapes shown readably: ESC as "^[".
 std::string readable(std::string_view bytes) {
@@ -55,18 +56,18 @@ std::string draw(ScreenWriter& writer, const TextFrame& frame) {
 
 TEST(ScreenWriter, FirstFrameClearsAndDrawsEveryCellWithOneColourChange) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(4, 2);
   EXPECT_EQ(draw(writer, frame_of({"ab c", "d  e"})),
-            "^[[?2026h^[[?25l"  // synchronized output, cursor hidden while drawing
-            "^[[0m^[[H^[[2J"    // default colours, the screen erased
-            "^[[38;2;170;170;170;48;2;0;0;0mab c"
+            "^[[?2026h^[[?25l"              // synchronized output, cursor hidden while drawing
+            "^[[0m^[[48;2;0;0;0m^[[H^[[2J"  // the screen erased in black
+            "^[[38;2;170;170;170mab c"
             "^[[2Hd  e"
             "^[[?2026l");
 }
 
 TEST(ScreenWriter, SameFrameAgainSendsNothing) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(5, 2);
   const TextFrame frame = frame_of({"hello", "world"});
   draw(writer, frame);
   EXPECT_EQ(draw(writer, frame), "");
@@ -74,51 +75,51 @@ TEST(ScreenWriter, SameFrameAgainSendsNothing) {
 
 TEST(ScreenWriter, OnlyTheChangedCellIsSent) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(5, 2);
   draw(writer, frame_of({"hello", "world"}));
   EXPECT_EQ(draw(writer, frame_of({"hello", "wOrld"})), "^[[?2026h^[[2;2HO^[[?2026l");
 }
 
 TEST(ScreenWriter, ShortGapsAreWrittenAgainLongOnesSkipped) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(16, 1);
   draw(writer, frame_of({"abcdefghijklmnop"}));
   EXPECT_EQ(draw(writer, frame_of({"AbcDefghijklmnoP"})), "^[[?2026h^[[HAbcD^[[11CP^[[?2026l");
 }
 
 TEST(ScreenWriter, ColourChangesOnlyWhereTheNextCellNeedsThem) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(4, 1);
   TextFrame frame = frame_of({"aaaa"});
   frame.at(2, 0).foreground = RED;
   frame.at(3, 0).foreground = RED;
   EXPECT_EQ(draw(writer, frame),
-            "^[[?2026h^[[?25l^[[0m^[[H^[[2J"
-            "^[[38;2;170;170;170;48;2;0;0;0maa^[[38;2;170;0;0maa"
+            "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
+            "^[[38;2;170;170;170maa^[[38;2;170;0;0maa"
             "^[[?2026l");
 }
 
 TEST(ScreenWriter, BlanksNeedNoForegroundAndLongRunsAreErased) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
-  TextFrame frame = frame_of({"x                   y"});
+  writer.set_terminal_size(21, 1);
+  TextFrame frame = frame_of({"x                   y"}, GREY, BLUE);
   for (int column = 1; column < 20; ++column) frame.at(column, 0).foreground = GREEN;  // not seen
   EXPECT_EQ(draw(writer, frame),
-            "^[[?2026h^[[?25l^[[0m^[[H^[[2J"
-            "^[[38;2;170;170;170;48;2;0;0;0mx^[[19X^[[19Cy"  // erase characters (ECH), move on
+            "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
+            "^[[38;2;170;170;170;48;2;0;0;170mx^[[19X^[[19Cy"  // erase characters (ECH), move on
             "^[[?2026l");
 }
 
 TEST(ScreenWriter, FadeOfAForegroundOverBlanksSendsNothing) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(4, 2);
   draw(writer, frame_of({"    ", "    "}, GREY));
   EXPECT_EQ(draw(writer, frame_of({"    ", "    "}, RED)), "");
 }
 
 TEST(ScreenWriter, FadeOfTheBackgroundRewritesTheCells) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(2, 1);
   draw(writer, frame_of({"ab"}, GREY, BLACK));
   EXPECT_EQ(draw(writer, frame_of({"ab"}, GREY, Rgb888{0, 0, 40})),
             "^[[?2026h^[[H^[[48;2;0;0;40mab^[[?2026l");
@@ -126,7 +127,7 @@ TEST(ScreenWriter, FadeOfTheBackgroundRewritesTheCells) {
 
 TEST(ScreenWriter, CharacterInItsBackgroundColourIsABlank) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(2, 1);
   draw(writer, frame_of({"  "}, GREY, BLACK));
   // A faded-out title: its letters drawn in the background colour look blank.
   EXPECT_EQ(draw(writer, frame_of({"ab"}, BLACK, BLACK)), "");
@@ -134,28 +135,28 @@ TEST(ScreenWriter, CharacterInItsBackgroundColourIsABlank) {
 
 TEST(ScreenWriter, Cp437ComesOutAsUtf8) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(4, 1);
   TextFrame frame = frame_of({"...."});
   frame.at(0, 0).code = 0x01;  // smiley
   frame.at(1, 0).code = 0xDB;  // full block
   frame.at(2, 0).code = 0x00;  // blank
   frame.at(3, 0).code = 0x7F;  // house
   EXPECT_EQ(draw(writer, frame),
-            "^[[?2026h^[[?25l^[[0m^[[H^[[2J"
-            "^[[38;2;170;170;170;48;2;0;0;0m\\xE2\\x98\\xBA\\xE2\\x96\\x88 \\xE2\\x8C\\x82"
+            "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
+            "^[[38;2;170;170;170m\\xE2\\x98\\xBA\\xE2\\x96\\x88 \\xE2\\x8C\\x82"
             "^[[?2026l");
 }
 
 TEST(ScreenWriter, CursorShownAfterTheCellsAtItsPlaceAndForm) {
   ScreenWriter writer(ColourDepth::truecolour);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(2, 2);
   TextFrame frame = frame_of({"ab", "cd"});
   frame.cursor = CursorForm::underline;
   frame.cursor_column = 1;
   frame.cursor_row = 1;
   EXPECT_EQ(draw(writer, frame),
-            "^[[?2026h^[[?25l^[[0m^[[H^[[2J"
-            "^[[38;2;170;170;170;48;2;0;0;0mab^[[2Hcd"
+            "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
+            "^[[38;2;170;170;170mab^[[2Hcd"
             "^[[2;2H^[[3 q^[[?25h"  // blinking underline (DECSCUSR), shown
             "^[[?2026l");
   EXPECT_EQ(writer.cursor_place().row, 2);
@@ -209,8 +210,9 @@ TEST(ScreenWriter, ScrollInsideATallerTerminalSetsAScrollRegion) {
   draw(writer, frame);
   TextFrame scrolled = frame_of({"row thr", "row fou", "row fiv", "row six", "row sev"});
   const std::string out = draw(writer, scrolled);
-  // Scroll region rows 1-5 (DECSTBM), delete two lines at its top (DL), region off.
-  EXPECT_EQ(out.rfind("^[[?2026h^[[0m^[[1;5r^[[H^[[2M^[[r", 0), 0U) << out;
+  // Centred on rows 28-32: a scroll region there (DECSTBM), delete two lines
+  // at its top (DL), region off.
+  EXPECT_EQ(out.rfind("^[[?2026h^[[0m^[[28;32r^[[28H^[[2M^[[r", 0), 0U) << out;
   EXPECT_NE(out.find("row six"), std::string::npos) << out;
   EXPECT_EQ(out.find("row thr"), std::string::npos) << out;
 }
@@ -233,9 +235,23 @@ TEST(ScreenWriter, SmallerTerminalShowsThePartWithTheCursorAndSaysSo) {
   EXPECT_TRUE(writer.showing_part());
   EXPECT_EQ(writer.cursor_place().row, 2);
 
-  // Asked only once.
+  // The cursor leaves the part shown: the part moves, and all is drawn anew.
+  frame.cursor_row = 0;
+  const std::string moved = draw(writer, frame);
+  EXPECT_NE(moved.find("^[[2J"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("row 1"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("Terminal "), std::string::npos) << moved;  // as much as 10 columns hold
+  EXPECT_EQ(writer.message_row(), 3);
+  frame.cursor_row = 3;
+
+  // Asked only once for that size; again for each new size of the screen.
   writer.set_terminal_size(10, 3);
   EXPECT_EQ(draw(writer, frame).find("^[[8;"), std::string::npos);
+  TextFrame taller = frame_of({"1", "2", "3", "4", "5", "6"});
+  taller.resize(10, 6);
+  EXPECT_NE(draw(writer, taller).find("^[[8;6;10t"), std::string::npos);
+  EXPECT_EQ(draw(writer, taller).find("^[[8;"), std::string::npos);
+  EXPECT_NE(draw(writer, frame).find("^[[8;4;10t"), std::string::npos);
 }
 
 TEST(ScreenWriter, ResizeDrawsEverythingAgain) {
@@ -244,14 +260,37 @@ TEST(ScreenWriter, ResizeDrawsEverythingAgain) {
   const TextFrame frame = frame_of({"ab"});
   draw(writer, frame);
   writer.set_terminal_size(100, 30);
-  EXPECT_EQ(draw(writer, frame), "^[[?2026h^[[?25l^[[0m^[[H^[[2J^[[38;2;170;170;170;48;2;0;0;0mab^[[?2026l");
+  // Erased in black and written black again, the frame centred: row 15, columns 50-51.
+  const std::string out = draw(writer, frame);
+  EXPECT_EQ(out.rfind("^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J^[[100X^[[2H^[[100X", 0), 0U) << out;
+  EXPECT_NE(out.find("^[[15H^[[49X^[[49C^[[38;2;170;170;170mab^[[49X^[[16H"), std::string::npos) << out;
+}
+
+TEST(ScreenWriter, SmallerFrameIsCentredWithBlackAroundIt) {
+  ScreenWriter writer(ColourDepth::truecolour);
+  writer.set_terminal_size(6, 5);
+  TextFrame frame = frame_of({"ab", "  "}, GREY, BLUE);
+  frame.cursor = CursorForm::underline;
+  frame.cursor_row = 1;
+  frame.cursor_column = 1;
+  // Rows 2-3, columns 3-4; black around them (written, though the erase made it so).
+  EXPECT_EQ(draw(writer, frame),
+            "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
+            "      "
+            "^[[2H  ^[[38;2;170;170;170;48;2;0;0;170mab^[[48;2;0;0;0m  "
+            "^[[3H  ^[[48;2;0;0;170m  ^[[48;2;0;0;0m  "
+            "^[[4H      ^[[5H      "
+            "^[[3;4H^[[3 q^[[?25h^[[?2026l");
+  EXPECT_EQ(writer.cursor_place().row, 3);
+  EXPECT_EQ(writer.cursor_place().column, 4);
+  EXPECT_EQ(writer.rows_used(), 3);
 }
 
 TEST(ScreenWriter, Palette256SendsIndexedColours) {
   ScreenWriter writer(ColourDepth::palette256);
-  writer.set_terminal_size(80, 24);
+  writer.set_terminal_size(2, 1);
   EXPECT_EQ(draw(writer, frame_of({"ab"}, RED, BLACK)),
-            "^[[?2026h^[[?25l^[[0m^[[H^[[2J^[[38;5;124;48;5;16mab^[[?2026l");
+            "^[[?2026h^[[?25l^[[0m^[[48;5;16m^[[H^[[2J^[[38;5;124mab^[[?2026l");
   // A change too small for the palette sends nothing.
   EXPECT_EQ(draw(writer, frame_of({"ab"}, Rgb888{172, 0, 0}, BLACK)), "");
 }

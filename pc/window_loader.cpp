@@ -1,0 +1,60 @@
+#include "pc/window_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "pc/front_end.h"
+
+namespace pc {
+namespace {
+
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The folder of the running executable, from /proc/self/exe.
+std::string executable_folder(std::string& why) {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    why = "cannot open a window: the program's own folder is unknown (" + error.message() + ")";
+    return {};
+  }
+  return executable.parent_path().string();
+}
+
+}  // namespace
+
+bool desktop_named() {
+  if (set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+  if (!set("XDG_RUNTIME_DIR")) return false;
+  return ::access((std::string(std::getenv("XDG_RUNTIME_DIR")) + "/wayland-0").c_str(), F_OK) == 0;
+}
+
+std::unique_ptr<FrontEnd> load_window_front_end(const Settings& settings, const std::string& program_name,
+                                                std::string& why) {
+  const std::string folder = executable_folder(why);
+  if (folder.empty()) return nullptr;
+  const std::string path = folder + "/" + WINDOW_MODULE_FILE;
+  // Never closed, not even after a failure: SDL, once started, may leave
+  // threads and handlers of its own in the process.
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* reason = ::dlerror();
+    why = "cannot open a window: " + std::string(reason != nullptr ? reason : path + " cannot be loaded");
+    return nullptr;
+  }
+  auto* make = reinterpret_cast<WindowModuleMake>(::dlsym(module, WINDOW_MODULE_ENTRY));
+  if (make == nullptr) {
+    why = "cannot open a window: " + path + " has no " + WINDOW_MODULE_ENTRY;
+    return nullptr;
+  }
+  return std::unique_ptr<FrontEnd>(make(settings, program_name, why));
+}
+
+}  // namespace pc

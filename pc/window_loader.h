@@ -1,0 +1,29 @@
+// Loading the window front end: a module beside the program's executable
+// (pc-window.so in the build tree), opened only when a window is wanted.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace pc {
+
+class FrontEnd;
+struct Settings;
+
+// The module's one entry point: make_window_front_end's result, released.
+using WindowModuleMake = FrontEnd* (*)(const Settings&, const std::string&, std::string&);
+inline constexpr const char* WINDOW_MODULE_FILE = "pc-window.so";
+inline constexpr const char* WINDOW_MODULE_ENTRY = "pc_window_module_make";
+
+// True when the environment names a graphical desktop a window could open on
+// (DISPLAY, WAYLAND_DISPLAY, or a wayland-0 socket in XDG_RUNTIME_DIR). The
+// window front end itself decides whether it can be reached.
+bool desktop_named();
+
+// The window front end from the module in the executable's own folder (not
+// searched for anywhere else); nullptr and `why` when the module or SDL
+// cannot be loaded, or the window cannot open.
+std::unique_ptr<FrontEnd> load_window_front_end(const Settings& settings, const std::string& program_name,
+                                                std::string& why);
+
+}  // namespace pc

@@ -1,0 +1,161 @@
+// The viewer's decoder against the per-byte reference (reference_decoder.h):
+// the same window and the same source positions, byte for byte, on the
+// fixtures and samples at many corners, on random pictures of every shape
+// (runs of every length, zero runs, literal stretches, rows near the
+// buffer's end and across the window's end) and on rows that start in the
+// buffer's last bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/display.h"
+#include "tests/viewer/picture_fixtures.h"
+#include "tests/viewer/reference_decoder.h"
+#include "tools/pcx/sample_pictures.h"
+#include "viewer/picture.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using picture_fixtures::Bytes;
+using reference_decoder::Window;
+
+constexpr std::size_t LOADED_BYTES = 65000;
+
+// A PictureBuffer of exactly 65,500 zero-filled bytes (so the sanitizer
+// build reports any read past it) with at most the file's first 65,000.
+std::unique_ptr<std::uint8_t[]> loaded_buffer(const Bytes& file) {
+  auto buffer = std::make_unique<std::uint8_t[]>(PICTURE_BUFFER_BYTES);
+  std::copy_n(file.begin(), std::min(file.size(), LOADED_BYTES), buffer.get());
+  return buffer;
+}
+
+// The first differing window offset, or -1.
+long first_difference(const Window& expected) {
+  const auto* window = graphics_memory();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (window[i] != expected[i]) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+// Both decoders on the same background; the window must come out the same.
+void expect_same_picture(const std::uint8_t* buffer, std::uint16_t x, std::uint16_t y,
+                         std::uint8_t background, const std::string& what) {
+  Window expected;
+  expected.fill(background);
+  std::memset(graphics_memory(), background, expected.size());
+  reference_decoder::draw_picture(x, y, buffer, expected);
+  draw_picture(x, y, buffer);
+  const long at = first_difference(expected);
+  EXPECT_EQ(at, -1) << what << " at " << x << "," << y << ": window offset " << at << " is "
+                    << int{graphics_memory()[at < 0 ? 0 : at]} << ", expected "
+                    << int{expected[static_cast<std::size_t>(at < 0 ? 0 : at)]};
+}
+
+const std::uint16_t CORNERS[][2] = {{0, 0}, {10, 10}, {319, 199}, {250, 204}, {65535, 65535}, {12345, 40}};
+
+TEST(AgainstTheReference, FixturesAndSamplesAtManyCorners) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const auto& c : picture_fixtures::decode_cases()) files.emplace_back(c.name, c.file);
+  for (const auto& sample : pcx::sample_pictures()) files.emplace_back(sample.name, pcx::sample_file(sample));
+  for (const auto& [name, file] : files) {
+    const auto buffer = loaded_buffer(file);
+    for (const auto& corner : CORNERS) expect_same_picture(buffer.get(), corner[0], corner[1], 0xEE, name);
+  }
+}
+
+// Random pictures: a header with an extent of an interesting or any size,
+// then tokens drawn so that every path is taken often: literal stretches of
+// every length, runs of 0 to 63 pixels (zero runs often), values C0h-FFh.
+struct RandomPicture {
+  std::mt19937 random;
+
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+  std::uint8_t byte() { return static_cast<std::uint8_t>(below(256)); }
+  std::uint8_t literal() { return static_cast<std::uint8_t>(below(0xC0)); }
+
+  std::uint16_t dimension() {
+    static constexpr std::uint16_t SIZES[] = {1,  2,  3,  7,   15,  16,  17,   31,   32,    33,    63,
+                                              64, 65, 99, 319, 320, 321, 1000, 4096, 32767, 32768, 65535};
+    if (below(8) == 0) return static_cast<std::uint16_t>(below(65536));
+    return SIZES[below(static_cast<int>(std::size(SIZES)))];
+  }
+
+  Bytes file() {
+    const std::uint16_t x_min = below(4) == 0 ? static_cast<std::uint16_t>(below(65536)) : 0;
+    const std::uint16_t y_min = below(4) == 0 ? static_cast<std::uint16_t>(below(65536)) : 0;
+    const pcx::Extent extent{x_min, y_min, static_cast<std::uint16_t>(x_min + dimension() - 1),
+                             static_cast<std::uint16_t>(y_min + dimension() - 1)};
+    // Short files, files that end just before or past the buffer's end.
+    static constexpr std::size_t LENGTHS[] = {0, 1, 10, 100, 1000, 20000, 64000, 65371, 65372, 65400};
+    const std::size_t length = below(3) == 0 ? static_cast<std::size_t>(below(65400))
+                                             : LENGTHS[below(static_cast<int>(std::size(LENGTHS)))];
+    return pcx::raw_file(extent, tokens(length));
+  }
+
+  Bytes tokens(std::size_t length) {
+    const int zero_runs = below(4) == 0 ? 30 : 2;  // in a hundred tokens
+    const int run_share = below(100);
+    Bytes data;
+    while (data.size() < length) {
+      const int kind = below(100);
+      if (kind < zero_runs) {
+        data.insert(data.end(), {0xC0, byte()});
+      } else if (kind < run_share) {
+        const int count = below(3) == 0 ? below(64) : below(8);
+        data.insert(data.end(), {static_cast<std::uint8_t>(0xC0 | count), byte()});
+      } else {
+        const int stretch = below(4) == 0 ? below(100) : 1 + below(4);
+        for (int i = 0; i < stretch; ++i) data.push_back(literal());
+      }
+    }
+    data.resize(length);
+    return data;
+  }
+};
+
+TEST(AgainstTheReference, RandomPictures) {
+  RandomPicture random{std::mt19937(20240601)};
+  for (int n = 0; n < 1500; ++n) {
+    const Bytes file = random.file();
+    const auto buffer = loaded_buffer(file);
+    const auto x = static_cast<std::uint16_t>(random.below(65536));
+    const auto y = static_cast<std::uint16_t>(random.below(4) == 0 ? random.below(65536) : random.below(205));
+    expect_same_picture(buffer.get(), x, y, random.byte(), "random picture " + std::to_string(n));
+    if (HasFailure()) return;
+  }
+}
+
+// Rows that start in the buffer's last few hundred bytes: where the room to
+// decode without checks runs out, a run loses its value, the skip meets the end.
+TEST(AgainstTheReference, RowsNearTheBufferEnd) {
+  RandomPicture random{std::mt19937(7)};
+  for (int n = 0; n < 4000; ++n) {
+    auto buffer = std::make_unique<std::uint8_t[]>(PICTURE_BUFFER_BYTES);
+    const std::size_t at = PICTURE_BUFFER_BYTES - 1 - static_cast<std::size_t>(random.below(400));
+    const Bytes data = random.tokens(PICTURE_BUFFER_BYTES - at);
+    std::copy(data.begin(), data.end(), buffer.get() + at);
+    const auto width = static_cast<std::int16_t>(random.below(3) == 0 ? random.below(65536) - 32768
+                                                                      : random.below(400) - 10);
+    const auto row_start = static_cast<std::uint16_t>(random.below(65536));
+    const std::uint8_t background = random.byte();
+
+    Window expected;
+    expected.fill(background);
+    std::memset(graphics_memory(), background, expected.size());
+    const std::uint32_t expected_source = reference_decoder::decode_row(width, static_cast<std::uint32_t>(at),
+                                                                        row_start, buffer.get(), expected);
+    auto source = static_cast<std::uint16_t>(at);
+    decode_row(width, source, row_start, buffer.get());
+    ASSERT_EQ(source, expected_source) << "row " << n << " from " << at << ", width " << width;
+    ASSERT_EQ(first_difference(expected), -1) << "row " << n << " from " << at << ", width " << width;
+  }
+}
+
+}  // namespace
