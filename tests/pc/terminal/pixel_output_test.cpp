@@ -185,7 +185,7 @@ TEST(Sixel, HeaderAndOneRegisterPerColourUsed) {
   out.clear();
   append_sixel(test.picture(), placed(10, 7, 320, 240), out);
   EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;330;247#", 0), 0U) << out.substr(0, 60);
-  const std::size_t first_band = out.find("#", out.find("100;100;100") + 1);
+  const std::size_t first_band = out.find('#', out.find("100;100;100") + 1);
   EXPECT_EQ(out.substr(first_band, 7), "#15!10?") << out.substr(first_band, 40);
 }
 
