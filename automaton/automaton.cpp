@@ -33,23 +33,23 @@ constexpr std::uint16_t CLOSING_SCREEN_SHOWN = 3000;
 
 }  // namespace
 
-CellRow current_row;
-CellRow next_row;
+CellRow CurrentRow;
+CellRow NextRow;
 
 void fill_starting_row() {
-  for (int k = 1; k <= CELLS; ++k) current_row.cell(k) = static_cast<std::int16_t>(random_below(3));
+  for (int k = 1; k <= CELLS; ++k) CurrentRow.cell(k) = static_cast<std::int16_t>(random_below(3));
 }
 
 void next_generation() {
   for (int i = 2; i <= CELLS - 1; ++i) {
-    const int s = current_row.cell(i - 1) + current_row.cell(i) + current_row.cell(i + 1);
-    next_row.cell(i) = NEW_STATE[static_cast<std::size_t>(s)];
+    const int s = CurrentRow.cell(i - 1) + CurrentRow.cell(i) + CurrentRow.cell(i + 1);
+    NextRow.cell(i) = NEW_STATE[static_cast<std::size_t>(s)];
   }
 }
 
 void draw_generation() {
   for (int k = 1; k <= CELLS; ++k) {
-    put_char(STATE_CHARACTER[static_cast<std::size_t>(next_row.cell(k))]);
+    put_char(STATE_CHARACTER[static_cast<std::size_t>(NextRow.cell(k))]);
     check_io();
   }
   new_line();
@@ -57,6 +57,7 @@ void draw_generation() {
 }
 
 void run_automaton() {
+  console_start();
   clear_window();
   put_text(MESSAGE);
   check_io();
@@ -70,7 +71,7 @@ void run_automaton() {
     set_text_colour(GENERATION_COLOUR);
     next_generation();
     draw_generation();
-    current_row = next_row;
+    CurrentRow = NextRow;
   } while (!key_waiting());
 
   select_text_mode(TEXT_80X25);

@@ -19,15 +19,15 @@ struct CellRow {
 
 // The generation the next one is computed from (at first the random starting
 // row), and the generation being computed and printed. Cells 1 and 79 of
-// next_row are never assigned: they stay 0.
-extern CellRow current_row;
-extern CellRow next_row;
+// NextRow are never assigned: they stay 0.
+extern CellRow CurrentRow;
+extern CellRow NextRow;
 
-// The whole program: message, generations until a key waits, closing screen.
+// The whole program: the console started, message, generations until a key waits, closing screen.
 [[noreturn]] void run_automaton();
-// Cells 1 to 79 of current_row from random_below(3), in that order.
+// Cells 1 to 79 of CurrentRow from random_below(3), in that order.
 void fill_starting_row();
-// Cells 2 to 78 of next_row from current_row, by the sum of each cell and its two neighbours.
+// Cells 2 to 78 of NextRow from CurrentRow, by the sum of each cell and its two neighbours.
 void next_generation();
-// next_row as one line of 79 characters, then a line end.
+// NextRow as one line of 79 characters, then a line end.
 void draw_generation();

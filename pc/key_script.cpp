@@ -1,7 +1,7 @@
 // Key scripts: text to BIOS key words and hold-back events.
 //
-// The key words are those a US-layout keyboard gives through int 16h
-// (../shared/vga/bios-key-codes.txt): the scan code of the key in the high
+// The key words are those a US-layout keyboard gives through int 16h (listed
+// in tests/pc/window/bios-key-codes.txt): the scan code of the key in the high
 // byte, the character in the low byte. A printable character is its key
 // unshifted or shifted, so its key word is the key's scan code plus the
 // character itself; Ctrl with a letter gives the letter's scan code plus 01h-1Ah.

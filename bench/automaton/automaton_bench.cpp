@@ -37,6 +37,7 @@ int run_whole_program(int generations) {
   environment.emplace_back("PC_CLOCK=virtual");
   environment.emplace_back("PC_KEYS={polls " + std::to_string(generations - 1) + "}x");
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
@@ -68,7 +69,7 @@ void plain_generations(int generations, PlainScreen& screen) {
   constexpr std::size_t BOTTOM = ROW_BYTES * (PlainScreen::ROWS - 1);
   std::array<std::int16_t, CELLS> now{};
   std::array<std::int16_t, CELLS> next{};
-  random_seed = 0;
+  RandomSeed = 0;
   for (auto& cell : now) cell = static_cast<std::int16_t>(random_below(3));
   for (int g = 0; g < generations; ++g) {
     for (int i = 1; i < CELLS - 1; ++i)
@@ -133,7 +134,7 @@ void start_machine() {
     console_start();
     select_text_mode(0x103);
     set_text_colour(4);
-    random_seed = 0;
+    RandomSeed = 0;
     fill_starting_row();
     return true;
   }();
@@ -144,8 +145,8 @@ void Rule(benchmark::State& state) {
   start_machine();
   for (auto _ : state) {
     next_generation();
-    current_row = next_row;
-    benchmark::DoNotOptimize(current_row);
+    CurrentRow = NextRow;
+    benchmark::DoNotOptimize(CurrentRow);
   }
 }
 BENCHMARK(Rule);
@@ -179,7 +180,7 @@ void Generation(benchmark::State& state) {
     set_text_colour(4);
     next_generation();
     draw_generation();
-    current_row = next_row;
+    CurrentRow = NextRow;
     benchmark::DoNotOptimize(key_waiting());
   }
 }

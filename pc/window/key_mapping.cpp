@@ -2,9 +2,10 @@
 //
 // The table gives, per physical key, the key word the keyboard BIOS stores in
 // each shift state: normal, Shift, Ctrl, Alt (0: the BIOS stores nothing).
-// Source: ../shared/vga/bios-key-codes.txt, one row a key; the grey keys of
-// the enhanced keyboard have the keypad's scan codes with character 00h, and
-// the scan codes an enhanced BIOS gives them with Alt.
+// These are the BIOS key words of a US keyboard, one row a key, as listed in
+// tests/pc/window/bios-key-codes.txt (its test checks this table against it);
+// the grey keys of the enhanced keyboard have the keypad's scan codes with
+// character 00h, and the scan codes an enhanced BIOS gives them with Alt.
 #include "pc/window/key_mapping.h"
 
 #include <array>

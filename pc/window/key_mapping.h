@@ -7,7 +7,7 @@
 // US key that types it (character + scan code). Everything else (Enter, Esc,
 // Backspace, Tab, the keypad, grey keys, F1-F12, Ctrl and Alt combinations)
 // comes from the press itself, through the BIOS table of key words per shift
-// state (../shared/vga/bios-key-codes.txt).
+// state of a US keyboard (key_mapping.cpp).
 #pragma once
 
 #include <SDL.h>

@@ -35,23 +35,23 @@ const std::string GENERATION_2 =
 
 // The program's own start: seed 0, both rows zero, then the starting row.
 void start() {
-  random_seed = 0;
-  current_row = {};
-  next_row = {};
+  RandomSeed = 0;
+  CurrentRow = {};
+  NextRow = {};
   fill_starting_row();
 }
 
 // One turn of the display loop without the printing.
 void step() {
   next_generation();
-  current_row = next_row;
+  CurrentRow = NextRow;
 }
 
 TEST(StartingRow, IsTheFirstSeventyNineResultsFromSeedZero) {
   start();
-  EXPECT_EQ(digits(current_row), STARTING_ROW);
+  EXPECT_EQ(digits(CurrentRow), STARTING_ROW);
   int count[3] = {};
-  for (int k = 1; k <= CELLS; ++k) ++count[current_row.cell(k)];
+  for (int k = 1; k <= CELLS; ++k) ++count[CurrentRow.cell(k)];
   EXPECT_EQ(count[0], 30);
   EXPECT_EQ(count[1], 18);
   EXPECT_EQ(count[2], 31);
@@ -60,24 +60,24 @@ TEST(StartingRow, IsTheFirstSeventyNineResultsFromSeedZero) {
 TEST(Generations, FirstIsTwelveSpacesThenAPlus) {
   start();
   next_generation();
-  EXPECT_EQ(digits(next_row), GENERATION_1);
-  EXPECT_EQ(printed(next_row).substr(0, 13), "            +");
+  EXPECT_EQ(digits(NextRow), GENERATION_1);
+  EXPECT_EQ(printed(NextRow).substr(0, 13), "            +");
 }
 
 TEST(Generations, SecondIsASpaceThenTenHashes) {
   start();
   step();
   next_generation();
-  EXPECT_EQ(digits(next_row), GENERATION_2);
-  EXPECT_EQ(printed(next_row).substr(0, 12), " " + std::string(10, '#') + " ");
+  EXPECT_EQ(digits(NextRow), GENERATION_2);
+  EXPECT_EQ(printed(NextRow).substr(0, 12), " " + std::string(10, '#') + " ");
 }
 
 TEST(Generations, FirstAndLastColumnsAreAlwaysSpaces) {
   start();
   for (int generation = 1; generation <= 1000; ++generation) {
     step();
-    ASSERT_EQ(current_row.cell(1), 0) << generation;
-    ASSERT_EQ(current_row.cell(CELLS), 0) << generation;
+    ASSERT_EQ(CurrentRow.cell(1), 0) << generation;
+    ASSERT_EQ(CurrentRow.cell(CELLS), 0) << generation;
   }
 }
 
@@ -85,49 +85,49 @@ TEST(OuterNeighbours, StartingRowLendsCellsOneAndSeventyNineToTheFirstGeneration
   // Cells 1 and 79 of the starting row are 0 and 1; with 2 and 0 instead,
   // generation 1 differs in cells 2 and 78, whose sums they are part of.
   start();
-  ASSERT_EQ(current_row.cell(1), 0);
-  ASSERT_EQ(current_row.cell(CELLS), 1);
+  ASSERT_EQ(CurrentRow.cell(1), 0);
+  ASSERT_EQ(CurrentRow.cell(CELLS), 1);
   next_generation();
-  const CellRow with_random_ends = next_row;
+  const CellRow with_random_ends = NextRow;
 
   start();
-  current_row.cell(1) = 2;
-  current_row.cell(CELLS) = 0;
+  CurrentRow.cell(1) = 2;
+  CurrentRow.cell(CELLS) = 0;
   next_generation();
-  const int sum_2 = 2 + current_row.cell(2) + current_row.cell(3);
-  const int sum_78 = current_row.cell(77) + current_row.cell(78) + 0;
+  const int sum_2 = 2 + CurrentRow.cell(2) + CurrentRow.cell(3);
+  const int sum_78 = CurrentRow.cell(77) + CurrentRow.cell(78) + 0;
   const int rule[7] = {2, 0, 0, 1, 2, 1, 1};
-  EXPECT_EQ(next_row.cell(2), rule[sum_2]);
-  EXPECT_EQ(next_row.cell(78), rule[sum_78]);
-  EXPECT_NE(next_row.cell(2), with_random_ends.cell(2));
-  EXPECT_NE(next_row.cell(78), with_random_ends.cell(78));
-  for (int k = 3; k <= 77; ++k) EXPECT_EQ(next_row.cell(k), with_random_ends.cell(k)) << k;
+  EXPECT_EQ(NextRow.cell(2), rule[sum_2]);
+  EXPECT_EQ(NextRow.cell(78), rule[sum_78]);
+  EXPECT_NE(NextRow.cell(2), with_random_ends.cell(2));
+  EXPECT_NE(NextRow.cell(78), with_random_ends.cell(78));
+  for (int k = 3; k <= 77; ++k) EXPECT_EQ(NextRow.cell(k), with_random_ends.cell(k)) << k;
 }
 
 TEST(OuterNeighbours, AreZeroFromTheSecondGenerationOn) {
   start();
   step();
-  EXPECT_EQ(current_row.cell(1), 0);
-  EXPECT_EQ(current_row.cell(CELLS), 0);
+  EXPECT_EQ(CurrentRow.cell(1), 0);
+  EXPECT_EQ(CurrentRow.cell(CELLS), 0);
 }
 
 TEST(NextGeneration, LeavesCellsOneAndSeventyNineOfTheNextRowAlone) {
   start();
-  next_row.cell(1) = 1;
-  next_row.cell(CELLS) = 2;
+  NextRow.cell(1) = 1;
+  NextRow.cell(CELLS) = 2;
   next_generation();
-  EXPECT_EQ(next_row.cell(1), 1);
-  EXPECT_EQ(next_row.cell(CELLS), 2);
+  EXPECT_EQ(NextRow.cell(1), 1);
+  EXPECT_EQ(NextRow.cell(CELLS), 2);
 }
 
 TEST(NextGeneration, AllZeroRowAndItsSuccessor) {
-  current_row = {};
-  next_row = {};
+  CurrentRow = {};
+  NextRow = {};
   next_generation();
-  EXPECT_EQ(printed(next_row), " " + std::string(77, '#') + " ");
-  current_row = next_row;
+  EXPECT_EQ(printed(NextRow), " " + std::string(77, '#') + " ");
+  CurrentRow = NextRow;
   next_generation();
-  EXPECT_EQ(printed(next_row), " #" + std::string(75, '+') + "# ");
+  EXPECT_EQ(printed(NextRow), " #" + std::string(75, '+') + "# ");
 }
 
 TEST(NextGeneration, NewStateDependsOnTheSumAlone) {
@@ -136,12 +136,12 @@ TEST(NextGeneration, NewStateDependsOnTheSumAlone) {
   for (int left = 0; left < 3; ++left) {
     for (int middle = 0; middle < 3; ++middle) {
       for (int right = 0; right < 3; ++right) {
-        current_row = {};
-        current_row.cell(39) = static_cast<std::int16_t>(left);
-        current_row.cell(40) = static_cast<std::int16_t>(middle);
-        current_row.cell(41) = static_cast<std::int16_t>(right);
+        CurrentRow = {};
+        CurrentRow.cell(39) = static_cast<std::int16_t>(left);
+        CurrentRow.cell(40) = static_cast<std::int16_t>(middle);
+        CurrentRow.cell(41) = static_cast<std::int16_t>(right);
         next_generation();
-        EXPECT_EQ(next_row.cell(40), rule[left + middle + right]) << left << middle << right;
+        EXPECT_EQ(NextRow.cell(40), rule[left + middle + right]) << left << middle << right;
       }
     }
   }

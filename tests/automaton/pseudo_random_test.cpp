@@ -21,17 +21,17 @@ std::uint32_t seed_before(std::uint32_t seed) {
 TEST(RandomBelow, FirstEightSeedsFromZero) {
   const std::vector<std::uint32_t> expected = {0x00000001, 0x08088406, 0xDC6DAC1F, 0x33DC589C,
                                                0x45DE2B0D, 0xABF18B42, 0x5195C04B, 0x296B6D78};
-  random_seed = 0;
+  RandomSeed = 0;
   for (std::size_t call = 0; call < expected.size(); ++call) {
     random_below(3);
-    EXPECT_EQ(random_seed, expected[call]) << "call " << call + 1;
+    EXPECT_EQ(RandomSeed, expected[call]) << "call " << call + 1;
   }
   EXPECT_EQ(expected[1], 134775814u);
   EXPECT_EQ(expected[7], 694906232u);
 }
 
 TEST(RandomBelow, FirstTenResultsBelowThreeFromZero) {
-  random_seed = 0;
+  RandomSeed = 0;
   std::vector<std::uint16_t> results;
   for (int call = 0; call < 10; ++call) results.push_back(random_below(3));
   EXPECT_EQ(results, (std::vector<std::uint16_t>{0, 0, 2, 0, 0, 2, 0, 0, 1, 1}));
@@ -45,28 +45,28 @@ TEST(RandomBelow, ThirdsOfTheSeedRangeGiveZeroOneAndTwo) {
   const Case cases[] = {{0, 0},          {1431655765, 0}, {1431655766, 1},
                         {2863311530, 1}, {2863311531, 2}, {4294967295, 2}};
   for (const Case& c : cases) {
-    random_seed = seed_before(c.new_seed);
+    RandomSeed = seed_before(c.new_seed);
     EXPECT_EQ(random_below(3), c.result) << "new seed " << c.new_seed;
-    EXPECT_EQ(random_seed, c.new_seed);
+    EXPECT_EQ(RandomSeed, c.new_seed);
   }
 }
 
 TEST(RandomBelow, ZeroAndOneGiveZeroAndStillStep) {
-  random_seed = 0;
+  RandomSeed = 0;
   EXPECT_EQ(random_below(0), 0);
-  EXPECT_EQ(random_seed, 0x00000001u);
+  EXPECT_EQ(RandomSeed, 0x00000001u);
   EXPECT_EQ(random_below(1), 0);
-  EXPECT_EQ(random_seed, 0x08088406u);
-  random_seed = seed_before(0xFFFFFFFF);
+  EXPECT_EQ(RandomSeed, 0x08088406u);
+  RandomSeed = seed_before(0xFFFFFFFF);
   EXPECT_EQ(random_below(1), 0);
   EXPECT_EQ(random_below(0), 0);
 }
 
 TEST(RandomBelow, StepWrapsModuloTwoToTheThirtySecond) {
-  random_seed = 0xFFFFFFFF;
+  RandomSeed = 0xFFFFFFFF;
   random_below(3);
-  EXPECT_EQ(random_seed, 0xF7F77BFCu);
-  EXPECT_EQ(random_seed, 4160191484u);
+  EXPECT_EQ(RandomSeed, 0xF7F77BFCu);
+  EXPECT_EQ(RandomSeed, 4160191484u);
 }
 
 // The step and the result in 16-bit words: old seed h * 2^16 + l.
@@ -96,10 +96,10 @@ TEST(RandomBelow, AgreesWithTheStepInSixteenBitWords) {
   std::uint32_t seed = 0;
   for (int step = 0; step < 100000; ++step) {
     for (const std::uint16_t n : ranges) {
-      random_seed = seed;
+      RandomSeed = seed;
       const std::uint16_t result = random_below(n);
       const WordResult expected = sixteen_bit_step(seed, n);
-      ASSERT_EQ(random_seed, expected.seed) << "seed " << seed;
+      ASSERT_EQ(RandomSeed, expected.seed) << "seed " << seed;
       ASSERT_EQ(result, expected.result) << "seed " << seed << ", n " << n;
     }
     seed = seed * 2654435761u + 12345;  // a spread of old seeds

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,16 +42,7 @@ void put_text(pc::Machine& machine, int row, const std::string& characters) {
 
 class DumpDirectoryTest : public testing::Test {
  protected:
-  void SetUp() override {
-    base_ = fs::temp_directory_path() / ("dump_test_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(base_);
-    fs::create_directories(base_);
-  }
-  void TearDown() override {
-    fs::permissions(base_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(base_);
-  }
+  void SetUp() override { base_ = test_support::fresh_directory("dump"); }
   fs::path base_;
 };
 

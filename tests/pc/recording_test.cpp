@@ -36,8 +36,7 @@ TEST(Recording, IsFinishedOnEveryWayOut) {
     int status;
   };
   const WayOut WAYS_OUT[] = {
-      {"viewer", std::string(PC_SOURCE_DIR) + "/samples/plasma.pcx{enter}{wait 500}x",
-       0},  // text, picture, text
+      {"viewer", PC_SOURCE_DIR "/samples/plasma.pcx{enter}{wait 500}x", 0},  // text, picture, text
       {"viewer", "{wait 900}{break}", 255},
       {"viewer", "missing/plasma.pcx{enter}", 3},
       {"viewer", "", 124},

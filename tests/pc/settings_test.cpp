@@ -15,11 +15,11 @@ namespace {
 
 using pc::Settings;
 
-std::map<std::string, std::string> environment;
+std::map<std::string, std::string> TheEnvironment;
 
 std::optional<std::string> lookup(const char* name) {
-  const auto found = environment.find(name);
-  if (found == environment.end()) return std::nullopt;
+  const auto found = TheEnvironment.find(name);
+  if (found == TheEnvironment.end()) return std::nullopt;
   return found->second;
 }
 
@@ -44,7 +44,7 @@ struct SettingCase {
   std::string error;                        // for a bad value: the whole line
 };
 
-const auto unchanged = [](Settings&) {};
+void unchanged(Settings&) {}
 
 const std::vector<SettingCase> CASES{
     {"PC_DISPLAY", "auto", [](Settings& s) { s.display = pc::DisplayChoice::automatic; }, ""},
@@ -132,7 +132,7 @@ const std::vector<SettingCase> CASES{
 
 TEST(ReadSettings, EachValueOfEachSetting) {
   for (const SettingCase& test : CASES) {
-    environment = {{test.variable, test.value}};
+    TheEnvironment = {{test.variable, test.value}};
     std::string error;
     const std::optional<Settings> settings = pc::read_settings(lookup, error);
     const std::string context = test.variable + "=\"" + test.value + "\"";
@@ -150,7 +150,7 @@ TEST(ReadSettings, EachValueOfEachSetting) {
 }
 
 TEST(ReadSettings, DefaultsWhenNothingIsSet) {
-  environment = {};
+  TheEnvironment = {};
   std::string error;
   const std::optional<Settings> settings = pc::read_settings(lookup, error);
   ASSERT_TRUE(settings.has_value()) << error;
@@ -160,11 +160,11 @@ TEST(ReadSettings, DefaultsWhenNothingIsSet) {
 }
 
 TEST(ReadSettings, AnEmptyValueCountsAsUnset) {
-  environment = {};
+  TheEnvironment = {};
   for (const char* name : {"PC_DISPLAY", "PC_CLOCK", "PC_KEYS", "PC_DUMP", "PC_TRACE", "PC_START_MODE",
                            "PC_START_ATTRIBUTE", "PC_TERMINAL_GRAPHICS", "PC_TERMINAL_COLOURS", "PC_HEAP_BYTES",
                            "PC_RECORD"}) {
-    environment[name] = "";
+    TheEnvironment[name] = "";
   }
   std::string error;
   const std::optional<Settings> settings = pc::read_settings(lookup, error);
@@ -173,10 +173,17 @@ TEST(ReadSettings, AnEmptyValueCountsAsUnset) {
 }
 
 TEST(ReadSettings, AllTogether) {
-  environment = {{"PC_DISPLAY", "none"},         {"PC_CLOCK", "virtual"},      {"PC_KEYS", "{wait 10}x"},
-                 {"PC_DUMP", "d"},               {"PC_TRACE", "t"},            {"PC_START_MODE", "13"},
-                 {"PC_START_ATTRIBUTE", "4e"},   {"PC_TERMINAL_GRAPHICS", "blocks"},
-                 {"PC_TERMINAL_COLOURS", "256"}, {"PC_HEAP_BYTES", "1000"},    {"PC_RECORD", "r.gif"}};
+  TheEnvironment = {{"PC_DISPLAY", "none"},
+                    {"PC_CLOCK", "virtual"},
+                    {"PC_KEYS", "{wait 10}x"},
+                    {"PC_DUMP", "d"},
+                    {"PC_TRACE", "t"},
+                    {"PC_START_MODE", "13"},
+                    {"PC_START_ATTRIBUTE", "4e"},
+                    {"PC_TERMINAL_GRAPHICS", "blocks"},
+                    {"PC_TERMINAL_COLOURS", "256"},
+                    {"PC_HEAP_BYTES", "1000"},
+                    {"PC_RECORD", "r.gif"}};
   std::string error;
   const std::optional<Settings> settings = pc::read_settings(lookup, error);
   ASSERT_TRUE(settings.has_value()) << error;
@@ -186,7 +193,7 @@ TEST(ReadSettings, AllTogether) {
 }
 
 TEST(ReadSettings, TheFirstBadSettingIsTheOneReported) {
-  environment = {{"PC_CLOCK", "fast"}, {"PC_HEAP_BYTES", "lots"}, {"PC_DISPLAY", "window"}};
+  TheEnvironment = {{"PC_CLOCK", "fast"}, {"PC_HEAP_BYTES", "lots"}, {"PC_DISPLAY", "window"}};
   std::string error;
   EXPECT_FALSE(pc::read_settings(lookup, error).has_value());
   EXPECT_EQ(error, "PC_CLOCK: bad value \"fast\"; accepted: real, virtual");

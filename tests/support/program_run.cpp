@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,19 +53,10 @@ std::string built_program(const std::string& name) {
   return std::string(PC_BUILD_DIR) + "/" + name;
 }
 
-std::string fresh_directory(const std::string& tag) {
-  static std::atomic<int> counter{0};
-  const fs::path path = fs::temp_directory_path() / ("pc_test_" + tag + "_" + std::to_string(::getpid()) +
-                                                     "_" + std::to_string(counter++));
-  fs::remove_all(path);
-  fs::create_directories(path);
-  return path.string();
-}
-
 StartedProgram start_program(const std::string& name, const ProgramOptions& options) {
   StartedProgram started;
   ProgramRun& run = started.run;
-  const std::string work = fresh_directory(name);
+  const std::string work = options.outlives_test ? lasting_directory(name) : fresh_directory(name);
   run.dump = work + "/dump";
   run.trace_file = work + "/trace.txt";
   started.standard_output_path =
@@ -217,12 +207,12 @@ unsigned text_attribute(const std::string& text_bin, int column, int row, int co
 }
 
 CommandRun run_command(const std::string& command) {
-  const std::string errors_file = fresh_directory("command") + "/stderr.txt";
+  const TemporaryFolder folder("command");
+  const std::string errors_file = folder.file("stderr.txt");
   const int status = std::system((command + " 2>" + errors_file).c_str());
   CommandRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.errors = read_whole(errors_file);
-  fs::remove_all(fs::path(errors_file).parent_path());
   return run;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
+
 namespace test_support {
 
 struct ProgramRun {
@@ -29,6 +31,7 @@ struct ProgramOptions {
   std::string standard_output_file;                // empty: a file of the run's own
   bool standard_output_closed = false;             // a pipe whose reader has gone
   bool trace = true;
+  bool outlives_test = false;  // its folder lasts until the test program ends (a run kept for later tests)
 };
 
 // A run started and not yet waited for.
@@ -46,7 +49,8 @@ std::string read_whole(const std::string& path);
 std::string built_program(const std::string& name);
 
 // Runs it to its end with PC_DISPLAY=none, PC_CLOCK=virtual, PC_DUMP and
-// PC_TRACE in a fresh temporary directory, plus the given settings.
+// PC_TRACE in a fresh temporary directory (removed when the test ends), plus
+// the given settings.
 ProgramRun run_program(const std::string& name, const ProgramOptions& options);
 // The same in two steps, for tests that act on the running process.
 StartedProgram start_program(const std::string& name, const ProgramOptions& options);
@@ -68,9 +72,6 @@ struct CommandRun {
   std::string errors;
 };
 CommandRun run_command(const std::string& command);
-
-// A fresh temporary directory for a test.
-std::string fresh_directory(const std::string& tag);
 
 // A recording (PC_RECORD) checked against the run's dump, and the viewer's
 // trace when given, by tests/pc/recording/check_recording.py: status 0 when

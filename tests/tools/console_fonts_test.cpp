@@ -98,14 +98,11 @@ const VgaFonts* installed_fonts(std::string& error) {
 class FontDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/console_fonts_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = test_support::fresh_directory("console_fonts");
     for (const char* name : {"default8x16.psf.gz", "cp865-8x8.psf.gz", "Uni2-VGA8.psf.gz"}) {
       fs::copy_file(fs::path(FONTS) / name, directory_ / name);
     }
   }
-  void TearDown() override { fs::remove_all(directory_); }
 
   // Loads from the directory, expecting a failure; returns the error.
   std::string failure() {

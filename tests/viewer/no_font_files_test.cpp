@@ -39,7 +39,7 @@ fs::path write_run_script(const fs::path& work, bool hide_fonts) {
          << " PC_DUMP=" << (work / "dump") << " PC_RECORD=" << (work / "run.gif") << " "
          << test_support::built_program("viewer") << " </dev/null >" << (work / "stdout.txt") << " 2>"
          << (work / "stderr.txt") << "\n";
-  const fs::path path = work / "run.sh";
+  fs::path path = work / "run.sh";
   std::ofstream(path) << script.str();
   return path;
 }

@@ -24,7 +24,6 @@ using test_support::ProgramOptions;
 using test_support::ProgramRun;
 
 constexpr std::size_t WINDOW_BYTES = 65536;
-constexpr std::size_t VISIBLE_BYTES = 64000;
 
 // Keys that end the final wait with Ctrl-Break once the picture is up, so
 // that the dump shows the screen in mode 13h (the break comes at 10 s of the
@@ -53,7 +52,7 @@ const pcx::SamplePicture& sample(const std::string& name) {
 }
 
 std::string write_temporary(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const std::string path = test_support::fresh_directory("viewer_file") + "/" + name;
+  std::string path = test_support::fresh_directory("viewer_file") + "/" + name;
   std::string error;
   EXPECT_TRUE(pcx::write_file(path, bytes, error)) << error;
   return path;

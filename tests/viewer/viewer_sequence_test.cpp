@@ -24,7 +24,7 @@ const std::string PROMPT = "Enter full path and name of .PCX File : ";
 // A 2x1 picture, for runs that get as far as the picture.
 std::string small_picture() {
   const std::string directory = test_support::fresh_directory("viewer_picture");
-  const std::string path = directory + "/tiny.pcx";
+  std::string path = directory + "/tiny.pcx";
   const std::array<std::uint8_t, 2> data = {0x01, 0x02};
   std::string error;
   EXPECT_TRUE(pcx::write_file(path, pcx::raw_file({0, 0, 1, 0}, data), error)) << error;

@@ -32,6 +32,7 @@ std::string headless_dump(const std::string& keys) {
   test_support::ProgramOptions options;
   options.environment["PC_KEYS"] = keys;
   options.trace = false;
+  options.outlives_test = true;  // kept for the tests that follow
   const test_support::ProgramRun run = test_support::run_program("viewer", options);
   EXPECT_EQ(run.exit_code, 124) << keys << "\n" << run.standard_error;
   return run.dump;

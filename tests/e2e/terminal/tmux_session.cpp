@@ -144,7 +144,14 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& directory)
 }
 
 TmuxSession::~TmuxSession() {
-  if (started_) tmux("kill-server");
+  if (!started_) return;
+  tmux("kill-server");
+  // The server leaves its socket behind (also when it ended by itself, its
+  // shell gone): it goes too. tmux -L puts it in TMUX_TMPDIR (else /tmp)/tmux-UID.
+  const char* folder = std::getenv("TMUX_TMPDIR");
+  const std::string socket = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") +
+                             "/tmux-" + std::to_string(getuid()) + "/" + name_;
+  std::remove(socket.c_str());
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {

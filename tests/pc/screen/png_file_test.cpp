@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/temporary_folder.h"
+
 namespace pc {
 namespace {
 
@@ -54,16 +56,7 @@ ReadBack read_png(const std::string& path) {
 
 class PngFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/png_file_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(directory_, fs::perms::owner_all, ignored);
-    fs::remove_all(directory_);
-  }
+  void SetUp() override { directory_ = test_support::fresh_directory("png_file"); }
   fs::path directory_;
 };
 

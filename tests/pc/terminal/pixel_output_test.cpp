@@ -12,6 +12,7 @@
 
 #include "pc/default_palettes.h"
 #include "tests/support/base64.h"
+#include "tests/support/temporary_folder.h"
 
 namespace pc::terminal {
 namespace {
@@ -184,7 +185,7 @@ TEST(Sixel, HeaderAndOneRegisterPerColourUsed) {
   out.clear();
   append_sixel(test.picture(), placed(10, 7, 320, 240), out);
   EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;330;247#", 0), 0U) << out.substr(0, 60);
-  const std::size_t first_band = out.find("#", out.find("100;100;100") + 1);
+  const std::size_t first_band = out.find('#', out.find("100;100;100") + 1);
   EXPECT_EQ(out.substr(first_band, 7), "#15!10?") << out.substr(first_band, 40);
 }
 
@@ -202,7 +203,7 @@ TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
     const int height = place.y + place.height;
     std::string out;
     append_sixel(test.picture(), place, out);
-    const std::string base = testing::TempDir() + "sixel_" + std::to_string(width);
+    const std::string base = test_support::fresh_directory("sixel") + "/" + std::to_string(width);
     {
       std::ofstream file(base + ".six", std::ios::binary);
       file << out;

@@ -13,6 +13,7 @@
 
 #include "pc/cp437.h"
 #include "pc/terminal/screen_writer.h"
+#include "tests/support/temporary_folder.h"
 
 namespace pc::terminal {
 namespace {
@@ -121,8 +122,7 @@ class PyteReplay {
 
   // Runs pyte over all the steps; the differences it found, or "" when none.
   void check() {
-    const std::string path = testing::TempDir() + "pyte_steps_" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
+    const std::string path = test_support::fresh_directory("pyte_steps") + "/steps.json";
     {
       std::ofstream file(path);
       file << "{\"columns\":" << columns_ << ",\"rows\":" << rows_ << ",\"steps\":[\n" << steps_ << "]}\n";

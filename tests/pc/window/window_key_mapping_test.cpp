@@ -153,7 +153,7 @@ struct ReferenceRow {
 };
 
 std::vector<ReferenceRow> read_reference() {
-  // A copy of ../shared/vga/bios-key-codes.txt, the reference facts of a VGA-era BIOS.
+  // The BIOS key words of a US keyboard, per key and shift state, as a VGA-era BIOS gives them.
   std::ifstream file(PC_SOURCE_DIR "/tests/pc/window/bios-key-codes.txt");
   std::vector<ReferenceRow> rows;
   std::string line;
