@@ -54,9 +54,13 @@ constexpr std::array<NamedKey, 27> NAMED_KEYS{{
 }};
 // clang-format on
 
-bool printable(char character) { return character >= 0x20 && character <= 0x7E; }
+bool printable(char character) {
+  return character >= 0x20 && character <= 0x7E;
+}
 
-std::string position_text(std::size_t index) { return " at position " + std::to_string(index + 1); }
+std::string position_text(std::size_t index) {
+  return " at position " + std::to_string(index + 1);
+}
 
 std::string byte_error(char byte, std::size_t index) {
   char hex[4];
@@ -65,7 +69,9 @@ std::string byte_error(char byte, std::size_t index) {
          " is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}";
 }
 
-ScriptItem key_item(KeyWord key) { return {ScriptItem::Kind::key, key, 0}; }
+ScriptItem key_item(KeyWord key) {
+  return {ScriptItem::Kind::key, key, 0};
+}
 
 std::optional<ScriptItem> named_key(std::string_view name) {
   for (const NamedKey& named : NAMED_KEYS) {
@@ -103,7 +109,8 @@ std::optional<std::uint64_t> parse_count(std::string_view digits, std::string& p
 // One brace: `brace` is the whole text from "{" to "}", `index` where it starts.
 std::optional<ScriptItem> brace_item(std::string_view brace, std::size_t index, std::string& error) {
   std::string name(brace.substr(1, brace.size() - 2));
-  for (char& character : name) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  for (char& character : name)
+    character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
   const auto quoted = [&] { return " \"" + std::string(brace) + "\"" + position_text(index); };
 
   if (name.empty()) {

@@ -40,7 +40,8 @@ std::string bad_value(std::string_view value, std::string_view accepted) {
 
 // Exactly one of the spellings, as written.
 template <typename Choice, std::size_t N>
-bool read_choice(std::string_view value, const Spelling<Choice> (&spellings)[N], Choice& target, std::string& reason) {
+bool read_choice(std::string_view value, const Spelling<Choice> (&spellings)[N], Choice& target,
+                 std::string& reason) {
   for (const Spelling<Choice>& spelling : spellings) {
     if (spelling.text == value) {
       target = spelling.choice;

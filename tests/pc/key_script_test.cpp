@@ -13,20 +13,36 @@ using pc::KeyScript;
 using pc::KeyWord;
 using pc::ScriptItem;
 
-ScriptItem key(KeyWord word) { return {ScriptItem::Kind::key, word, 0}; }
-ScriptItem ctrl_break() { return {ScriptItem::Kind::ctrl_break, 0, 0}; }
-ScriptItem wait_ms(std::uint64_t ms) { return {ScriptItem::Kind::wait_ms, 0, ms}; }
-ScriptItem polls(std::uint64_t n) { return {ScriptItem::Kind::polls, 0, n}; }
+ScriptItem key(KeyWord word) {
+  return {ScriptItem::Kind::key, word, 0};
+}
+ScriptItem ctrl_break() {
+  return {ScriptItem::Kind::ctrl_break, 0, 0};
+}
+ScriptItem wait_ms(std::uint64_t ms) {
+  return {ScriptItem::Kind::wait_ms, 0, ms};
+}
+ScriptItem polls(std::uint64_t n) {
+  return {ScriptItem::Kind::polls, 0, n};
+}
 
 std::string describe(const KeyScript& script) {
   std::string text;
   for (const ScriptItem& item : script) {
     char part[32];
     switch (item.kind) {
-      case ScriptItem::Kind::key: std::snprintf(part, sizeof part, "key %04X ", item.key); break;
-      case ScriptItem::Kind::ctrl_break: std::snprintf(part, sizeof part, "break "); break;
-      case ScriptItem::Kind::wait_ms: std::snprintf(part, sizeof part, "wait %llu ", static_cast<unsigned long long>(item.count)); break;
-      case ScriptItem::Kind::polls: std::snprintf(part, sizeof part, "polls %llu ", static_cast<unsigned long long>(item.count)); break;
+      case ScriptItem::Kind::key:
+        std::snprintf(part, sizeof part, "key %04X ", item.key);
+        break;
+      case ScriptItem::Kind::ctrl_break:
+        std::snprintf(part, sizeof part, "break ");
+        break;
+      case ScriptItem::Kind::wait_ms:
+        std::snprintf(part, sizeof part, "wait %llu ", static_cast<unsigned long long>(item.count));
+        break;
+      case ScriptItem::Kind::polls:
+        std::snprintf(part, sizeof part, "polls %llu ", static_cast<unsigned long long>(item.count));
+        break;
     }
     text += part;
   }
@@ -154,13 +170,18 @@ const std::vector<BadCase> BAD_SCRIPTS{
     {"{wait 4294967296}", "number too large (at most 4294967295) in \"{wait 4294967296}\" at position 1"},
     {"{polls 99999999999999999999999}",
      "number too large (at most 4294967295) in \"{polls 99999999999999999999999}\" at position 1"},
-    {"ab\ncd", "byte 0Ah at position 3 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
+    {"ab\ncd",
+     "byte 0Ah at position 3 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
     {"\t", "byte 09h at position 1 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
-    {"a\x7f", "byte 7Fh at position 2 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
+    {"a\x7f",
+     "byte 7Fh at position 2 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
     // "é" in UTF-8 is C3h A9h: the first byte is the one reported.
-    {"caf\xc3\xa9", "byte C3h at position 4 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
-    {"{ent\x01}", "byte 01h at position 5 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
-    {std::string("a\0b", 3), "byte 00h at position 2 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
+    {"caf\xc3\xa9",
+     "byte C3h at position 4 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
+    {"{ent\x01}",
+     "byte 01h at position 5 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
+    {std::string("a\0b", 3),
+     "byte 00h at position 2 is not printable ASCII (20h-7Eh); name such keys in braces, e.g. {enter}"},
 };
 
 TEST(KeyScript, MalformedScripts) {

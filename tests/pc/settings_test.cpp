@@ -46,6 +46,8 @@ struct SettingCase {
 
 void unchanged(Settings&) {}
 
+// One row a case, kept on one line each so the table reads as a table.
+// clang-format off
 const std::vector<SettingCase> CASES{
     {"PC_DISPLAY", "auto", [](Settings& s) { s.display = pc::DisplayChoice::automatic; }, ""},
     {"PC_DISPLAY", "window", [](Settings& s) { s.display = pc::DisplayChoice::window; }, ""},
@@ -129,6 +131,7 @@ const std::vector<SettingCase> CASES{
     // Not a setting of this PC: ignored.
     {"PC_COLOUR", "nonsense", unchanged, ""},
 };
+// clang-format on
 
 TEST(ReadSettings, EachValueOfEachSetting) {
   for (const SettingCase& test : CASES) {
@@ -154,16 +157,17 @@ TEST(ReadSettings, DefaultsWhenNothingIsSet) {
   std::string error;
   const std::optional<Settings> settings = pc::read_settings(lookup, error);
   ASSERT_TRUE(settings.has_value()) << error;
-  EXPECT_EQ(describe(*settings),
-            "display 0, clock 0, 0 keys, dump \"\", trace \"\", mode 03, attribute 07, graphics 0, colours 0, "
-            "heap 589824, record \"\"");
+  EXPECT_EQ(
+      describe(*settings),
+      "display 0, clock 0, 0 keys, dump \"\", trace \"\", mode 03, attribute 07, graphics 0, colours 0, "
+      "heap 589824, record \"\"");
 }
 
 TEST(ReadSettings, AnEmptyValueCountsAsUnset) {
   TheEnvironment = {};
-  for (const char* name : {"PC_DISPLAY", "PC_CLOCK", "PC_KEYS", "PC_DUMP", "PC_TRACE", "PC_START_MODE",
-                           "PC_START_ATTRIBUTE", "PC_TERMINAL_GRAPHICS", "PC_TERMINAL_COLOURS", "PC_HEAP_BYTES",
-                           "PC_RECORD"}) {
+  for (const char* name :
+       {"PC_DISPLAY", "PC_CLOCK", "PC_KEYS", "PC_DUMP", "PC_TRACE", "PC_START_MODE", "PC_START_ATTRIBUTE",
+        "PC_TERMINAL_GRAPHICS", "PC_TERMINAL_COLOURS", "PC_HEAP_BYTES", "PC_RECORD"}) {
     TheEnvironment[name] = "";
   }
   std::string error;
@@ -187,9 +191,10 @@ TEST(ReadSettings, AllTogether) {
   std::string error;
   const std::optional<Settings> settings = pc::read_settings(lookup, error);
   ASSERT_TRUE(settings.has_value()) << error;
-  EXPECT_EQ(describe(*settings),
-            "display 3, clock 1, 2 keys, dump \"d\", trace \"t\", mode 13, attribute 4E, graphics 3, colours 2, "
-            "heap 1000, record \"r.gif\"");
+  EXPECT_EQ(
+      describe(*settings),
+      "display 3, clock 1, 2 keys, dump \"d\", trace \"t\", mode 13, attribute 4E, graphics 3, colours 2, "
+      "heap 1000, record \"r.gif\"");
 }
 
 TEST(ReadSettings, TheFirstBadSettingIsTheOneReported) {
