@@ -80,7 +80,8 @@ std::uint16_t read_console_line(std::uint8_t* buffer, std::uint16_t count) {
   bios_teletype('\n');
   line += "\r\n";
   const std::size_t n = std::min<std::size_t>(line.size(), count);
-  std::memcpy(buffer, line.data(), n);
+  // The line's bytes, as the console device delivers them: no C string.
+  std::memcpy(buffer, line.data(), n);  // NOLINT(bugprone-not-null-terminated-result)
   return static_cast<std::uint16_t>(n);
 }
 

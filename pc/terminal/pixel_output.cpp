@@ -103,11 +103,12 @@ PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_w
   int height = std::min(area_height, width * 3 / 4);
   width = std::min(width, (height * 4 + 2) / 3);
   const int whole = std::min(width / PICTURE_WIDTH, height / (PICTURE_WIDTH * 3 / 4));
-  const double whole_share = static_cast<double>(whole * PICTURE_WIDTH) * (whole * PICTURE_WIDTH * 3 / 4) /
-                             (static_cast<double>(width) * height);
+  const int whole_height = whole * PICTURE_WIDTH * 3 / 4;  // exact: 320 is a multiple of 4
+  const double whole_share =
+      static_cast<double>(whole * PICTURE_WIDTH) * whole_height / (static_cast<double>(width) * height);
   if (whole >= 1 && whole_share >= WHOLE_MULTIPLE_SHARE) {
     width = whole * PICTURE_WIDTH;
-    height = whole * PICTURE_WIDTH * 3 / 4;
+    height = whole_height;
   }
   PicturePlacement place;
   place.width = std::max(width, 1);

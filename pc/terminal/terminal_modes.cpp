@@ -17,23 +17,23 @@ namespace pc::terminal {
 namespace {
 
 // What the signal handlers need, set before any handler is installed.
-int terminal_fd = -1;
-termios saved_modes{};
-termios raw_modes{};
-bool modes_taken = false;
-std::array<int, 2> signal_pipe{-1, -1};
+int TerminalFd = -1;
+termios SavedModes{};
+termios RawModes{};
+bool ModesTaken = false;
+std::array<int, 2> SignalPipe{-1, -1};
 // Lock-free atomics, so safe in a handler; read and cleared in one step.
-std::atomic<bool> resized{false};
-std::atomic<bool> resumed{false};
-std::atomic<bool> interrupted{false};
+std::atomic<bool> Resized{false};
+std::atomic<bool> Resumed{false};
+std::atomic<bool> Interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The prepared reset, in two buffers so that a handler never reads one that
 // is being rewritten: set_reset fills the other one, then switches.
 constexpr std::size_t RESET_CAPACITY = 256;
-char reset_buffers[2][RESET_CAPACITY];
-volatile std::sig_atomic_t reset_lengths[2] = {0, 0};
-volatile std::sig_atomic_t reset_index = 0;
+char ResetBuffers[2][RESET_CAPACITY];
+volatile std::sig_atomic_t ResetLengths[2] = {0, 0};
+volatile std::sig_atomic_t ResetIndex = 0;
 
 // The special characters that do nothing while the program runs.
 constexpr int SPECIAL_CHARACTERS_OFF[] = {
@@ -55,13 +55,13 @@ constexpr std::array<int, 11> ENDING_SIGNALS{SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE, 
 // Async-signal-safe: write(), poll().
 void write_from_handler(const char* bytes, std::size_t length) {
   int stalls = 0;
-  while (length > 0 && terminal_fd >= 0) {
-    const ssize_t written = write(terminal_fd, bytes, length);
+  while (length > 0 && TerminalFd >= 0) {
+    const ssize_t written = write(TerminalFd, bytes, length);
     if (written > 0) {
       bytes += written;
       length -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN && stalls++ < 20) {
-      pollfd wait{terminal_fd, POLLOUT, 0};
+      pollfd wait{TerminalFd, POLLOUT, 0};
       poll(&wait, 1, 50);
     } else if (!(written < 0 && errno == EINTR)) {
       return;
@@ -71,19 +71,19 @@ void write_from_handler(const char* bytes, std::size_t length) {
 
 void wake() {
   const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(signal_pipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t ignored = write(SignalPipe[1], &byte, 1);
 }
 
 void on_event_signal(int number) {
   const int saved_errno = errno;
-  if (number == SIGWINCH) resized = true;
-  if (number == SIGINT) interrupted = true;
+  if (number == SIGWINCH) Resized = true;
+  if (number == SIGINT) Interrupted = true;
   wake();
   errno = saved_errno;
 }
 
 // Given back for Ctrl+Z and not yet taken again.
-std::atomic<bool> given_back_for_stop{false};
+std::atomic<bool> GivenBackForStop{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // tcsetattr() from a process outside the terminal's foreground group raises
@@ -95,7 +95,7 @@ void set_modes_from_handler(const termios& modes) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &old);
-  tcsetattr(terminal_fd, TCSANOW, &modes);
+  tcsetattr(TerminalFd, TCSANOW, &modes);
   sigaction(SIGTTOU, &old, nullptr);
 }
 
@@ -103,10 +103,10 @@ void set_modes_from_handler(const termios& modes) {
 // shell, and stops when it reads it): the modes taken again, and the front
 // end told to draw everything anew.
 void take_again_if_foreground() {
-  if (!given_back_for_stop.load() || tcgetpgrp(terminal_fd) != getpgrp()) return;
-  if (!given_back_for_stop.exchange(false)) return;
-  set_modes_from_handler(raw_modes);
-  resumed = true;
+  if (!GivenBackForStop.load() || tcgetpgrp(TerminalFd) != getpgrp()) return;
+  if (!GivenBackForStop.exchange(false)) return;
+  set_modes_from_handler(RawModes);
+  Resumed = true;
   wake();
 }
 
@@ -124,10 +124,10 @@ void install_stop_handler() {
 // its default action). Going on again comes with SIGCONT.
 void on_stop_signal(int number) {
   const int saved_errno = errno;
-  const int index = reset_index;
-  write_from_handler(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index]));
-  if (modes_taken) set_modes_from_handler(saved_modes);
-  given_back_for_stop = true;
+  const int index = ResetIndex;
+  write_from_handler(ResetBuffers[index], static_cast<std::size_t>(ResetLengths[index]));
+  if (ModesTaken) set_modes_from_handler(SavedModes);
+  GivenBackForStop = true;
   signal(number, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -150,10 +150,10 @@ void on_continue_signal(int) {
 // the signal's default action, after the terminal has its modes back (unless
 // Ctrl+Z gave them back already).
 void on_ending_signal(int number) {
-  if (!given_back_for_stop.load()) {
-    const int index = reset_index;
-    write_from_handler(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index]));
-    if (modes_taken) set_modes_from_handler(saved_modes);
+  if (!GivenBackForStop.load()) {
+    const int index = ResetIndex;
+    write_from_handler(ResetBuffers[index], static_cast<std::size_t>(ResetLengths[index]));
+    if (ModesTaken) set_modes_from_handler(SavedModes);
   }
   raise(number);
 }
@@ -217,7 +217,7 @@ std::unique_ptr<TerminalModes> TerminalModes::open(std::string& why) {
     close(fd);
     return nullptr;
   }
-  terminal_fd = fd;
+  TerminalFd = fd;
   auto taken = std::unique_ptr<TerminalModes>(new TerminalModes(fd));
   taken->set_reset(reset_bytes(1, 1));
   return taken;
@@ -226,42 +226,41 @@ std::unique_ptr<TerminalModes> TerminalModes::open(std::string& why) {
 TerminalModes::~TerminalModes() {
   give_back("");
   close(fd_);
-  if (terminal_fd == fd_) terminal_fd = -1;
+  if (TerminalFd == fd_) TerminalFd = -1;
 }
 
 int TerminalModes::signal_fd() const {
-  return signal_pipe[0];
+  return SignalPipe[0];
 }
 
 void TerminalModes::take_keys() {
-  if (tcgetattr(fd_, &saved_modes) != 0) return;
-  raw_modes = saved_modes;
-  raw_modes.c_iflag &=
-      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | INPCK);
-  raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  if (tcgetattr(fd_, &SavedModes) != 0) return;
+  RawModes = SavedModes;
+  RawModes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT | PARMRK | INPCK);
+  RawModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   // Only Ctrl+Z (VSUSP) keeps its signal; Ctrl+C comes as a byte and is
   // Ctrl-Break. Every other special character is a key of the program, so
   // Ctrl+Backslash (VQUIT) is the PC's 2B1Ch, not a quit. Line editing, literal
   // next (VLNEXT), discard (VDISCARD) and flow control (VSTART, VSTOP) are off
   // with ICANON, IEXTEN and IXON; they are disabled too, for systems that look
   // at them anyway.
-  for (const int special : SPECIAL_CHARACTERS_OFF) raw_modes.c_cc[special] = _POSIX_VDISABLE;
-  raw_modes.c_cc[VMIN] = 1;
-  raw_modes.c_cc[VTIME] = 0;
-  modes_taken = true;
-  tcsetattr(fd_, TCSANOW, &raw_modes);
+  for (const int special : SPECIAL_CHARACTERS_OFF) RawModes.c_cc[special] = _POSIX_VDISABLE;
+  RawModes.c_cc[VMIN] = 1;
+  RawModes.c_cc[VTIME] = 0;
+  ModesTaken = true;
+  tcsetattr(fd_, TCSANOW, &RawModes);
   undo_.emplace_back([fd = fd_] {
-    if (!given_back_for_stop.load()) tcsetattr(fd, TCSADRAIN, &saved_modes);
-    modes_taken = false;
+    if (!GivenBackForStop.load()) tcsetattr(fd, TCSADRAIN, &SavedModes);
+    ModesTaken = false;
   });
 }
 
 void TerminalModes::take_screen() {
-  if (pipe2(signal_pipe.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+  if (pipe2(SignalPipe.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
     undo_.emplace_back([] {
-      close(signal_pipe[0]);
-      close(signal_pipe[1]);
-      signal_pipe = {-1, -1};
+      close(SignalPipe[0]);
+      close(SignalPipe[1]);
+      SignalPipe = {-1, -1};
     });
   }
   const auto install = [this](int number, void (*handler)(int), int flags) {
@@ -286,9 +285,9 @@ void TerminalModes::take_screen() {
   }
   write_all(fd_, "\x1b[?7l\x1b[?25l");
   undo_.emplace_back([fd = fd_] {
-    if (given_back_for_stop.load()) return;  // stopped and sent on in the background: given back already
-    const int index = reset_index;
-    write_all(fd, std::string_view(reset_buffers[index], static_cast<std::size_t>(reset_lengths[index])));
+    if (GivenBackForStop.load()) return;  // stopped and sent on in the background: given back already
+    const int index = ResetIndex;
+    write_all(fd, std::string_view(ResetBuffers[index], static_cast<std::size_t>(ResetLengths[index])));
   });
 }
 
@@ -303,25 +302,25 @@ void TerminalModes::give_back(std::string_view last_bytes) {
 }
 
 void TerminalModes::set_reset(std::string_view bytes) {
-  const int next = 1 - reset_index;
+  const int next = 1 - ResetIndex;
   const std::size_t length = std::min(bytes.size(), RESET_CAPACITY);
-  std::memcpy(reset_buffers[next], bytes.data(), length);
-  reset_lengths[next] = static_cast<std::sig_atomic_t>(length);
-  reset_index = next;
+  std::memcpy(ResetBuffers[next], bytes.data(), length);
+  ResetLengths[next] = static_cast<std::sig_atomic_t>(length);
+  ResetIndex = next;
 }
 
 bool TerminalModes::suspended() const {
-  return given_back_for_stop.load();
+  return GivenBackForStop.load();
 }
 
 void TerminalModes::drain_signal_pipe() {
   char drain[64];
-  while (signal_pipe[0] >= 0 && read(signal_pipe[0], drain, sizeof drain) > 0) {
+  while (SignalPipe[0] >= 0 && read(SignalPipe[0], drain, sizeof drain) > 0) {
   }
 }
 
 SignalEvents TerminalModes::take_signal_events() {
-  return SignalEvents{resized.exchange(false), resumed.exchange(false), interrupted.exchange(false)};
+  return SignalEvents{Resized.exchange(false), Resumed.exchange(false), Interrupted.exchange(false)};
 }
 
 TerminalModes::Size TerminalModes::size() const {
