@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios_video.h"
 #include "pc/dump.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
@@ -51,7 +52,7 @@ int HostSignalPipe[2] = {-1, -1};
 
 void on_host_signal(int number) {
   const int saved_errno = errno;
-  if (HostSignal == 0) HostSignal = number;  // the first one decides the status
+  if (HostSignal == 0) HostSignal = number;                // the first one decides the status
   TheTurnGate.due_us.store(0, std::memory_order_relaxed);  // seen at the next console call
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(HostSignalPipe[1], &byte, 1);
@@ -101,6 +102,7 @@ void hand_over_standard_output(const std::string& text) {
 [[noreturn]] void shut_down(int exit_code, const std::string& host_line, bool program_ended) {
   RunState& state = run();
   Machine& m = machine();
+  bios_sync_deferred_cursor();
   if (state.stage == ShutDownStage::running) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
@@ -189,6 +191,7 @@ TurnGate TheTurnGate;
 
 void take_turn() {
   end_if_host_signalled();
+  bios_sync_deferred_cursor();
   RunState& state = run();
   // A recording looks at every pass (it keeps its own pace by the clock).
   const bool every_pass = state.front_end_wants_turns || RecordingOn;
