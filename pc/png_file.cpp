@@ -91,6 +91,9 @@ bool write_rows(std::FILE* file, const RgbImage& image, const PngRows& rows, std
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 1);
   png_set_compression_strategy(png, Z_RLE);
+  // Every index is one of the palette's (index_colours made both): libpng
+  // need not look at each pixel again.
+  png_set_check_for_invalid_index(png, 0);
   const bool indexed = !rows.palette.empty();
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
