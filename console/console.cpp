@@ -10,6 +10,7 @@
 #include "pc/bios_video.h"
 #include "pc/clock.h"
 #include "pc/dos_services.h"
+#include "pc/power_on.h"
 
 namespace {
 
@@ -34,46 +35,56 @@ struct ConsoleWindow {
   std::uint8_t bottom = 24;
 };
 
-ConsoleWindow Window;
+// What every character written reaches, together: the cursor, kept here and
+// written to the BIOS only where it can be observed (console_sync_cursor),
+// the window and the attribute.
+struct ConsoleState {
+  pc::BiosCursor cursor{0, 0};
+  bool cursor_moved = false;  // the BIOS has not been told the cursor's position yet
+  std::uint8_t attribute = 0x07;
+  ConsoleWindow window;
+};
+
+ConsoleState Console;
 std::uint8_t StartupAttribute = 0x07;
-std::uint8_t TextAttribute = 0x07;
 // The scan code an extended key leaves for the next take_key.
 std::uint8_t PendingScanCode = 0;
 // The line editor's buffer: what earlier input left there can be brought back.
 std::array<std::uint8_t, LINE_LIMIT + 1> LineBuffer{};
-// The cursor as the console last set it in the BIOS. Writing from this copy
-// instead of reading the BIOS's back for every character keeps the writes
-// from waiting on each other's cursor; the BIOS is told each new position.
-pc::BiosCursor Cursor{0, 0};
 
 void place_cursor(pc::BiosCursor cursor) {
-  Cursor = cursor;
-  pc::bios_set_cursor_position(cursor.column, cursor.row);
+  Console.cursor = cursor;
+  Console.cursor_moved = true;
 }
 
 void whole_screen_window() {
-  Window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1),
-            static_cast<std::uint8_t>(pc::bios_rows() - 1)};
+  Console.window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1),
+                    static_cast<std::uint8_t>(pc::bios_rows() - 1)};
 }
 
 void line_feed(pc::BiosCursor& cursor) {
-  if (cursor.row < Window.bottom) {
+  const ConsoleWindow& w = Console.window;
+  if (cursor.row < w.bottom) {
     ++cursor.row;
   } else {
-    pc::bios_scroll_up(1, TextAttribute, Window.left, Window.top, Window.right, Window.bottom);
+    pc::bios_scroll_up(1, Console.attribute, w.left, w.top, w.right, w.bottom);
   }
 }
 
-// One character at the cursor; the caller puts the hardware cursor in place.
+// A printing character's cell, in the current attribute.
+void fill_cell(pc::BiosCursor cursor, std::uint8_t character) {
+  std::uint8_t* cell = pc::text_window() + 2 * (std::size_t{cursor.row} * pc::bios_columns() + cursor.column);
+  cell[0] = character;
+  cell[1] = Console.attribute;
+}
+
 // A printing character: its cell, then the cursor one on.
 void put_cell(pc::BiosCursor& cursor, std::uint8_t character) {
-  std::uint8_t* cell = pc::text_window() + 2 * (cursor.row * pc::bios_columns() + cursor.column);
-  cell[0] = character;
-  cell[1] = TextAttribute;
-  if (cursor.column < Window.right) {
+  fill_cell(cursor, character);
+  if (cursor.column < Console.window.right) [[likely]] {
     ++cursor.column;
   } else {
-    cursor.column = Window.left;
+    cursor.column = Console.window.left;
     line_feed(cursor);
   }
 }
@@ -85,13 +96,13 @@ void output(pc::BiosCursor& cursor, std::uint8_t character) {
   }
   switch (character) {
     case '\r':
-      cursor.column = Window.left;
+      cursor.column = Console.window.left;
       break;
     case '\n':
       line_feed(cursor);
       break;
     case '\b':
-      if (cursor.column > Window.left) --cursor.column;
+      if (cursor.column > Console.window.left) --cursor.column;
       break;
     case 0x07:
       pc::speaker_beep();
@@ -101,10 +112,14 @@ void output(pc::BiosCursor& cursor, std::uint8_t character) {
   }
 }
 
+// The characters from the cursor, which the console keeps moved on; a turn
+// of the front end within the write (a scroll's) sees where the write began.
+// Then the front end's turn when one is due.
 void write_unchecked(const std::uint8_t* text, std::size_t length) {
-  pc::BiosCursor cursor = Cursor;
+  pc::BiosCursor cursor = Console.cursor;
   for (std::size_t i = 0; i < length; ++i) output(cursor, text[i]);
   place_cursor(cursor);
+  pc::service_turn();
 }
 
 // Ctrl-Break, looked at by every write and key read: the keyboard buffer is
@@ -151,16 +166,24 @@ bool bring_back_one(std::size_t& length) {
 
 }  // namespace
 
+void console_sync_cursor() {
+  if (!Console.cursor_moved) return;
+  Console.cursor_moved = false;
+  pc::bios_store_cursor_position(Console.cursor.column, Console.cursor.row);
+}
+
 void console_follow_bios_cursor() {
-  Cursor = pc::bios_cursor_position();
+  Console.cursor = pc::bios_cursor_position();
+  Console.cursor_moved = false;
 }
 
 void console_start() {
   const std::uint8_t mode = pc::bios_video_mode();
   if (!(mode <= 3 || mode == 7)) pc::bios_set_mode(3);
+  pc::bios_defer_cursor_to(console_sync_cursor);
   console_follow_bios_cursor();
   StartupAttribute = pc::bios_attribute_at_cursor() & 0x7F;
-  TextAttribute = StartupAttribute;
+  Console.attribute = StartupAttribute;
   whole_screen_window();
 }
 
@@ -169,25 +192,29 @@ void select_text_mode(std::uint16_t mode) {
   if ((mode & 0x100) != 0) pc::bios_load_8x8_font();
   console_follow_bios_cursor();
   whole_screen_window();
-  TextAttribute = StartupAttribute;
+  Console.attribute = StartupAttribute;
   clear_window();
 }
 
 void clear_window() {
-  pc::bios_scroll_up(0, TextAttribute, Window.left, Window.top, Window.right, Window.bottom);
-  place_cursor({Window.left, Window.top});
+  const ConsoleWindow& w = Console.window;
+  pc::bios_scroll_up(0, Console.attribute, w.left, w.top, w.right, w.bottom);
+  place_cursor({w.left, w.top});
+  pc::service_turn();
 }
 
 void move_cursor(int column, int row) {
-  const int x = Window.left + column - 1;
-  const int y = Window.top + row - 1;
-  if (column < 1 || row < 1 || x > Window.right || y > Window.bottom) return;
+  const ConsoleWindow& w = Console.window;
+  const int x = w.left + column - 1;
+  const int y = w.top + row - 1;
+  if (column < 1 || row < 1 || x > w.right || y > w.bottom) return;
   place_cursor({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
+  pc::service_turn();
 }
 
 void set_text_colour(std::uint8_t colour) {
   if (colour > 15) colour = (colour & 0x0F) | 0x80;
-  TextAttribute = static_cast<std::uint8_t>((TextAttribute & 0x70) | colour);
+  Console.attribute = static_cast<std::uint8_t>((Console.attribute & 0x70) | colour);
 }
 
 void put_text(const std::string& text) {
@@ -195,7 +222,19 @@ void put_text(const std::string& text) {
 }
 
 void put_char(char character) {
-  echo(static_cast<std::uint8_t>(character));
+  const auto byte = static_cast<std::uint8_t>(character);
+  watch_break();
+  pc::BiosCursor& cursor = Console.cursor;
+  // The commonest case, a printing character that leaves the cursor on its
+  // row, in as few steps as the loops that print cell after cell can take.
+  if (byte > '\r' && cursor.column < Console.window.right) [[likely]] {
+    fill_cell(cursor, byte);
+    ++cursor.column;
+    Console.cursor_moved = true;
+    pc::service_turn();
+    return;
+  }
+  write_unchecked(&byte, 1);
 }
 
 void new_line() {
@@ -252,6 +291,7 @@ std::uint8_t take_key() {
     return scan;
   }
   watch_break();
+  console_sync_cursor();  // the wait shows the screen
   const auto key = pc::bios_read_key();
   if (!key) watch_break();
   const std::uint8_t character = key ? pc::key_character(*key) : 0;
@@ -260,6 +300,7 @@ std::uint8_t take_key() {
 }
 
 void pause_ms(std::uint32_t ms) {
+  console_sync_cursor();  // the pause shows the screen
   pc::clock_pause_ms(ms);
 }
 

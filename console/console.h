@@ -11,9 +11,14 @@
 // the window is the whole screen; Ctrl-Break is watched from now on.
 void console_start();
 
-// The console writes from its own copy of the cursor and sets the BIOS's.
-// The console's other services that let the BIOS move the cursor (a mode
-// set, the console device's echo) call this afterwards.
+// The console writes from its own copy of the cursor and sets the BIOS's
+// only where the cursor can be observed: console_sync_cursor, which the
+// machine calls (see bios_defer_cursor_to in pc/bios_video.h) before every
+// turn of a front end or the recording, before the BIOS reads or moves the
+// cursor and on the way out, and the console before its pauses and key and
+// file reads. The console's other services that let the BIOS move the cursor
+// (a mode set, the console device's echo) follow it afterwards.
+void console_sync_cursor();
 void console_follow_bios_cursor();
 
 // 3: 80x25 colour; 103h: mode 3 with the 8x8 font, 80x50. Clears the screen,

@@ -48,6 +48,7 @@ std::uint16_t read_file(FileVariable& file, std::uint8_t* buffer, std::uint16_t 
     return 0;
   }
   std::uint16_t delivered = 0;
+  console_sync_cursor();  // the console device echoes at the BIOS cursor; a read may wait
   leave_error(pc::dos_read(file.handle, buffer, count, delivered), "file read");
   console_follow_bios_cursor();  // the console device echoes what it reads
   // A read that waited (a FIFO, a terminal) may have been ended by Ctrl-Break.

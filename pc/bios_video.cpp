@@ -23,6 +23,8 @@
 namespace pc {
 namespace {
 
+void (*DeferredCursorSync)() = nullptr;
+
 constexpr std::uint8_t BLANK = 0x20;
 constexpr std::uint8_t DEFAULT_ATTRIBUTE = 0x07;
 constexpr std::uint8_t TELETYPE_GRAPHICS_COLOUR = 0x07;
@@ -123,6 +125,14 @@ void teletype_line_feed(Machine& m) {
 
 }  // namespace
 
+void bios_defer_cursor_to(void (*sync)()) {
+  DeferredCursorSync = sync;
+}
+
+void bios_sync_deferred_cursor() {
+  if (DeferredCursorSync != nullptr) DeferredCursorSync();
+}
+
 void bios_power_on_video(std::uint8_t mode, std::uint8_t attribute) {
   Machine& m = machine();
   load_mode(m, mode, true);
@@ -137,6 +147,7 @@ void bios_set_mode(std::uint8_t mode) {
   char event[16];
   std::snprintf(event, sizeof event, "mode %02X", chosen);
   trace_event(event);
+  bios_sync_deferred_cursor();
   load_mode(m, chosen, (mode & 0x80) == 0);
   service_turn();
 }
@@ -164,13 +175,19 @@ void bios_set_cursor_shape(std::uint16_t shape) {
 }
 
 void bios_set_cursor_position(std::uint8_t column, std::uint8_t row) {
-  Machine& m = machine();
-  m.cursor_column = column;
-  m.cursor_row = row;
+  bios_sync_deferred_cursor();
+  bios_store_cursor_position(column, row);
   service_turn();
 }
 
+void bios_store_cursor_position(std::uint8_t column, std::uint8_t row) {
+  Machine& m = machine();
+  m.cursor_column = column;
+  m.cursor_row = row;
+}
+
 BiosCursor bios_cursor_position() {
+  bios_sync_deferred_cursor();
   return {machine().cursor_column, machine().cursor_row};
 }
 std::uint8_t bios_columns() {
@@ -181,6 +198,7 @@ std::uint8_t bios_rows() {
 }
 
 std::uint8_t bios_attribute_at_cursor() {
+  bios_sync_deferred_cursor();
   Machine& m = machine();
   if (!in_text_mode(m)) return 0;
   return cell(m, m.cursor_column, m.cursor_row)[1];
@@ -200,6 +218,7 @@ void bios_scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t lef
 }
 
 void bios_teletype(std::uint8_t character) {
+  bios_sync_deferred_cursor();
   Machine& m = machine();
   switch (character) {
     case '\r':

@@ -30,6 +30,17 @@ void bios_set_cursor_shape(std::uint16_t shape);
 
 // Function 02h: cursor position.
 void bios_set_cursor_position(std::uint8_t column, std::uint8_t row);
+// The same without the front end's turn: for the deferred cursor's hand-over.
+void bios_store_cursor_position(std::uint8_t column, std::uint8_t row);
+
+// A console that keeps the cursor's position to itself between services
+// names the call that hands it over (through bios_store_cursor_position).
+// The machine makes that call wherever the cursor can be observed: before the
+// BIOS reads or moves it, before every turn of the front end and the
+// recording (take_turn), and on the way out, before the front end leaves and
+// the dump is written. nullptr: none.
+void bios_defer_cursor_to(void (*sync)());
+void bios_sync_deferred_cursor();
 
 // Function 03h: cursor position.
 struct BiosCursor {

@@ -33,14 +33,23 @@ std::string lower_first(std::string text) {
 
 // The image as a palette of at most 256 colours and a colour index a pixel;
 // false when it has more colours. Screens hold long runs of one colour, so
-// the last colour found is tried first.
+// the last colour found is tried first, and many rows the same as the one
+// above (a character row's scan lines, blank rows): such a row takes the
+// indices of the row above.
 bool index_colours(const RgbImage& image, std::vector<png_color>& palette,
                    std::vector<std::uint8_t>& indices) {
   constexpr std::size_t MOST_COLOURS = 256;
   palette.clear();
   indices.resize(image.pixels.size());
+  const auto width = static_cast<std::size_t>(image.width);
   std::size_t last = 0;
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    if (i % width == 0 && i >= width &&
+        std::memcmp(&image.pixels[i], &image.pixels[i - width], width * sizeof(Rgb888)) == 0) {
+      std::memcpy(&indices[i], &indices[i - width], width);
+      i += width - 1;
+      continue;
+    }
     const Rgb888 pixel = image.pixels[i];
     const auto same = [&](const png_color& colour) {
       return colour.red == pixel.red && colour.green == pixel.green && colour.blue == pixel.blue;
@@ -91,6 +100,9 @@ bool write_rows(std::FILE* file, const RgbImage& image, const PngRows& rows, std
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 1);
   png_set_compression_strategy(png, Z_RLE);
+  // Every index is one of the palette's (index_colours made both): libpng
+  // need not look at each pixel again.
+  png_set_check_for_invalid_index(png, 0);
   const bool indexed = !rows.palette.empty();
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios_video.h"
 #include "pc/clock.h"
 #include "pc/dump.h"
 #include "pc/front_end.h"
@@ -95,6 +96,7 @@ void hand_over_standard_output(const std::string& text) {
 [[noreturn]] void shut_down(int exit_code, const std::string& host_line, bool program_ended) {
   RunState& state = run();
   Machine& m = machine();
+  bios_sync_deferred_cursor();
   if (state.stage == ShutDownStage::running) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
@@ -188,6 +190,7 @@ TurnGate TheTurnGate;
 
 void take_turn() {
   end_if_host_signalled();
+  bios_sync_deferred_cursor();
   RunState& state = run();
   // A recording looks at every pass (it keeps its own pace by the clock).
   const bool every_pass = state.front_end_wants_turns || RecordingOn;

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "pc/bios_video.h"
+#include "pc/dos_services.h"
 #include "pc/machine.h"
 #include "pc/power_on.h"
 #include "pc/settings.h"
@@ -30,7 +31,11 @@ class ConsoleOutput : public ::testing::Test {
   unsigned attribute(int column, int number) {
     return m.text_memory[2 * ((number - 1) * m.columns + column - 1) + 1];
   }
-  std::pair<int, int> cursor() { return {m.cursor_column + 1, m.cursor_row + 1}; }
+  // As the BIOS gives it (function 03h): the console hands its cursor over first.
+  std::pair<int, int> cursor() {
+    const pc::BiosCursor position = pc::bios_cursor_position();
+    return {position.column + 1, position.row + 1};
+  }
 };
 
 TEST_F(ConsoleOutput, ControlCharactersMoveTheCursor) {
@@ -114,6 +119,22 @@ TEST_F(ConsoleOutput, BlinkIsClearedFromTheStartUpAttribute) {
   EXPECT_EQ(attribute(1, 1), 0x1EU);
 }
 
+// The console keeps its cursor and hands it to the BIOS where it can be
+// observed; the BIOS's own moves (the console device's teletype) are not
+// overwritten by the console's older copy.
+TEST_F(ConsoleOutput, TheCursorIsHandedToTheBiosWhereItIsObserved) {
+  put_text("abc");
+  pc::bios_sync_deferred_cursor();
+  EXPECT_EQ(m.cursor_column, 3);
+  EXPECT_EQ(m.cursor_row, 0);
+
+  put_text("de");
+  pc::dos_write_standard_output("xy");  // teletype from the console's cursor
+  pc::bios_sync_deferred_cursor();
+  EXPECT_EQ(row(1).substr(0, 8), "abcdexy ");
+  EXPECT_EQ(m.cursor_column, 7);
+}
+
 // The stops end the process: they run in a child that dumps the machine.
 class ConsoleStops : public ConsoleOutput {
  protected:
@@ -137,6 +158,33 @@ TEST_F(ConsoleStops, ErrorStopWritesItsLineAndEndsWithItsNumber) {
   EXPECT_EXIT(error_stop(2, "file open"), ::testing::ExitedWithCode(2), "");
   EXPECT_EQ(test_support::json_value(state(), "stdout"), "Runtime error 002 at file open.\r\n");
   EXPECT_EQ(test_support::json_value(state(), "exit_code"), "2");
+}
+
+TEST_F(ConsoleStops, TheDumpShowsTheCursorWhereTheLastWriteLeftIt) {
+  struct Case {
+    const char* name;
+    void (*end)();
+    int exit_code;
+    const char* column;
+    const char* row;
+  };
+  const std::vector<Case> cases = {
+      {"end_program", [] { end_program(0); }, 0, "4", "1"},
+      // The error line goes through the console device from the console's cursor.
+      {"error_stop", [] { error_stop(2, "file open"); }, 2, "1", "2"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EXIT(
+        {
+          put_text("abc");
+          c.end();
+        },
+        ::testing::ExitedWithCode(c.exit_code), "")
+        << c.name;
+    EXPECT_EQ(test_support::json_value(state(), "cursor_column"), c.column) << c.name;
+    EXPECT_EQ(test_support::json_value(state(), "cursor_row"), c.row) << c.name;
+  }
 }
 
 TEST_F(ConsoleStops, CtrlBreakAtAWriteEmptiesTheBufferAndWritesCaretC) {

@@ -112,6 +112,29 @@ TEST_F(PngFile, AtMost256ColoursAreWrittenAsAnIndexedPicture) {
   }
 }
 
+// A screen's rows repeat the row above (a character's scan lines, blank
+// rows); the rows after a repeated one, a new colour among them, still read
+// back as written.
+TEST_F(PngFile, RowsLikeTheRowAboveReadBackTheSame) {
+  RgbImage image{720, 400, {}};
+  for (int y = 0; y < image.height; ++y) {
+    const int band = y / 16;
+    const bool cursor_line = y % 16 == 14 && band % 3 == 0;
+    for (int x = 0; x < image.width; ++x) {
+      const int colour = cursor_line ? 200 : (x / 9 + band) % (band + 1);
+      image.pixels.push_back({static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(3 * colour),
+                              static_cast<std::uint8_t>(band % 4)});
+    }
+  }
+  const std::string path = (directory_ / "screen.png").string();
+  std::string error;
+  ASSERT_TRUE(write_png(path, image, error)) << error;
+  const ReadBack back = read_png(path);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(back.pixels, image.pixels);
+}
+
 TEST_F(PngFile, AFullScreenPicture) {
   RgbImage image = test_image(720, 400);
   const std::string path = (directory_ / "screen.png").string();
