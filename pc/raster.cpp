@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "pc/attribute.h"
+
 namespace pc {
 namespace {
 
@@ -18,16 +20,6 @@ constexpr int TEXT_HEIGHT = 400;
 constexpr int CELL_DOTS = 9;
 constexpr int GRAPHICS_WIDTH = 320;
 constexpr int GRAPHICS_HEIGHT = 200;
-
-// The attribute controller's palette registers are 6 bits wide; with the
-// colour select register at 0 (as the BIOS leaves it) they give the DAC index.
-std::array<Rgb888, 16> text_colours(const Machine& machine) {
-  std::array<Rgb888, 16> colours;
-  for (std::size_t colour = 0; colour < colours.size(); ++colour) {
-    colours[colour] = to_rgb888(machine.dac[machine.attribute_palette[colour] & 0x3F]);
-  }
-  return colours;
-}
 
 template <std::size_t GLYPH_LINES>
 void draw_text(const Machine& machine, const std::array<std::array<std::uint8_t, GLYPH_LINES>, 256>& glyphs,
@@ -64,12 +56,13 @@ void draw_text(const Machine& machine, const std::array<std::array<std::uint8_t,
           character = machine.text_memory[offset];
           attribute = machine.text_memory[offset + 1];
         }
-        const Rgb888 foreground = colours[attribute & 0x0F];
-        const Rgb888 background = colours[blink ? (attribute >> 4) & 0x07 : attribute >> 4];
+        const Rgb888 foreground = colours[foreground_colour(attribute)];
+        const Rgb888 background = colours[background_colour(attribute, blink)];
         // Nine dots, bit 8 the leftmost: the glyph row, then the ninth dot,
         // which repeats the eighth for the line-drawing characters C0h-DFh.
         unsigned dots = 0;
-        if (static_cast<std::size_t>(line) < GLYPH_LINES && !(hide_blinking && (attribute & 0x80) != 0)) {
+        if (static_cast<std::size_t>(line) < GLYPH_LINES &&
+            !(hide_blinking && attribute_blinks(attribute, blink))) {
           const unsigned glyph_row = glyphs[character][static_cast<std::size_t>(line)];
           dots = glyph_row << 1 | ((character & 0xE0) == 0xC0 ? glyph_row & 1 : 0);
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/attribute.h"
+
 namespace pc::terminal {
 
 CursorForm cursor_form(std::uint16_t shape, int font_height) {
@@ -24,12 +26,7 @@ bool read_text_screen(const Machine& machine, BlinkPhase phase, TextFrame& frame
   const int rows = std::clamp<int>(machine.rows, 1, static_cast<int>(TEXT_WINDOW_BYTES / 2) / columns);
   frame.resize(columns, rows);
 
-  // The attribute controller's palette registers are 6 bits wide; with the
-  // colour select register at 0 they give the DAC index.
-  std::array<Rgb888, 16> colours;
-  for (std::size_t colour = 0; colour < colours.size(); ++colour) {
-    colours[colour] = to_rgb888(machine.dac[machine.attribute_palette[colour] & 0x3F]);
-  }
+  const std::array<Rgb888, 16> colours = text_colours(machine);
   const bool blink = machine.blink_enabled;
   bool blinking_shown = false;
   const std::uint8_t* cell = machine.text_memory.data();
@@ -38,9 +35,9 @@ bool read_text_screen(const Machine& machine, BlinkPhase phase, TextFrame& frame
     const std::uint8_t attribute = cell[1];
     cell += 2;
     out.code = code;
-    out.background = colours[blink ? (attribute >> 4) & 0x07 : attribute >> 4];
-    out.foreground = colours[attribute & 0x0F];
-    if (blink && (attribute & 0x80) != 0) {
+    out.background = colours[background_colour(attribute, blink)];
+    out.foreground = colours[foreground_colour(attribute)];
+    if (attribute_blinks(attribute, blink)) {
       blinking_shown = true;
       if (!phase.characters_on) out.foreground = out.background;
     }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/attribute.h"
+
 namespace pc::window {
 
 std::size_t visible_memory_bytes(const Machine& machine) {
@@ -23,19 +25,11 @@ bool cursor_shown(const Machine& machine) {
          cursor_lines(machine.cursor_shape, machine.font_height).first >= 0;
 }
 
-bool any_blinking_cell(const Machine& machine) {
-  std::size_t bytes = visible_memory_bytes(machine);
-  for (std::size_t attribute = 1; attribute < bytes; attribute += 2) {
-    if ((machine.text_memory[attribute] & 0x80) != 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool something_blinks(const Machine& machine) {
   return in_text_mode(machine) &&
-         (cursor_shown(machine) || (machine.blink_enabled && any_blinking_cell(machine)));
+         (cursor_shown(machine) || any_cell_blinks(machine, visible_memory_bytes(machine) / 2));
 }
 
 FrameSnapshot::Registers FrameSnapshot::registers_of(const Machine& machine) {
@@ -59,7 +53,7 @@ FrameSnapshot::Registers FrameSnapshot::registers_of(const Machine& machine) {
 FrameSnapshot::ShownPhase FrameSnapshot::shown_phase(const Machine& machine, BlinkPhase phase) {
   if (!in_text_mode(machine)) return {};
   return {cursor_shown(machine) && phase.cursor_on,
-          machine.blink_enabled && any_blinking_cell(machine) && phase.characters_on};
+          any_cell_blinks(machine, visible_memory_bytes(machine) / 2) && phase.characters_on};
 }
 
 FrameSnapshot::Change FrameSnapshot::take(const Machine& machine, BlinkPhase phase) {
