@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/bios_video.h"
+#include "pc/desktop.h"
 #include "pc/dump.h"
 #include "pc/front_end.h"
 #include "pc/key_feeder.h"

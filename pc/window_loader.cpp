@@ -1,9 +1,7 @@
 #include "pc/window_loader.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,11 +9,6 @@
 
 namespace pc {
 namespace {
-
-bool set(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
 
 // The folder of the running executable, from /proc/self/exe.
 std::string executable_folder(std::string& why) {
@@ -29,12 +22,6 @@ std::string executable_folder(std::string& why) {
 }
 
 }  // namespace
-
-bool desktop_named() {
-  if (set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
-  if (!set("XDG_RUNTIME_DIR")) return false;
-  return ::access((std::string(std::getenv("XDG_RUNTIME_DIR")) + "/wayland-0").c_str(), F_OK) == 0;
-}
 
 std::unique_ptr<FrontEnd> load_window_front_end(const Settings& settings, const std::string& program_name,
                                                 std::string& why) {

@@ -15,11 +15,6 @@ using WindowModuleMake = FrontEnd* (*)(const Settings&, const std::string&, std:
 inline constexpr const char* WINDOW_MODULE_FILE = "pc-window.so";
 inline constexpr const char* WINDOW_MODULE_ENTRY = "pc_window_module_make";
 
-// True when the environment names a graphical desktop a window could open on
-// (DISPLAY, WAYLAND_DISPLAY, or a wayland-0 socket in XDG_RUNTIME_DIR). The
-// window front end itself decides whether it can be reached.
-bool desktop_named();
-
 // The window front end from the module in the executable's own folder (not
 // searched for anywhere else); nullptr and `why` when the module or SDL
 // cannot be loaded, or the window cannot open.

@@ -46,6 +46,7 @@
 
 #include "pc/bios_keyboard.h"
 #include "pc/cp437.h"
+#include "pc/desktop.h"
 #include "pc/fonts.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
@@ -82,17 +83,6 @@ constexpr milliseconds LONGEST_SLEEP{1000};
 constexpr milliseconds SLICE{20};
 
 // The graphical desktops a window can open on, and how the environment names them.
-bool names_x11_display() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-bool names_wayland_display() {
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  if (display != nullptr && *display != '\0') return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // where the default wayland-0 lives
-  return runtime != nullptr && *runtime != '\0' &&
-         ::access((std::string(runtime) + "/wayland-0").c_str(), F_OK) == 0;
-}
 struct DesktopKind {
   const char* driver;
   bool (*named)();
