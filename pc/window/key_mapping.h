@@ -1,54 +1,27 @@
 // SDL key presses and text input as the BIOS key words a PC keyboard gives.
 //
 // A key press (SDL_KEYDOWN) names a physical key by its position on a US
-// keyboard (SDL_Scancode). Keys that type a character with no Ctrl or Alt
-// held wait for SDL's text input, which follows the press and carries the
-// character of the host's layout; that character becomes the key word of the
-// US key that types it (character + scan code). Everything else (Enter, Esc,
-// Backspace, Tab, the keypad, grey keys, F1-F12, Ctrl and Alt combinations)
-// comes from the press itself, through the BIOS table of key words per shift
-// state of a US keyboard (key_mapping.cpp).
+// keyboard (SDL_Scancode: the USB usage key_table.h numbers keys by). Keys
+// that type a character with no Ctrl or Alt held wait for SDL's text input,
+// which follows the press and carries the character of the host's layout;
+// that character becomes the key word of the US key that types it
+// (us_text_key). Everything else comes from the press itself, through the
+// BIOS table of key words per shift state of a US keyboard (key_table.cpp).
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <optional>
 
-#include "pc/machine.h"
+#include "pc/window/key_table.h"
 
 namespace pc::window {
 
-// The shift state at the press, as the BIOS would see it.
-struct ShiftState {
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;        // left Alt
-  bool alt_graph = false;  // right Alt: AltGr on most layouts, so it types text
-  bool num_lock = false;
-};
 ShiftState shift_state(Uint16 sdl_modifiers);
-
-struct KeyPress {
-  enum class Kind {
-    none,         // no key word (a lone modifier, a combination the BIOS ignores)
-    bios_key,     // `key` goes into the keyboard buffer
-    text,         // the character comes with the text input that follows
-    ctrl_break,   // Ctrl+Break, Ctrl+ScrollLock, Ctrl+C
-    screenshot,   // Ctrl+F5
-    full_screen,  // Alt+Enter
-  };
-  Kind kind = Kind::none;
-  KeyWord key = 0;
-  friend bool operator==(const KeyPress&, const KeyPress&) = default;
-};
 
 // `keycode` is the key's symbol in the host layout: Ctrl and Alt with a
 // letter follow the letter printed on the key, not its US position.
 KeyPress key_press(SDL_Scancode scancode, SDL_Keycode keycode, ShiftState state);
-
-// The key word the US layout gives a printable ASCII character (20h-7Eh).
-std::optional<KeyWord> us_text_key(char32_t character);
 
 // The BIOS scan code of a physical key (set 1, as the key words carry it), 0 when none.
 std::uint8_t bios_scan_code(SDL_Scancode scancode);

@@ -94,6 +94,10 @@ class Scaler {
   mutable std::vector<std::uint32_t> dots_;  // one screen row, 0x00RRGGBB
 };
 
+// The smallest rectangle of dots that differ between two pictures of the
+// screen; all of `now` when their sizes differ, empty when nothing does.
+Rect changed_dots(const RgbImage& now, const RgbImage& shown);
+
 // The screen in 4:3 shape at `picture` size, as the window shows it.
 RgbImage scale_screen(const RgbImage& screen, Size picture);
 

@@ -45,7 +45,6 @@
 #include <string>
 
 #include "pc/bios_keyboard.h"
-#include "pc/cp437.h"
 #include "pc/desktop.h"
 #include "pc/fonts.h"
 #include "pc/front_end.h"
@@ -57,6 +56,7 @@
 #include "pc/window/frame_snapshot.h"
 #include "pc/window/key_mapping.h"
 #include "pc/window/scaling.h"
+#include "pc/window/turn_pacing.h"
 #include "pc/window/screenshot.h"
 #include "pc/window/x_connection.h"
 
@@ -68,11 +68,6 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 constexpr int MAXIMUM_FRAME_RATE = 60;
-// How often turn() looks at the clock, and how far its call count may stretch.
-constexpr microseconds CLOCK_LOOK_INTERVAL{1000};
-constexpr int MAXIMUM_TURNS_PER_LOOK = 1 << 16;
-// A VGA refreshes at 70 Hz and changes a blink phase every 8 frames.
-constexpr microseconds BLINK_STEP{8 * 1'000'000 / 70};
 // The window's smallest size, and the display assumed when SDL cannot tell.
 constexpr window::Size SMALLEST_WINDOW{320, 240};
 constexpr window::Size UNKNOWN_DISPLAY{1024, 768};
@@ -130,7 +125,7 @@ class WindowFrontEnd final : public FrontEnd {
   [[nodiscard]] bool delivers_keys() const override { return true; }
 
   void turn(Machine& machine) override {
-    if (--turns_until_look_ > 0) return;
+    if (!looks_.due()) return;
     look_at_clock(machine);
   }
 
@@ -175,10 +170,8 @@ class WindowFrontEnd final : public FrontEnd {
   int x_connection_ = -1;  // the X server's socket, on X11
 
   // Pacing.
-  int turns_until_look_ = 1;
-  int turns_per_look_ = 1;
-  Clock::time_point last_look_{};
-  Clock::time_point blink_epoch_{};
+  window::ClockLooks looks_{Clock::now()};
+  window::BlinkClock blink_{Clock::now()};
   Clock::time_point next_frame_{};
   Clock::duration frame_period_{};
 
@@ -256,28 +249,15 @@ bool WindowFrontEnd::open(std::string& why) {
   window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
-  last_look_ = now;
-  blink_epoch_ = now;
+  looks_ = window::ClockLooks(now);
+  blink_ = window::BlinkClock(now);
   next_frame_ = now;
   return true;
 }
 
 void WindowFrontEnd::look_at_clock(Machine& machine) {
   Clock::time_point now = Clock::now();
-  // Keep the looks about CLOCK_LOOK_INTERVAL apart, however often turn() comes.
-  Clock::duration since = now - last_look_;
-  if (since < CLOCK_LOOK_INTERVAL / 2) {
-    turns_per_look_ = std::min(turns_per_look_ * 2, MAXIMUM_TURNS_PER_LOOK);
-  } else if (since > CLOCK_LOOK_INTERVAL * 2) {
-    // The calls came slower than the count assumed: scale it to their pace at
-    // once, so that a slow stretch of the program cannot keep frames, input and
-    // a lost display unseen for seconds while the count halves look by look.
-    const auto scaled = static_cast<long long>(turns_per_look_) * CLOCK_LOOK_INTERVAL.count() /
-                        std::chrono::duration_cast<microseconds>(since).count();
-    turns_per_look_ = static_cast<int>(std::max(scaled, 1LL));
-  }
-  turns_until_look_ = turns_per_look_;
-  last_look_ = now;
+  looks_.looked(now);
   if (now >= next_frame_) {
     gather_input(machine);
     frame_if_due(machine, now);
@@ -482,13 +462,7 @@ void WindowFrontEnd::handle_key(Machine& machine, const SDL_KeyboardEvent& key) 
 void WindowFrontEnd::handle_text(Machine& machine, const char* text) {
   if (text_suppressed_) return;
   for_each_code_point(text, [&](char32_t character) {
-    if (std::optional<KeyWord> key = window::us_text_key(character)) {
-      deliver(machine, *key);
-    } else if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
-      // A character of the host's layout that the US one lacks (ä, é, £):
-      // its code page 437 code with the scan code of the key that typed it.
-      deliver(machine, key_word(last_press_scan_, *code));
-    }
+    if (std::optional<KeyWord> key = window::typed_key(character, last_press_scan_)) deliver(machine, *key);
   });
 }
 
@@ -524,14 +498,11 @@ void WindowFrontEnd::toggle_full_screen() {
 // ---- Frames ---------------------------------------------------------------
 
 BlinkPhase WindowFrontEnd::blink_phase(Clock::time_point now) const {
-  auto elapsed = std::chrono::duration_cast<milliseconds>(now - blink_epoch_);
-  return blink_phase_at(static_cast<std::uint64_t>(elapsed.count()));
+  return blink_.phase(now);
 }
 
 Clock::time_point WindowFrontEnd::next_blink_change(Clock::time_point now) const {
-  auto steps = (now - blink_epoch_) / BLINK_STEP + 1;
-  // A millisecond past the change: the phase is counted in whole milliseconds.
-  return blink_epoch_ + steps * BLINK_STEP + milliseconds(1);
+  return blink_.next_change(now);
 }
 
 void WindowFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now) {
@@ -569,30 +540,10 @@ bool WindowFrontEnd::prepare_surface() {
   return true;
 }
 
-// The smallest rectangle of dots that differ between this frame and the one shown.
+// The dots that differ between this frame and the one the surface shows.
 window::Rect WindowFrontEnd::changed_dots(const RgbImage& image) const {
-  const int width = image.width;
-  if (!surface_whole_ || shown_image_.width != width || shown_image_.height != image.height) {
-    return {0, 0, width, image.height};
-  }
-  // Rows compared as bytes; a changed row is then searched from both ends.
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(Rgb888);
-  const auto* now = reinterpret_cast<const unsigned char*>(image.pixels.data());
-  const auto* shown = reinterpret_cast<const unsigned char*>(shown_image_.pixels.data());
-  int top = -1, bottom = -1, left = width, right = -1;
-  for (int y = 0; y < image.height; ++y, now += row_bytes, shown += row_bytes) {
-    if (std::memcmp(now, shown, row_bytes) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    std::size_t first = 0;
-    while (now[first] == shown[first]) ++first;
-    std::size_t last = row_bytes - 1;
-    while (now[last] == shown[last]) --last;
-    left = std::min(left, static_cast<int>(first / sizeof(Rgb888)));
-    right = std::max(right, static_cast<int>(last / sizeof(Rgb888)));
-  }
-  if (top < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
+  if (!surface_whole_) return {0, 0, image.width, image.height};
+  return window::changed_dots(image, shown_image_);
 }
 
 void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change) {
