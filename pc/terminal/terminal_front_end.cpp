@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_keyboard.h"
-#include "pc/front_end.h"
-#include "pc/machine.h"
-#include "pc/power_on.h"
-#include "pc/settings.h"
+#include "pc/host/front_end.h"
+#include "pc/host/keyboard.h"
+#include "pc/host/services.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
 #include "pc/terminal/capabilities.h"
 #include "pc/terminal/emulated_screen.h"
 #include "pc/terminal/key_decoder.h"

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "pc/front_end.h"
-#include "pc/machine.h"
-#include "pc/raster.h"
-#include "pc/settings.h"
+#include "pc/host/front_end.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
+#include "pc/screen/raster.h"
 #include "tests/e2e/window/x_session.h"
 
 namespace window_e2e {
