@@ -6,6 +6,7 @@
 
 #include "pc/host/front_end.h"
 #include "pc/host/key_feeder.h"
+#include "pc/host/keyboard.h"
 #include "pc/host/recording.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
@@ -47,7 +48,7 @@ void clock_pause_ms(std::uint32_t ms) {
     if (clock_is_virtual()) {
       m.clock_us = std::max(m.clock_us, stop);
     } else {
-      front_end().wait_until(m, host_time_of(stop));
+      front_end().wait_until(m, Keyboard(m), host_time_of(stop));
       clock_refresh();
     }
   }
@@ -69,7 +70,8 @@ bool clock_wait_for_input(int watched_fd) {
     using HostClock = FrontEnd::Deadline::clock;
     const FrontEnd::Deadline started = HostClock::now();
     const std::uint64_t to_gate = gate ? *gate - std::min(*gate, m.clock_us) : 0;
-    front_end().wait_until(m, gate ? started + std::chrono::microseconds(to_gate) : FrontEnd::Deadline::max(),
+    front_end().wait_until(m, Keyboard(m),
+                           gate ? started + std::chrono::microseconds(to_gate) : FrontEnd::Deadline::max(),
                            watched_fd);
     auto waited = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(HostClock::now() - started).count());
@@ -78,9 +80,9 @@ bool clock_wait_for_input(int watched_fd) {
     return true;
   }
   if (gate) {
-    front_end().wait_until(m, host_time_of(*gate), watched_fd);
+    front_end().wait_until(m, Keyboard(m), host_time_of(*gate), watched_fd);
   } else if (watched_fd >= 0 || front_end().delivers_keys()) {
-    front_end().wait_until(m, FrontEnd::Deadline::max(), watched_fd);
+    front_end().wait_until(m, Keyboard(m), FrontEnd::Deadline::max(), watched_fd);
   } else {
     return false;
   }

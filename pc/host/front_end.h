@@ -1,7 +1,8 @@
 // The host side of the emulated PC: what shows the screen and feeds it keys.
 //
-// A front end reads the machine's state (machine.h) to draw it and changes it
-// only through deliver_key() and deliver_break() (bios_keyboard.h). The
+// A front end is handed the machine's state (machine/machine.h) to read and
+// draw, and a keyboard handle (keyboard.h) that types keys and presses
+// Ctrl-Break: it can change nothing else. The
 // services call it cooperatively on the program's own thread:
 //   - turn() inside console calls, often: gather input, present a frame when
 //     one is due (at most about 60 a second). It must be cheap when nothing is
@@ -32,6 +33,7 @@ namespace pc {
 
 struct Machine;
 struct Settings;
+class Keyboard;
 
 class FrontEnd {
  public:
@@ -47,12 +49,15 @@ class FrontEnd {
   // False when turn() has nothing to do: the services then never call it
   // (the turn gate, power_on.h), only wait_until() and leave().
   [[nodiscard]] virtual bool wants_turns() const { return true; }
-  virtual void turn(Machine& machine) = 0;
+  virtual void turn(const Machine& machine, const Keyboard& keyboard) = 0;
   // Returns early when input arrived, when `watched_fd` (unless
   // NO_WATCHED_FD) is readable or at its end, or when host_signal_fd() is
   // readable; Deadline::max() waits for these alone.
-  virtual void wait_until(Machine& machine, Deadline deadline, int watched_fd) = 0;
-  void wait_until(Machine& machine, Deadline deadline) { wait_until(machine, deadline, NO_WATCHED_FD); }
+  virtual void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
+                          int watched_fd) = 0;
+  void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline) {
+    wait_until(machine, keyboard, deadline, NO_WATCHED_FD);
+  }
   static constexpr int NO_WATCHED_FD = -1;
   virtual void leave(const Machine& machine, int exit_code) = 0;
   virtual void stay_on_last_screen(const Machine&) {}

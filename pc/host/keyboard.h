@@ -13,4 +13,16 @@ void deliver_key(Machine& machine, KeyWord key);
 // Ctrl-Break: the flag the console takes (take_break, bios/keyboard.h).
 void deliver_break(Machine& machine);
 
+// The handle a front end is given with the machine it shows (front_end.h):
+// it can type keys and press Ctrl-Break, and change nothing else.
+class Keyboard {
+ public:
+  explicit Keyboard(Machine& machine) : machine_(&machine) {}
+  void deliver_key(KeyWord key) const { pc::deliver_key(*machine_, key); }
+  void deliver_break() const { pc::deliver_break(*machine_); }
+
+ private:
+  Machine* machine_;
+};
+
 }  // namespace pc

@@ -10,8 +10,8 @@ class NoneFrontEnd final : public FrontEnd {
  public:
   [[nodiscard]] bool delivers_keys() const override { return false; }
   [[nodiscard]] bool wants_turns() const override { return false; }
-  void turn(Machine&) override {}
-  void wait_until(Machine&, Deadline deadline, int watched_fd) override {
+  void turn(const Machine&, const Keyboard&) override {}
+  void wait_until(const Machine&, const Keyboard&, Deadline deadline, int watched_fd) override {
     pollfd fds[2] = {{host_signal_fd(), POLLIN, 0}, {watched_fd, POLLIN, 0}};
     poll_until(fds, 2, deadline);
   }

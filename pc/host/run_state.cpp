@@ -16,6 +16,7 @@
 #include "pc/host/clock.h"
 #include "pc/host/dump.h"
 #include "pc/host/front_end.h"
+#include "pc/host/keyboard.h"
 #include "pc/host/recording.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
@@ -194,7 +195,7 @@ void take_turn() {
   // A recording looks at every pass (it keeps its own pace by the clock).
   const bool every_pass = state.front_end_wants_turns || RecordingOn;
   TheTurnGate.due_us.store(every_pass ? 0 : TurnGate::NEVER, std::memory_order_relaxed);
-  state.front_end->turn(machine());
+  state.front_end->turn(machine(), Keyboard(machine()));
   recording_turn();
 }
 
