@@ -6,11 +6,12 @@
 #include <array>
 #include <cstdio>
 
-#include "pc/bios_keyboard.h"
-#include "pc/bios_video.h"
-#include "pc/clock.h"
-#include "pc/dos_services.h"
-#include "pc/power_on.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
+#include "pc/dos/files.h"
+#include "pc/dos/process.h"
+#include "pc/host/clock.h"
+#include "pc/host/services.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void console_follow_bios_cursor() {
 void console_start() {
   const std::uint8_t mode = pc::bios_video_mode();
   if (!(mode <= 3 || mode == 7)) pc::bios_set_mode(3);
-  pc::bios_defer_cursor_to(console_sync_cursor);
+  pc::defer_cursor_to(console_sync_cursor);
   console_follow_bios_cursor();
   StartupAttribute = pc::bios_attribute_at_cursor() & 0x7F;
   Console.attribute = StartupAttribute;

@@ -13,7 +13,7 @@ void console_start();
 
 // The console writes from its own copy of the cursor and sets the BIOS's
 // only where the cursor can be observed: console_sync_cursor, which the
-// machine calls (see bios_defer_cursor_to in pc/bios_video.h) before every
+// machine calls (see defer_cursor_to in pc/host/services.h) before every
 // turn of a front end or the recording, before the BIOS reads or moves the
 // cursor and on the way out, and the console before its pauses and key and
 // file reads. The console's other services that let the BIOS move the cursor

@@ -5,8 +5,9 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "pc/bios_video.h"
-#include "pc/vga_dac.h"
+#include "pc/bios/io_ports.h"
+#include "pc/bios/video.h"
+#include "pc/vga/dac.h"
 
 void set_display_mode(std::uint8_t mode) {
   pc::bios_set_mode(mode);

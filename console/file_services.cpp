@@ -4,7 +4,8 @@
 #include "console/file_services.h"
 
 #include "console/console.h"
-#include "pc/dos_services.h"
+#include "pc/dos/files.h"
+#include "pc/dos/process.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "pc/bios_keyboard.h"
-#include "pc/key_feeder.h"
-#include "pc/machine.h"
-#include "pc/power_on.h"
-#include "pc/settings.h"
+#include "pc/bios/keyboard.h"
+#include "pc/host/key_feeder.h"
+#include "pc/host/run_state.h"
+#include "pc/host/services.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
 
 namespace {
 

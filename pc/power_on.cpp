@@ -8,15 +8,17 @@
 #include <cerrno>
 #include <string>
 
-#include "pc/bios_video.h"
-#include "pc/desktop.h"
-#include "pc/dump.h"
-#include "pc/front_end.h"
-#include "pc/key_feeder.h"
-#include "pc/machine.h"
-#include "pc/recording.h"
-#include "pc/settings.h"
-#include "pc/trace.h"
+#include "pc/bios/video.h"
+#include "pc/host/desktop.h"
+#include "pc/host/dump.h"
+#include "pc/host/front_end.h"
+#include "pc/host/key_feeder.h"
+#include "pc/host/recording.h"
+#include "pc/host/run_state.h"
+#include "pc/host/services.h"
+#include "pc/host/settings.h"
+#include "pc/host/trace.h"
+#include "pc/machine/machine.h"
 #if !defined(__EMSCRIPTEN__)
 #include "pc/window_loader.h"
 #endif

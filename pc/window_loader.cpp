@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/front_end.h"
+#include "pc/host/front_end.h"
 
 namespace pc {
 namespace {

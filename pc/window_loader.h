@@ -5,15 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "pc/window/window_module.h"
+
 namespace pc {
 
 class FrontEnd;
 struct Settings;
-
-// The module's one entry point: make_window_front_end's result, released.
-using WindowModuleMake = FrontEnd* (*)(const Settings&, const std::string&, std::string&);
-inline constexpr const char* WINDOW_MODULE_FILE = "pc-window.so";
-inline constexpr const char* WINDOW_MODULE_ENTRY = "pc_window_module_make";
 
 // The window front end from the module in the executable's own folder (not
 // searched for anywhere else); nullptr and `why` when the module or SDL

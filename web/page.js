@@ -14,6 +14,10 @@
   // The folder the program starts in: samples/ is there, and the added files.
   const RUN_FOLDER = "/files";
   const SAMPLES = ["samples/mandel.pcx", "samples/palette.pcx", "samples/plasma.pcx", "samples/rainbow.pcx"];
+  // The machine's settings a run takes from the page's address
+  // (?program=automaton&PC_KEYS=...), as a native run takes them from its
+  // environment. Those that name host files or the display have no meaning here.
+  const SETTINGS = ["PC_KEYS", "PC_CLOCK", "PC_START_MODE", "PC_START_ATTRIBUTE", "PC_HEAP_BYTES"];
   // Names the program's folder already holds.
   const TAKEN_NAMES = new Set(["samples", ".", ".."]);
 
@@ -32,7 +36,8 @@
   const fileList = document.getElementById("file-list");
   const fileMessage = document.getElementById("file-message");
 
-  const requested = new URLSearchParams(location.search).get("program");
+  const address = new URLSearchParams(location.search);
+  const requested = address.get("program");
   const program = PROGRAMS.includes(requested) ? requested : PROGRAMS[0];
   const addedFiles = new Map(); // name -> Uint8Array, written into every run
   let run = null; // the run on the page: { page, module }
@@ -172,6 +177,11 @@
       stdin: () => null,
       stdout: appendOutput,
       stderr: appendOutput,
+      preRun: [
+        () => {
+          for (const name of SETTINGS) if (address.has(name)) module.ENV[name] = address.get(name);
+        },
+      ],
       onRuntimeInitialized() {
         module.FS.chdir(RUN_FOLDER);
         for (const [name, data] of addedFiles) module.FS.writeFile(name, data);

@@ -20,6 +20,7 @@
 #include "automaton/automaton.h"
 #include "automaton/pseudo_random.h"
 #include "console/console.h"
+#include "pc/host/services.h"
 #include "pc/power_on.h"
 
 extern char** environ;

@@ -5,12 +5,12 @@
 #include <random>
 #include <string>
 
-#include "pc/default_palettes.h"
 #include "pc/terminal/emulated_screen.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/pixel_output.h"
 #include "pc/terminal/screen_writer.h"
 #include "pc/terminal/turn_gate.h"
+#include "pc/vga/default_palettes.h"
 #include "tools/pcx/sample_pictures.h"
 
 namespace pc::terminal {

@@ -35,13 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_keyboard.h"
 #include "pc/browser/dom_keys.h"
-#include "pc/fonts.h"
-#include "pc/front_end.h"
-#include "pc/machine.h"
-#include "pc/power_on.h"
-#include "pc/raster.h"
+#include "pc/host/front_end.h"
+#include "pc/host/keyboard.h"
+#include "pc/machine/machine.h"
+#include "pc/screen/fonts.h"
+#include "pc/screen/raster.h"
 #include "pc/window/frame_snapshot.h"
 #include "pc/window/scaling.h"
 #include "pc/window/screenshot.h"
@@ -117,19 +116,20 @@ class BrowserFrontEnd final : public FrontEnd {
 
   [[nodiscard]] bool delivers_keys() const override { return true; }
 
-  void turn(Machine& machine) override {
+  void turn(const Machine& machine, const Keyboard& keyboard) override {
     if (!looks_.due()) return;
-    look_at_clock(machine);
+    look_at_clock(machine, keyboard);
   }
 
-  void wait_until(Machine& machine, Deadline deadline, int watched_fd) override;
+  void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline, int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look_at_clock(Machine& machine);
-  void gather_input(Machine& machine, bool to_program);
-  void handle_key(Machine& machine, bool to_program, const char* code, char32_t typed, int modifiers);
+  void look_at_clock(const Machine& machine, const Keyboard& keyboard);
+  void gather_input(const Machine& machine, const Keyboard* keyboard);
+  void handle_key(const Machine& machine, const Keyboard* keyboard, const char* code, char32_t typed,
+                  int modifiers);
   void take_screenshot(const Machine& machine);
   static void sleep_until(Clock::time_point wake);
 
@@ -160,20 +160,21 @@ class BrowserFrontEnd final : public FrontEnd {
 
 // ---- Pacing ----------------------------------------------------------------
 
-void BrowserFrontEnd::look_at_clock(Machine& machine) {
+void BrowserFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard) {
   const Clock::time_point now = Clock::now();
   looks_.looked(now);
   if (now < next_frame_) return;
   // The page's own turn: its events, and the frame shown before the program goes on.
   page_sleep(0);
-  gather_input(machine, true);
+  gather_input(machine, &keyboard);
   frame_if_due(machine, Clock::now());
 }
 
-void BrowserFrontEnd::wait_until(Machine& machine, Deadline deadline, int /*watched_fd*/) {
+void BrowserFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
+                                 int /*watched_fd*/) {
   // The page's files are all in memory: no read waits, so no descriptor needs watching.
   input_arrived_ = false;
-  gather_input(machine, true);
+  gather_input(machine, &keyboard);
   bool frame_pending = true;
   while (!input_arrived_) {
     const Clock::time_point now = Clock::now();
@@ -183,7 +184,7 @@ void BrowserFrontEnd::wait_until(Machine& machine, Deadline deadline, int /*watc
     }
     if (now >= deadline) return;
     sleep_until(std::min(deadline, next_wake(machine, now, frame_pending)));
-    gather_input(machine, true);
+    gather_input(machine, &keyboard);
   }
 }
 
@@ -209,20 +210,20 @@ void BrowserFrontEnd::leave(const Machine& machine, int exit_code) {
 void BrowserFrontEnd::stay_on_last_screen(const Machine& machine) {
   page_program_ended(exit_code_);
   // What was typed while the program ran was the program's.
-  gather_input(pc::machine(), false);
+  gather_input(machine, nullptr);
   while (page_wants_restart() == 0) {
     const Clock::time_point now = Clock::now();
     if (now >= next_frame_) frame_if_due(machine, now);
     sleep_until(next_wake(machine, now, false));
-    gather_input(pc::machine(), false);
+    gather_input(machine, nullptr);
   }
 }
 
 // ---- Input -----------------------------------------------------------------
 
-// At the last screen (not `to_program`) keys and Ctrl-Break go nowhere; the
+// At the last screen (no keyboard) keys and Ctrl-Break go nowhere; the
 // page's own keys (screenshot, full screen) still work.
-void BrowserFrontEnd::gather_input(Machine& machine, bool to_program) {
+void BrowserFrontEnd::gather_input(const Machine& machine, const Keyboard* keyboard) {
   std::array<char, DOM_CODE_BYTES> code{};
   int typed = 0;
   int modifiers = 0;
@@ -230,9 +231,9 @@ void BrowserFrontEnd::gather_input(Machine& machine, bool to_program) {
     const int kind = page_take_event(code.data(), DOM_CODE_BYTES, &typed, &modifiers);
     if (kind == PAGE_NONE) return;
     if (kind == PAGE_KEY) {
-      handle_key(machine, to_program, code.data(), static_cast<char32_t>(typed), modifiers);
-    } else if (kind == PAGE_BREAK && to_program) {
-      deliver_break(machine);
+      handle_key(machine, keyboard, code.data(), static_cast<char32_t>(typed), modifiers);
+    } else if (kind == PAGE_BREAK && keyboard != nullptr) {
+      keyboard->deliver_break();
       input_arrived_ = true;
     } else if (kind == PAGE_SCREENSHOT) {
       take_screenshot(machine);
@@ -240,8 +241,8 @@ void BrowserFrontEnd::gather_input(Machine& machine, bool to_program) {
   }
 }
 
-void BrowserFrontEnd::handle_key(Machine& machine, bool to_program, const char* code, char32_t typed,
-                                 int modifiers) {
+void BrowserFrontEnd::handle_key(const Machine& machine, const Keyboard* keyboard, const char* code,
+                                 char32_t typed, int modifiers) {
   using Kind = window::KeyPress::Kind;
   const window::ShiftState state{
       .shift = (modifiers & MODIFIER_SHIFT) != 0,
@@ -254,13 +255,13 @@ void BrowserFrontEnd::handle_key(Machine& machine, bool to_program, const char* 
   const window::KeyPress press = browser::dom_key_press(code, typed, state);
   switch (press.kind) {
     case Kind::bios_key:
-      if (!to_program) return;
-      deliver_key(machine, press.key);
+      if (keyboard == nullptr) return;
+      keyboard->deliver_key(press.key);
       input_arrived_ = true;
       break;
     case Kind::ctrl_break:
-      if (!to_program) return;
-      deliver_break(machine);
+      if (keyboard == nullptr) return;
+      keyboard->deliver_break();
       input_arrived_ = true;
       break;
     case Kind::screenshot:

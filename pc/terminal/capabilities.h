@@ -43,7 +43,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/settings.h"
+#include "pc/host/settings.h"
 #include "pc/terminal/screen_writer.h"
 
 namespace pc::terminal {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "pc/attribute.h"
+#include "pc/vga/attribute.h"
 
 namespace pc::terminal {
 

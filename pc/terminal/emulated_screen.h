@@ -9,8 +9,8 @@
 // it covers half the cell or more, else an underline.
 #pragma once
 
-#include "pc/machine.h"
-#include "pc/raster.h"
+#include "pc/machine/machine.h"
+#include "pc/screen/raster.h"
 #include "pc/terminal/screen_writer.h"
 
 namespace pc::terminal {

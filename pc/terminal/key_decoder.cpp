@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/cp437.h"
-#include "pc/key_script.h"
+#include "pc/host/key_script.h"
+#include "pc/screen/cp437.h"
 
 namespace pc::terminal {
 namespace {

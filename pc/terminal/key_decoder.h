@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc::terminal {
 

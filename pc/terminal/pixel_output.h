@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "pc/terminal/screen_writer.h"
 
 namespace pc::terminal {

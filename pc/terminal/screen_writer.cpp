@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "pc/cp437.h"
+#include "pc/screen/cp437.h"
 #include "pc/terminal/decimal.h"
 
 namespace pc::terminal {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/raster.h"
+#include "pc/screen/raster.h"
 
 namespace pc::terminal {
 

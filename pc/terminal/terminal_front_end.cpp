@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_keyboard.h"
-#include "pc/front_end.h"
-#include "pc/machine.h"
-#include "pc/power_on.h"
-#include "pc/settings.h"
+#include "pc/host/front_end.h"
+#include "pc/host/keyboard.h"
+#include "pc/host/services.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
 #include "pc/terminal/capabilities.h"
 #include "pc/terminal/emulated_screen.h"
 #include "pc/terminal/key_decoder.h"
@@ -85,14 +85,15 @@ class TerminalFrontEnd final : public FrontEnd {
   // Until the terminal is gone (its window closed with SIGHUP ignored).
   [[nodiscard]] bool delivers_keys() const override { return !terminal_gone_; }
 
-  void turn(Machine& machine) override {
+  void turn(const Machine& machine, const Keyboard& keyboard) override {
     Clock::time_point now;
     if (gate_.due(now)) [[unlikely]] {
-      look(machine, now);
+      look(machine, keyboard, now);
     }
   }
 
-  void wait_until(Machine& machine, Deadline deadline, int watched_fd) override;
+  void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
+                  int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   // The terminal's bell stands for the PC speaker; BEL moves nothing on the screen.
   void beep() override {
@@ -100,8 +101,8 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
  private:
-  void look(Machine& machine, Clock::time_point now);
-  bool gather_input(Machine& machine, Clock::time_point now);
+  void look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
+  bool gather_input(const Keyboard& keyboard, Clock::time_point now);
   void present(const Machine& machine, Clock::time_point now);
   void draw_picture(const Machine& machine, std::string& out);
   void append_graphics(std::string_view sequences, std::string& out) const;
@@ -160,7 +161,7 @@ void TerminalFrontEnd::follow_terminal_size() {
 }
 
 // Keys, Ctrl-Break and the signals' news; true when a key or Ctrl-Break was delivered.
-bool TerminalFrontEnd::gather_input(Machine& machine, Clock::time_point now) {
+bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point now) {
   bool delivered = false;
   const terminal::SignalEvents events = modes_->take_signal_events();
   if (events.resized) follow_terminal_size();
@@ -172,7 +173,7 @@ bool TerminalFrontEnd::gather_input(Machine& machine, Clock::time_point now) {
     writer_.forget();
   }
   if (events.interrupted) {
-    deliver_break(machine);
+    keyboard.deliver_break();
     delivered = true;
   }
   if (!typed_at_start_.empty()) {
@@ -197,9 +198,9 @@ bool TerminalFrontEnd::gather_input(Machine& machine, Clock::time_point now) {
   if (decoder_.pending() && now - last_input_ >= ESCAPE_TIMEOUT) decoder_.expire(keys_);
   for (const terminal::KeyEvent& key : keys_) {
     if (key.kind == terminal::KeyEvent::Kind::ctrl_break) {
-      deliver_break(machine);
+      keyboard.deliver_break();
     } else {
-      deliver_key(machine, key.key);
+      keyboard.deliver_key(key.key);
     }
     delivered = true;
   }
@@ -208,8 +209,8 @@ bool TerminalFrontEnd::gather_input(Machine& machine, Clock::time_point now) {
   return delivered;
 }
 
-void TerminalFrontEnd::look(Machine& machine, Clock::time_point now) {
-  if (now >= next_input_) gather_input(machine, now);
+void TerminalFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
+  if (now >= next_input_) gather_input(keyboard, now);
   if (now >= next_frame_) present(machine, now);
 }
 
@@ -310,14 +311,15 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
   }
 }
 
-void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline, int watched_fd) {
+void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
+                                  int watched_fd) {
   gate_.reset();
   // The program has changed the screen since the last frame, likely: a frame
   // falls due within the wait (a fade's steps are drawn while it pauses).
   frame_waiting_ = true;
   for (;;) {
     Clock::time_point now = Clock::now();
-    if (gather_input(machine, now)) return;
+    if (gather_input(keyboard, now)) return;
     if ((frame_waiting_ || blinking_) && now >= next_frame_) present(machine, now);
     if (now >= deadline) return;
 
@@ -339,7 +341,7 @@ void TerminalFrontEnd::wait_until(Machine& machine, Deadline deadline, int watch
     if (waits[2].revents != 0 || waits[3].revents != 0) {
       // The host has news for the run. The terminal's own bytes are keys
       // first, even when the watched file is the terminal too (/dev/tty).
-      gather_input(machine, Clock::now());
+      gather_input(keyboard, Clock::now());
       return;
     }
     // A hang-up shows as POLLHUP: the next read() says end of file.

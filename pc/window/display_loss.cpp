@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pc/power_on.h"
+#include "pc/host/services.h"
 
 namespace pc::window {
 namespace {

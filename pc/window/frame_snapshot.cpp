@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/attribute.h"
+#include "pc/vga/attribute.h"
 
 namespace pc::window {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/raster.h"
+#include "pc/machine/machine.h"
+#include "pc/screen/raster.h"
 
 namespace pc::window {
 

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "pc/cp437.h"
+#include "pc/screen/cp437.h"
 
 namespace pc::window {
 namespace {

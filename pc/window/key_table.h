@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc::window {
 

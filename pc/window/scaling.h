@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/raster.h"
+#include "pc/screen/raster.h"
 
 namespace pc::window {
 

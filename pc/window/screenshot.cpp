@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "pc/png_file.h"
+#include "pc/screen/png_file.h"
 #include "pc/window/scaling.h"
 
 namespace pc::window {

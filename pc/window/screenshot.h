@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "pc/raster.h"
+#include "pc/screen/raster.h"
 
 namespace pc::window {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "pc/raster.h"
+#include "pc/screen/raster.h"
 
 namespace pc::window {
 

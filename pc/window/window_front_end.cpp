@@ -44,14 +44,14 @@
 #include <cstring>
 #include <string>
 
-#include "pc/bios_keyboard.h"
-#include "pc/desktop.h"
-#include "pc/fonts.h"
-#include "pc/front_end.h"
-#include "pc/machine.h"
-#include "pc/power_on.h"
-#include "pc/raster.h"
-#include "pc/settings.h"
+#include "pc/host/desktop.h"
+#include "pc/host/front_end.h"
+#include "pc/host/keyboard.h"
+#include "pc/host/services.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
+#include "pc/screen/fonts.h"
+#include "pc/screen/raster.h"
 #include "pc/window/display_loss.h"
 #include "pc/window/frame_snapshot.h"
 #include "pc/window/key_mapping.h"
@@ -124,24 +124,25 @@ class WindowFrontEnd final : public FrontEnd {
 
   [[nodiscard]] bool delivers_keys() const override { return true; }
 
-  void turn(Machine& machine) override {
+  void turn(const Machine& machine, const Keyboard& keyboard) override {
     if (!looks_.due()) return;
-    look_at_clock(machine);
+    look_at_clock(machine, keyboard);
   }
 
-  void wait_until(Machine& machine, Deadline deadline, int watched_fd) override;
+  void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
+                  int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look_at_clock(Machine& machine);
+  void look_at_clock(const Machine& machine, const Keyboard& keyboard);
   bool sleep_until(Clock::time_point wake, int watched_fd);
-  void gather_input(Machine& machine);
-  void handle(Machine& machine, const SDL_Event& event);
-  void handle_key(Machine& machine, const SDL_KeyboardEvent& key);
-  void handle_text(Machine& machine, const char* text);
-  void deliver(Machine& machine, KeyWord key);
-  void deliver_ctrl_break(Machine& machine);
+  void gather_input(const Machine& machine, const Keyboard& keyboard);
+  void handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event);
+  void handle_key(const Machine& machine, const Keyboard& keyboard, const SDL_KeyboardEvent& key);
+  void handle_text(const Keyboard& keyboard, const char* text);
+  void deliver(const Keyboard& keyboard, KeyWord key);
+  void deliver_ctrl_break(const Keyboard& keyboard);
   void take_screenshot(const Machine& machine);
   void toggle_full_screen();
 
@@ -255,18 +256,19 @@ bool WindowFrontEnd::open(std::string& why) {
   return true;
 }
 
-void WindowFrontEnd::look_at_clock(Machine& machine) {
+void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard) {
   Clock::time_point now = Clock::now();
   looks_.looked(now);
   if (now >= next_frame_) {
-    gather_input(machine);
+    gather_input(machine, keyboard);
     frame_if_due(machine, now);
   }
 }
 
-void WindowFrontEnd::wait_until(Machine& machine, Deadline deadline, int watched_fd) {
+void WindowFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
+                                int watched_fd) {
   input_arrived_ = false;
-  gather_input(machine);
+  gather_input(machine, keyboard);
   // The program may have changed the screen since the last frame: look once
   // when the next frame is due; after that only the blink changes the picture.
   bool frame_pending = true;
@@ -285,7 +287,7 @@ void WindowFrontEnd::wait_until(Machine& machine, Deadline deadline, int watched
       wake = std::min(wake, next_blink_change(now));
     }
     if (sleep_until(std::min(wake, now + LONGEST_SLEEP), watched_fd)) return;
-    gather_input(machine);
+    gather_input(machine, keyboard);
   }
 }
 
@@ -386,12 +388,12 @@ void WindowFrontEnd::close() {
 
 // ---- Input ----------------------------------------------------------------
 
-void WindowFrontEnd::gather_input(Machine& machine) {
+void WindowFrontEnd::gather_input(const Machine& machine, const Keyboard& keyboard) {
   SDL_PumpEvents();
   SDL_Event events[64];
   int count = 0;
   while ((count = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-    for (int i = 0; i < count; ++i) handle(machine, events[i]);
+    for (int i = 0; i < count; ++i) handle(machine, keyboard, events[i]);
   }
 }
 
@@ -414,24 +416,25 @@ bool WindowFrontEnd::closes_window(const SDL_Event& event) {
   return false;
 }
 
-void WindowFrontEnd::handle(Machine& machine, const SDL_Event& event) {
+void WindowFrontEnd::handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
     case SDL_WINDOWEVENT:
       if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
       break;
     case SDL_KEYDOWN:
-      handle_key(machine, event.key);
+      handle_key(machine, keyboard, event.key);
       break;
     case SDL_TEXTINPUT:
-      handle_text(machine, event.text.text);
+      handle_text(keyboard, event.text.text);
       break;
     default:
       break;
   }
 }
 
-void WindowFrontEnd::handle_key(Machine& machine, const SDL_KeyboardEvent& key) {
+void WindowFrontEnd::handle_key(const Machine& machine, const Keyboard& keyboard,
+                                const SDL_KeyboardEvent& key) {
   using Kind = window::KeyPress::Kind;
   window::KeyPress press =
       window::key_press(key.keysym.scancode, key.keysym.sym, window::shift_state(key.keysym.mod));
@@ -442,10 +445,10 @@ void WindowFrontEnd::handle_key(Machine& machine, const SDL_KeyboardEvent& key) 
   last_press_scan_ = window::bios_scan_code(key.keysym.scancode);
   switch (press.kind) {
     case Kind::bios_key:
-      deliver(machine, press.key);
+      deliver(keyboard, press.key);
       break;
     case Kind::ctrl_break:
-      deliver_ctrl_break(machine);
+      deliver_ctrl_break(keyboard);
       break;
     case Kind::screenshot:
       if (key.repeat == 0) take_screenshot(machine);
@@ -459,20 +462,20 @@ void WindowFrontEnd::handle_key(Machine& machine, const SDL_KeyboardEvent& key) 
   }
 }
 
-void WindowFrontEnd::handle_text(Machine& machine, const char* text) {
+void WindowFrontEnd::handle_text(const Keyboard& keyboard, const char* text) {
   if (text_suppressed_) return;
   for_each_code_point(text, [&](char32_t character) {
-    if (std::optional<KeyWord> key = window::typed_key(character, last_press_scan_)) deliver(machine, *key);
+    if (std::optional<KeyWord> key = window::typed_key(character, last_press_scan_)) deliver(keyboard, *key);
   });
 }
 
-void WindowFrontEnd::deliver(Machine& machine, KeyWord key) {
-  deliver_key(machine, key);
+void WindowFrontEnd::deliver(const Keyboard& keyboard, KeyWord key) {
+  keyboard.deliver_key(key);
   input_arrived_ = true;
 }
 
-void WindowFrontEnd::deliver_ctrl_break(Machine& machine) {
-  deliver_break(machine);
+void WindowFrontEnd::deliver_ctrl_break(const Keyboard& keyboard) {
+  keyboard.deliver_break();
   input_arrived_ = true;
 }
 

@@ -3,12 +3,13 @@
 // module holds the window code and links SDL; the rest of the machine it
 // uses (the machine record, settings, fonts, trace, raster, PNG files) is the
 // program's own, exported by it.
+#include "pc/window/window_module.h"
+
 #include <memory>
 #include <string>
 #include <type_traits>
 
-#include "pc/front_end.h"
-#include "pc/window_loader.h"
+#include "pc/host/front_end.h"
 
 extern "C" pc::FrontEnd* pc_window_module_make(const pc::Settings& settings, const std::string& program_name,
                                                std::string& why) {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "pc/bios_video.h"
-#include "pc/dos_services.h"
-#include "pc/machine.h"
-#include "pc/power_on.h"
-#include "pc/settings.h"
+#include "pc/bios/video.h"
+#include "pc/dos/files.h"
+#include "pc/host/run_state.h"
+#include "pc/host/services.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -124,13 +125,13 @@ TEST_F(ConsoleOutput, BlinkIsClearedFromTheStartUpAttribute) {
 // overwritten by the console's older copy.
 TEST_F(ConsoleOutput, TheCursorIsHandedToTheBiosWhereItIsObserved) {
   put_text("abc");
-  pc::bios_sync_deferred_cursor();
+  pc::sync_deferred_cursor();
   EXPECT_EQ(m.cursor_column, 3);
   EXPECT_EQ(m.cursor_row, 0);
 
   put_text("de");
   pc::dos_write_standard_output("xy");  // teletype from the console's cursor
-  pc::bios_sync_deferred_cursor();
+  pc::sync_deferred_cursor();
   EXPECT_EQ(row(1).substr(0, 8), "abcdexy ");
   EXPECT_EQ(m.cursor_column, 7);
 }

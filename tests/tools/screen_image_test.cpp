@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pc/cp437.h"
+#include "pc/screen/cp437.h"
 #include "tests/support/program_run.h"
 
 namespace {

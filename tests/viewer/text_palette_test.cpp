@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/power_on.h"
-#include "pc/settings.h"
-#include "pc/trace.h"
+#include "pc/host/run_state.h"
+#include "pc/host/services.h"
+#include "pc/host/settings.h"
+#include "pc/host/trace.h"
+#include "pc/machine/machine.h"
 #include "tests/support/program_run.h"
 
 namespace {

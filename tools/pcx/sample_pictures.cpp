@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/default_palettes.h"
+#include "pc/vga/default_palettes.h"
 
 namespace pcx {
 

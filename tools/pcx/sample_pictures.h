@@ -1,7 +1,7 @@
 // The sample pictures of samples/: 320x200 pictures drawn for the default
 // mode 13h palette, which the viewer shows every picture through.
 //
-// The default palette (pc/default_palettes.h): 0-15 the CGA colours, 16-31 a
+// The default palette (pc/vga/default_palettes.h): 0-15 the CGA colours, 16-31 a
 // grey ramp, 32-247 nine rings of 24 hues (ring 0 bright and saturated, then
 // bright with less saturation, ..., ring 8 dark and pale), 248-255 black.
 // Everything here is integer arithmetic, so every host draws the same bytes.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "pc/cp437.h"
+#include "pc/screen/cp437.h"
 
 namespace screen_image {
 namespace {

@@ -1,12 +1,12 @@
 // The VGA fonts read from the Linux console fonts Debian installs, for the
 // build-time tool that compiles them into the emulated PC (VGA_FONTS in
-// pc/fonts.h), and for the tests that check those tables against the files.
+// pc/screen/fonts.h), and for the tests that check those tables against the files.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "pc/fonts.h"
+#include "pc/screen/fonts.h"
 
 namespace vga_fonts {
 

@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "pc/cp437.h"
-#include "pc/default_palettes.h"
+#include "pc/screen/cp437.h"
 #include "pc/terminal/pixel_output.h"
+#include "pc/vga/default_palettes.h"
 
 namespace terminal_e2e {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/raster.h"
+#include "pc/screen/raster.h"
 #include "tests/e2e/terminal/tmux_session.h"
 
 namespace terminal_e2e {

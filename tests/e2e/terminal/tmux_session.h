@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/raster.h"
+#include "pc/screen/raster.h"
 
 namespace terminal_e2e {
 

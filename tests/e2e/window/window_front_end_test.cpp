@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "pc/front_end.h"
-#include "pc/machine.h"
-#include "pc/raster.h"
-#include "pc/settings.h"
+#include "pc/host/front_end.h"
+#include "pc/host/keyboard.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
+#include "pc/screen/raster.h"
 #include "tests/e2e/window/x_session.h"
 
 namespace window_e2e {
@@ -66,7 +67,7 @@ class WindowFrontEnd : public ::testing::Test {
   std::vector<pc::KeyWord> keys_within(std::size_t count, std::chrono::milliseconds timeout) {
     Clock::time_point give_up = Clock::now() + timeout;
     while (machine_->keyboard_buffer.size() < count && Clock::now() < give_up) {
-      front_end_->wait_until(*machine_, std::min(give_up, Clock::now() + 200ms));
+      front_end_->wait_until(*machine_, pc::Keyboard(*machine_), std::min(give_up, Clock::now() + 200ms));
     }
     std::vector<pc::KeyWord> keys(machine_->keyboard_buffer.begin(), machine_->keyboard_buffer.end());
     machine_->keyboard_buffer.clear();
@@ -136,7 +137,7 @@ TEST_F(WindowFrontEnd, CtrlBreakCtrlScrollLockAndCtrlCDeliverCtrlBreak) {
     machine_->break_pending = false;
     later(std::string("key ") + keys);
     Clock::time_point started = Clock::now();
-    front_end_->wait_until(*machine_, Clock::now() + 5s);
+    front_end_->wait_until(*machine_, pc::Keyboard(*machine_), Clock::now() + 5s);
     EXPECT_TRUE(machine_->break_pending) << keys;
     EXPECT_LT(Clock::now() - started, 3s) << keys << ": the wait did not end at once";
     EXPECT_TRUE(machine_->keyboard_buffer.empty()) << keys << ": " << hex(keys_within(1, 0ms));
@@ -144,10 +145,11 @@ TEST_F(WindowFrontEnd, CtrlBreakCtrlScrollLockAndCtrlCDeliverCtrlBreak) {
 }
 
 TEST_F(WindowFrontEnd, AWaitEndsAtItsDeadline) {
-  front_end_->wait_until(*machine_, Clock::now() + 300ms);  // the first frame, drawn in full
+  front_end_->wait_until(*machine_, pc::Keyboard(*machine_),
+                         Clock::now() + 300ms);  // the first frame, drawn in full
   for (auto length : {0ms, 30ms, 300ms}) {
     Clock::time_point started = Clock::now();
-    front_end_->wait_until(*machine_, started + length);
+    front_end_->wait_until(*machine_, pc::Keyboard(*machine_), started + length);
     auto took = Clock::now() - started;
     EXPECT_GE(took, length);
     // It ends by itself, without input: soon after the deadline, later on a loaded machine.
@@ -164,7 +166,7 @@ TEST_F(WindowFrontEnd, TheCursorBlinksWhileTheProgramWaits) {
   int y = static_cast<int>(((lines.first + lines.last) / 2.0 + 0.5) * 2.4);
   std::vector<std::uint8_t> seen;
   for (int i = 0; i < 12; ++i) {
-    front_end_->wait_until(*machine_, Clock::now() + 60ms);
+    front_end_->wait_until(*machine_, pc::Keyboard(*machine_), Clock::now() + 60ms);
     pc::RgbImage shot = capture(display_->x(), window_);
     pc::Rgb888 at_cursor = shot.pixels[static_cast<std::size_t>(y * shot.width + 4)];
     seen.push_back(at_cursor.green);
@@ -179,7 +181,7 @@ TEST_F(WindowFrontEnd, CharactersWithAttributeBit7Blink) {
   // 16 of 70 Hz frames on, 16 off: a change every 229 ms.
   std::vector<std::vector<pc::Rgb888>> seen;
   for (int i = 0; i < 10; ++i) {
-    front_end_->wait_until(*machine_, Clock::now() + 100ms);
+    front_end_->wait_until(*machine_, pc::Keyboard(*machine_), Clock::now() + 100ms);
     pc::RgbImage cell = capture(display_->x(), window_, {0, 0, 16, 38});
     if (std::find(seen.begin(), seen.end(), cell.pixels) == seen.end()) seen.push_back(cell.pixels);
   }
@@ -188,7 +190,7 @@ TEST_F(WindowFrontEnd, CharactersWithAttributeBit7Blink) {
   machine_->blink_enabled = false;
   seen.clear();
   for (int i = 0; i < 6; ++i) {
-    front_end_->wait_until(*machine_, Clock::now() + 100ms);
+    front_end_->wait_until(*machine_, pc::Keyboard(*machine_), Clock::now() + 100ms);
     pc::RgbImage cell = capture(display_->x(), window_, {0, 0, 16, 38});
     if (std::find(seen.begin(), seen.end(), cell.pixels) == seen.end()) seen.push_back(cell.pixels);
   }
@@ -197,10 +199,10 @@ TEST_F(WindowFrontEnd, CharactersWithAttributeBit7Blink) {
 
 TEST_F(WindowFrontEnd, WaitingWithABlinkingCursorUsesAlmostNoCpu) {
   // The first frame and the first blink are drawn in full; then the wait settles.
-  front_end_->wait_until(*machine_, Clock::now() + 500ms);
+  front_end_->wait_until(*machine_, pc::Keyboard(*machine_), Clock::now() + 500ms);
   std::chrono::nanoseconds before = process_cpu_time();
   Clock::time_point started = Clock::now();
-  front_end_->wait_until(*machine_, started + 4s);
+  front_end_->wait_until(*machine_, pc::Keyboard(*machine_), started + 4s);
   double share = std::chrono::duration<double>(process_cpu_time() - before).count() /
                  std::chrono::duration<double>(Clock::now() - started).count();
   std::printf("CPU while waiting with a blinking cursor: %.2f%% of one core\n", share * 100);

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "pc/raster.h"
+#include "pc/screen/raster.h"
 #include "pc/window/scaling.h"
 
 namespace window_e2e {

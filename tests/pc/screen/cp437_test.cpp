@@ -1,6 +1,6 @@
 // Code page 437 and Unicode: every code both ways, the VGA's control-code
 // glyphs, UTF-8.
-#include "pc/cp437.h"
+#include "pc/screen/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // PNG files: written with libpng (indexed when the colours fit a palette),
 // read back with libpng; the failures made real.
-#include "pc/png_file.h"
+#include "pc/screen/png_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,13 +1,13 @@
 // The screen rasteriser: character cells dot by dot, the ninth column, colours
 // through the attribute palette and the DAC, blinking, the cursor, 80x50, mode 13h.
-#include "pc/raster.h"
+#include "pc/screen/raster.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "pc/default_palettes.h"
+#include "pc/vga/default_palettes.h"
 
 namespace pc {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "pc/fonts.h"
+#include "pc/screen/fonts.h"
 #include "tools/vga_fonts/console_fonts.h"
 
 namespace pc {

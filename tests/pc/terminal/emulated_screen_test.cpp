@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/default_palettes.h"
+#include "pc/vga/default_palettes.h"
 
 namespace pc::terminal {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/default_palettes.h"
+#include "pc/vga/default_palettes.h"
 #include "tests/support/base64.h"
 #include "tests/support/temporary_folder.h"
 

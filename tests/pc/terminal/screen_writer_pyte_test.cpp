@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "pc/cp437.h"
+#include "pc/screen/cp437.h"
 #include "pc/terminal/screen_writer.h"
 #include "tests/support/temporary_folder.h"
 

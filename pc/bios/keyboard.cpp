@@ -1,0 +1,72 @@
+#include "pc/bios/keyboard.h"
+
+#include <cstdio>
+
+#include "pc/host/clock.h"
+#include "pc/host/front_end.h"
+#include "pc/host/key_feeder.h"
+#include "pc/host/recording.h"
+#include "pc/host/services.h"
+#include "pc/host/trace.h"
+
+namespace pc {
+namespace {
+
+// The script's held-back keys that are due now.
+void release_due_keys() {
+  if (!key_feeder_pending()) return;
+  if (key_feeder_next_time()) clock_refresh();
+  key_feeder_release();
+}
+
+}  // namespace
+
+bool bios_key_waiting() {
+  Machine& m = machine();
+  service_turn();
+  release_due_keys();
+  const bool waiting = !m.keyboard_buffer.empty();
+  ++m.key_polls;
+  // A program that polls in a loop lets time pass on the virtual clock too.
+  if (!waiting && clock_is_virtual()) m.clock_us += VIRTUAL_EMPTY_POLL_US;
+  key_feeder_release();
+  return waiting;
+}
+
+std::optional<KeyWord> bios_read_key() {
+  Machine& m = machine();
+  for (;;) {
+    service_turn();
+    clock_refresh();
+    key_feeder_release();
+    if (m.break_pending) return std::nullopt;
+    if (!m.keyboard_buffer.empty()) {
+      const KeyWord key = m.keyboard_buffer.front();
+      m.keyboard_buffer.pop_front();
+      if (tracing()) {
+        char event[16];
+        std::snprintf(event, sizeof event, "key %02X %02X", key_character(key), key_scan(key));
+        trace_event(event);
+      }
+      return key;
+    }
+    recording_hold();
+    if (!clock_wait_for_input(FrontEnd::NO_WATCHED_FD)) {
+      machine_stop(EXIT_NO_MORE_KEYS, "the program waits for a key that no key script or front end can type");
+    }
+  }
+}
+
+bool take_break() {
+  Machine& m = machine();
+  if (!m.break_pending) return false;
+  m.break_pending = false;
+  trace_event("break");
+  return true;
+}
+
+void flush_keyboard() {
+  machine().keyboard_buffer.clear();
+}
+
+}  // namespace pc

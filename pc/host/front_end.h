@@ -1,0 +1,83 @@
+// The host side of the emulated PC: what shows the screen and feeds it keys.
+//
+// A front end is handed the machine's state (machine/machine.h) to read and
+// draw, and a keyboard handle (keyboard.h) that types keys and presses
+// Ctrl-Break: it can change nothing else. The
+// services call it cooperatively on the program's own thread:
+//   - turn() inside console calls, often: gather input, present a frame when
+//     one is due (at most about 60 a second). It must be cheap when nothing is
+//     due.
+//   - wait_until() while the program pauses, waits for a key or for a file
+//     that blocks: sleep in the host's event wait until the deadline, until
+//     input arrives (a key or Ctrl-Break was delivered), or until the host has
+//     something for the run (the watched file readable, a signal on the run's
+//     pipe: host_signal_fd() in power_on.h), presenting frames as they fall
+//     due. Never spin.
+//   - leave() once, when the process ends, with the process's exit status:
+//     show the last frame and give the host back what was taken (terminal
+//     modes). It comes before the dump and the program's standard output.
+//   - stay_on_last_screen() then, when the program itself ended (not a host's
+//     reason), once the trace, dump and standard output are written: a front
+//     end that can keep showing the last screen (an interactive window) waits
+//     there until the user dismisses it (or the host ends the run), without
+//     spinning.
+#pragma once
+
+#include <poll.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace pc {
+
+struct Machine;
+struct Settings;
+class Keyboard;
+
+class FrontEnd {
+ public:
+  using Deadline = std::chrono::steady_clock::time_point;
+
+  FrontEnd() = default;
+  FrontEnd(const FrontEnd&) = delete;
+  FrontEnd& operator=(const FrontEnd&) = delete;
+  virtual ~FrontEnd() = default;
+
+  // True when the host can type keys (a window or a terminal); false for none.
+  [[nodiscard]] virtual bool delivers_keys() const = 0;
+  // False when turn() has nothing to do: the services then never call it
+  // (the turn gate, power_on.h), only wait_until() and leave().
+  [[nodiscard]] virtual bool wants_turns() const { return true; }
+  virtual void turn(const Machine& machine, const Keyboard& keyboard) = 0;
+  // Returns early when input arrived, when `watched_fd` (unless
+  // NO_WATCHED_FD) is readable or at its end, or when host_signal_fd() is
+  // readable; Deadline::max() waits for these alone.
+  virtual void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
+                          int watched_fd) = 0;
+  void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline) {
+    wait_until(machine, keyboard, deadline, NO_WATCHED_FD);
+  }
+  static constexpr int NO_WATCHED_FD = -1;
+  virtual void leave(const Machine& machine, int exit_code) = 0;
+  virtual void stay_on_last_screen(const Machine&) {}
+  // The PC speaker's beep (the bell character); hosts without a voice stay silent.
+  virtual void beep() {}
+};
+
+// For front ends' waits: poll() until `deadline` (Deadline::max(): no limit),
+// to the nanosecond; returns what poll() returns (EINTR counts as 0).
+int poll_until(pollfd* fds, std::size_t count, FrontEnd::Deadline deadline);
+
+// The headless front end: draws nothing, delivers no keys.
+std::unique_ptr<FrontEnd> make_none_front_end();
+
+// Each returns nullptr and fills `why` when it cannot start here
+// (no display to open, no terminal attached).
+std::unique_ptr<FrontEnd> make_terminal_front_end(const Settings& settings, std::string& why);
+std::unique_ptr<FrontEnd> make_window_front_end(const Settings& settings, const std::string& program_name,
+                                                std::string& why);
+// The web build's one front end: the page's canvas and keys (pc/browser/).
+std::unique_ptr<FrontEnd> make_browser_front_end(const std::string& program_name);
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// Plays the key script into the keyboard buffer.
+//
+// Keys not held back are typed at power-on. A {wait MS} gate opens once the
+// machine clock has moved MS milliseconds past the moment the script reached
+// it; a {polls N} gate once the program has asked N more times whether a key
+// waits (so the Nth poll still answers without what the gate held).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "pc/host/key_script.h"
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+// Where the script stands (kept in the run record, run_state.h: the program
+// sees only the keys it has typed).
+struct KeyFeeder {
+  KeyScript script;
+  std::size_t next_item = 0;
+  bool gate_armed = false;       // the current {wait}/{polls} gate has its limit
+  std::uint64_t gate_until = 0;  // machine microseconds, or the poll count
+};
+
+void key_feeder_start(const KeyScript& script);
+// Types whatever the script no longer holds back, as of now.
+void key_feeder_release();
+// Machine time (microseconds) at which the held-back rest opens, when it waits for the clock.
+std::optional<std::uint64_t> key_feeder_next_time();
+// True while the script still has anything to type.
+bool key_feeder_pending();
+
+}  // namespace pc

@@ -1,0 +1,123 @@
+// What the services (BIOS, DOS, VGA ports) and the front ends reach of the run:
+// the turn gate, the front end and settings, the host's clock, and the ways
+// a run ends (power_off for the program's own end; machine_stop, host_ending
+// and the host's signals for the others). What main needs is power_on.h.
+//
+// On every way out (dos_exit, a stop for want of keys, a host ending: the
+// window closed, the display lost, SIGTERM, SIGINT, a hang-up) the machine
+// traces "exit C", finishes the recording, lets the front end leave, writes the
+// trace and the dump, says on standard error what could not be written,
+// hands what the program wrote to standard output to the host, and, when the
+// program itself ended, lets the front end stay on the last screen; then it
+// ends the process with the code, or with EXIT_LOST_OUTPUT when a dump, trace
+// or recording it was asked for could not be written in full.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+struct Settings;
+class FrontEnd;
+
+// The turn gate. Every console call passes service_turn(); the front end's
+// turn() is called only once the machine clock has reached `due_us`. After
+// each turn the gate is set again: to 0 (every pass) for a front end that
+// looks at every one (a window, a terminal: they keep their own pace), to
+// NEVER for one with nothing to do between waits (the headless one). A pass
+// then costs two loads and a compare, and no store. Whatever else wants a
+// turn by some machine time lowers the gate (want_turn_at).
+// The host's ending signals lower it to 0 from their handler, so it is a
+// lock-free atomic (its relaxed loads and stores are plain moves).
+struct TurnGate {
+  static constexpr std::uint64_t NEVER = UINT64_MAX;
+  std::atomic<std::uint64_t> due_us{0};
+};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+extern TurnGate TheTurnGate;
+
+// The front end's turn, out of line: the gate set again, then turn().
+void take_turn();
+
+// Gives the front end its turn when one is due.
+inline void service_turn() {
+  if (machine().clock_us < TheTurnGate.due_us.load(std::memory_order_relaxed)) [[likely]]
+    return;
+  take_turn();
+}
+
+// A turn at the first pass once the machine clock reads `machine_us`.
+inline void want_turn_at(std::uint64_t machine_us) {
+  if (machine_us < TheTurnGate.due_us.load(std::memory_order_relaxed)) {
+    TheTurnGate.due_us.store(machine_us, std::memory_order_relaxed);
+  }
+}
+
+// The active front end and settings (for the services).
+FrontEnd& front_end();
+const Settings& settings();
+const std::string& program_name();
+
+// The host's clock, as microseconds since power-on, and back.
+std::uint64_t host_microseconds_since_power_on();
+std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
+
+// Ends the process: trace, front end, dump, standard output, exit code.
+[[noreturn]] void power_off(std::uint8_t exit_code);
+
+// The exit status of a run stopped by the machine, not by the program.
+inline constexpr int EXIT_BAD_SETTING = 64;
+inline constexpr int EXIT_NO_DISPLAY = 69;
+inline constexpr int EXIT_LOST_OUTPUT = 74;  // EX_IOERR: a dump, trace or recording not written in full
+inline constexpr int EXIT_NO_MORE_KEYS = 124;
+
+// Stops the run for a host reason: the line on standard error, then power_off-like
+// end with `status`.
+[[noreturn]] void machine_stop(int status, const std::string& line);
+
+// The host ends the run at once (the window closed, a hang-up, SIGTERM,
+// SIGINT, the display lost), from wherever the program is, even mid-pause or in a wait:
+// `line` (when not empty) on standard error, then the way out of every run
+// with `status` (trace "exit STATUS", the front end leaves, the dump). Runs on
+// the program's thread: front ends call it from their turn or wait; signals
+// reach it through a flag (see watch_host_signals).
+[[noreturn]] void host_ending(int status, const std::string& line);
+// The status of a run whose window was closed: Ctrl-Break's.
+inline constexpr int EXIT_WINDOW_CLOSED = 255;
+// The status of a run whose terminal hung up: as a shell gives it for SIGHUP.
+inline constexpr int EXIT_HANG_UP = 128 + 1;
+
+// SIGTERM, SIGHUP and SIGINT end the run at once (status 128 + the signal's
+// number: 143, 129, 130; the terminal front end takes SIGINT for itself as
+// Ctrl-Break) as host endings: their handlers set a flag and make
+// host_signal_fd() readable; every front end's wait watches that descriptor,
+// and end_if_host_signalled(), called from every console call and after
+// every wait, ends the run. A signal ignored at start (nohup) stays ignored.
+void watch_host_signals();
+int host_signal_fd();  // -1 before watch_host_signals()
+void end_if_host_signalled();
+
+// A dump, trace or recording lost data: `line` (naming the setting and the
+// file, e.g. "PC_DUMP: could not write DIR/screen.png: Is a directory") goes
+// to standard error after the program's name (at once, or once the front end
+// has left when the run is ending), and the run's exit status becomes
+// EXIT_LOST_OUTPUT. A host ending while the run ends (the front end leaving,
+// a window on its last screen) finishes it with the status it was already
+// ending with.
+void report_lost_output(const std::string& line);
+
+// A console that keeps the cursor's position to itself between services
+// names the call that hands it over (bios_store_cursor_position, bios/video.h).
+// The machine makes that call wherever the cursor can be observed: before the
+// BIOS reads or moves it, before every turn of the front end and the
+// recording (take_turn), and on the way out, before the front end leaves and
+// the dump is written. nullptr: none.
+void defer_cursor_to(void (*sync)());
+void sync_deferred_cursor();
+
+}  // namespace pc

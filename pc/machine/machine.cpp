@@ -1,0 +1,7 @@
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+Machine TheMachine;
+
+}  // namespace pc

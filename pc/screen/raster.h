@@ -1,0 +1,47 @@
+// The screen rasteriser: the picture a VGA monitor shows, one pixel a dot.
+//
+// Text modes: 720x400, 9-dot character cells (the ninth column blank, or a
+// copy of the eighth for C0h-DFh), 8x16 or 8x8 font, colours through the
+// attribute palette and the DAC, attribute bit 7 blinking when blink is on,
+// the cursor drawn in its scan lines. Mode 13h: 320x200 through the DAC.
+// Used by the dump's screen.png and by the window front end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine/machine.h"
+#include "pc/screen/fonts.h"
+#include "pc/vga/colour.h"
+
+namespace pc {
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb888> pixels;  // row by row
+};
+
+// Blink phases: a VGA refreshes at 70 Hz; the cursor blinks every 16 frames
+// (8 on, 8 off), characters with attribute bit 7 every 32 (16 on, 16 off).
+struct BlinkPhase {
+  bool cursor_on = true;
+  bool characters_on = true;
+};
+BlinkPhase blink_phase_at(std::uint64_t elapsed_ms);
+
+// The scan lines the cursor covers in a font of `font_height` lines, after the
+// BIOS's cursor emulation; {-1, -1} when the shape hides it.
+struct CursorLines {
+  int first = -1;
+  int last = -1;
+};
+CursorLines cursor_lines(std::uint16_t shape, int font_height);
+
+// Width and height of the screen as the rasteriser draws it for the current mode.
+int screen_width(const Machine& machine);
+int screen_height(const Machine& machine);
+
+void rasterise(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase, RgbImage& image);
+
+}  // namespace pc
