@@ -49,16 +49,14 @@
 namespace {
 
 // The page's events, as page.js queues them.
-enum PageEvent : int { PAGE_NONE = 0, PAGE_KEY = 1, PAGE_BREAK = 2, PAGE_SCREENSHOT = 3 };
-// Bits of a key event's modifiers.
-enum KeyModifier : int {
-  MODIFIER_SHIFT = 1,
-  MODIFIER_CTRL = 2,
-  MODIFIER_ALT = 4,
-  MODIFIER_ALT_GRAPH = 8,
-  MODIFIER_NUM_LOCK = 16,
-  MODIFIER_REPEAT = 32,
-};
+enum class PageEvent : int { none = 0, key = 1, ctrl_break = 2, screenshot = 3 };
+// Bits of a key event's modifiers (page.js: MODIFIER).
+constexpr int MODIFIER_SHIFT = 1;
+constexpr int MODIFIER_CTRL = 2;
+constexpr int MODIFIER_ALT = 4;
+constexpr int MODIFIER_ALT_GRAPH = 8;
+constexpr int MODIFIER_NUM_LOCK = 16;
+constexpr int MODIFIER_REPEAT = 32;
 
 constexpr int DOM_CODE_BYTES = 32;
 
@@ -72,7 +70,7 @@ EM_JS(int, page_canvas_height, (), { return Module.page.canvasHeight(); });
 EM_JS(void, page_put_pixels, (const std::uint32_t* pixels, int width, int height, int x, int y, int w, int h), {
   Module.page.putPixels(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, x, y, w, h);
 });
-// Takes the oldest page event into the arguments; PAGE_NONE when none waits.
+// Takes the oldest page event into the arguments; PageEvent::none (0) when none waits.
 EM_JS(int, page_take_event, (char* code, int code_bytes, int* typed, int* modifiers), {
   const event = Module.page.takeEvent();
   if (!event) return 0;
@@ -102,8 +100,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int MAXIMUM_FRAME_RATE = 60;
-constexpr Clock::duration FRAME_PERIOD = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
-                                         MAXIMUM_FRAME_RATE;
+constexpr Clock::duration FRAME_PERIOD =
+    std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / MAXIMUM_FRAME_RATE;
 // The longest single sleep, so that a missed wake-up cannot hang a wait.
 constexpr milliseconds LONGEST_SLEEP{1000};
 // The canvas's colours are RGBA bytes: red first in a little-endian word.
@@ -121,7 +119,8 @@ class BrowserFrontEnd final : public FrontEnd {
     look_at_clock(machine, keyboard);
   }
 
-  void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline, int watched_fd) override;
+  void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
+                  int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   void stay_on_last_screen(const Machine& machine) override;
 
@@ -133,7 +132,8 @@ class BrowserFrontEnd final : public FrontEnd {
   void take_screenshot(const Machine& machine);
   static void sleep_until(Clock::time_point wake);
 
-  [[nodiscard]] Clock::time_point next_wake(const Machine& machine, Clock::time_point now, bool frame_pending) const;
+  [[nodiscard]] Clock::time_point next_wake(const Machine& machine, Clock::time_point now,
+                                            bool frame_pending) const;
   void frame_if_due(const Machine& machine, Clock::time_point now);
   void draw(const Machine& machine, BlinkPhase phase);
 
@@ -228,14 +228,15 @@ void BrowserFrontEnd::gather_input(const Machine& machine, const Keyboard* keybo
   int typed = 0;
   int modifiers = 0;
   for (;;) {
-    const int kind = page_take_event(code.data(), DOM_CODE_BYTES, &typed, &modifiers);
-    if (kind == PAGE_NONE) return;
-    if (kind == PAGE_KEY) {
+    const auto kind =
+        static_cast<PageEvent>(page_take_event(code.data(), DOM_CODE_BYTES, &typed, &modifiers));
+    if (kind == PageEvent::none) return;
+    if (kind == PageEvent::key) {
       handle_key(machine, keyboard, code.data(), static_cast<char32_t>(typed), modifiers);
-    } else if (kind == PAGE_BREAK && keyboard != nullptr) {
+    } else if (kind == PageEvent::ctrl_break && keyboard != nullptr) {
       keyboard->deliver_break();
       input_arrived_ = true;
-    } else if (kind == PAGE_SCREENSHOT) {
+    } else if (kind == PageEvent::screenshot) {
       take_screenshot(machine);
     }
   }
@@ -282,7 +283,8 @@ void BrowserFrontEnd::take_screenshot(const Machine& machine) {
   RgbImage screen;
   rasterise(machine, VGA_FONTS, blink_.phase(Clock::now()), screen);
   const window::Size size = window::screenshot_size({screen.width, screen.height});
-  std::vector<std::uint32_t> picture(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(size.width) *
+                                     static_cast<std::size_t>(size.height));
   window::Scaler(window::Size{screen.width, screen.height}, size)
       .scale(screen, {0, 0, size.width, size.height}, picture.data(), size.width, CANVAS_LAYOUT);
   for (std::uint32_t& pixel : picture) pixel |= OPAQUE;
@@ -294,7 +296,6 @@ void BrowserFrontEnd::take_screenshot(const Machine& machine) {
 }
 
 // ---- Frames ----------------------------------------------------------------
-
 
 void BrowserFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now) {
   next_frame_ = now + FRAME_PERIOD;
@@ -313,7 +314,6 @@ void BrowserFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now
   if (change != window::FrameSnapshot::Change::none) draw(machine, snapshot_.shown_phase());
 }
 
-
 void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
   if (picture_.width <= 0 || picture_.height <= 0) return;
   rasterise(machine, VGA_FONTS, phase, image_);
@@ -323,19 +323,20 @@ void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
     scaler_ = window::Scaler(screen, picture);
     canvas_whole_ = false;
   }
-  const window::Rect dots =
-      canvas_whole_ ? window::changed_dots(image_, shown_image_) : window::Rect{0, 0, screen.width, screen.height};
+  const window::Rect dots = canvas_whole_ ? window::changed_dots(image_, shown_image_)
+                                          : window::Rect{0, 0, screen.width, screen.height};
   const window::Rect region = scaler_.affected(dots);
   if (region.width > 0) {
-    std::uint32_t* origin = pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * canvas_.width + picture_.x;
+    std::uint32_t* origin =
+        pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * canvas_.width + picture_.x;
     scaler_.scale(image_, region, origin, canvas_.width, CANVAS_LAYOUT);
     for (int y = region.y; y < region.y + region.height; ++y) {
       std::uint32_t* row = origin + static_cast<std::ptrdiff_t>(y) * canvas_.width;
       for (int x = region.x; x < region.x + region.width; ++x) row[x] |= OPAQUE;
     }
     if (canvas_whole_) {
-      page_put_pixels(pixels_.data(), canvas_.width, canvas_.height, picture_.x + region.x, picture_.y + region.y,
-                      region.width, region.height);
+      page_put_pixels(pixels_.data(), canvas_.width, canvas_.height, picture_.x + region.x,
+                      picture_.y + region.y, region.width, region.height);
     } else {
       page_put_pixels(pixels_.data(), canvas_.width, canvas_.height, 0, 0, canvas_.width, canvas_.height);
     }

@@ -27,7 +27,8 @@ bool GifAnimationFile::open(const std::string& /*path*/, int /*width*/, int /*he
   return false;
 }
 
-bool GifAnimationFile::add_frame(const RgbImage& /*picture*/, std::uint64_t /*delay_cs*/, std::string& error) {
+bool GifAnimationFile::add_frame(const RgbImage& /*picture*/, std::uint64_t /*delay_cs*/,
+                                 std::string& error) {
   return failed(error);
 }
 

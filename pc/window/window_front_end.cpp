@@ -56,8 +56,8 @@
 #include "pc/window/frame_snapshot.h"
 #include "pc/window/key_mapping.h"
 #include "pc/window/scaling.h"
-#include "pc/window/turn_pacing.h"
 #include "pc/window/screenshot.h"
+#include "pc/window/turn_pacing.h"
 #include "pc/window/x_connection.h"
 
 namespace pc {
