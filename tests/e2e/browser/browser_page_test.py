@@ -105,6 +105,11 @@ class Browser:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
         self.address = address
+        # Downloads (the screenshots) land in a folder of the profile's.
+        self.downloads = os.path.join(self.profile, "downloads")
+        os.makedirs(self.downloads)
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": self.downloads})
 
     def quit(self):
         self.driver.quit()
@@ -175,9 +180,9 @@ class PageTest(unittest.TestCase):
         cls.server.shutdown()
         cls.server.server_close()
 
-    def expected_canvas(self, screen_png):
-        """The native screen as the canvas at its present size shows it."""
-        width, height = self.browser.driver.execute_script(
+    def expected_canvas(self, screen_png, size=None):
+        """The native screen as the canvas at its present size (or `size`) shows it."""
+        width, height = size or self.browser.driver.execute_script(
             "const c = document.getElementById('screen'); return [c.width, c.height];")
         out = os.path.join(tempfile.mkdtemp(prefix="browser-test-canvas-"), "expected.png")
         self.addCleanup(shutil.rmtree, os.path.dirname(out), True)
@@ -292,6 +297,42 @@ class ViewerPage(PageTest):
         self.browser.type(Keys.CONTROL + "c" + Keys.NULL)
         self.assert_ends_as_native(native, self.browser.wait_for_end())
         self.assertEqual(native.status, CTRL_BREAK_STATUS)
+
+
+    def test_the_screenshot_and_full_screen_show_the_windows_pixels(self):
+        native_picture = native_run(self, "viewer", SAMPLE + "{enter}")
+        self.browser.open("program=viewer")
+        self.browser.wait_for(lambda: self.browser.driver.execute_script(
+            "return document.getElementById('screen').width > 0;"), 10, "the canvas")
+        self.assert_canvas_shows(native_prompt_screen(self))
+        self.browser.type(SAMPLE + Keys.ENTER)
+        self.assert_canvas_shows(native_picture.screen)
+
+        # The screenshot: the window's (Ctrl+F5), 4:3 with each dot four pixels wide.
+        self.browser.click("screenshot")
+        self.browser.wait_for(lambda: any(name.endswith(".png") for name in os.listdir(self.browser.downloads)),
+                              10, "the screenshot's download")
+        shot = next(name for name in os.listdir(self.browser.downloads) if name.endswith(".png"))
+        self.assertRegex(shot, r"^viewer-\d{8}-\d{6}\.png$")
+        with Image.open(os.path.join(self.browser.downloads, shot)) as image:
+            saved = image.convert("RGB")
+        expected = self.expected_canvas(native_picture.screen, (1280, 960))
+        self.assertEqual(saved.size, expected.size)
+        self.assertEqual(saved.tobytes(), expected.tobytes(), "the screenshot differs from the window's")
+
+        # Full screen: the monitor fills the screen, the canvas is drawn again at its new size.
+        before = self.browser.canvas().size
+        self.browser.click("full-screen")
+        self.browser.wait_for(lambda: self.browser.driver.execute_script(
+            "return document.fullscreenElement && document.fullscreenElement.id;") == "monitor", 10, "full screen")
+        self.browser.wait_for(lambda: self.browser.canvas().size != before, 10, "the canvas's new size")
+        self.assert_canvas_shows(native_picture.screen)
+        # Alt+Enter leaves it, as in the window; the program, waiting for a key, gets none.
+        self.browser.type(Keys.ALT + Keys.ENTER + Keys.NULL)
+        self.browser.wait_for(lambda: self.browser.driver.execute_script("return !document.fullscreenElement;"),
+                              10, "the page again")
+        self.assert_canvas_shows(native_picture.screen)
+        self.assertEqual(self.browser.state(), "running")
 
 
 def native_prompt_screen(test):
