@@ -4,7 +4,7 @@
 //
 // Every frame is the shared rasteriser's picture (raster.h) of the machine as
 // it is at that moment, scaled into the 4:3 letterbox of the canvas by the
-// window's scaler (pc/window/scaling.h: whole-number enlargement, bilinear
+// window's scaler (pc/screen/scaling.h: whole-number enlargement, bilinear
 // remainder), so the canvas shows the pixels the window shows at that size.
 // Only the pixels that depend on dots that changed since the last frame are
 // computed and put on the canvas.
@@ -41,10 +41,10 @@
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/raster.h"
-#include "pc/window/frame_snapshot.h"
-#include "pc/window/scaling.h"
-#include "pc/window/screenshot.h"
-#include "pc/window/turn_pacing.h"
+#include "pc/screen/frame_snapshot.h"
+#include "pc/screen/scaling.h"
+#include "pc/screen/screenshot.h"
+#include "pc/host/turn_pacing.h"
 
 namespace {
 

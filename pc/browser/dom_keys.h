@@ -1,6 +1,6 @@
 // The page's key presses (the DOM's keydown events) as the BIOS key words a
 // US PC keyboard gives, through the key table the window reads too
-// (pc/window/key_table.h).
+// (pc/host/key_table.h).
 //
 // A keydown names the physical key by its position on a US keyboard
 // (KeyboardEvent.code: "KeyA", "Digit1", "Numpad7", "ArrowUp") and, for a
@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "pc/window/key_table.h"
+#include "pc/host/key_table.h"
 
 namespace pc::browser {
 

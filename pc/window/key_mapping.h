@@ -6,14 +6,14 @@
 // which follows the press and carries the character of the host's layout;
 // that character becomes the key word of the US key that types it
 // (us_text_key). Everything else comes from the press itself, through the
-// BIOS table of key words per shift state of a US keyboard (key_table.cpp).
+// BIOS table of key words per shift state of a US keyboard (pc/host/key_table.h).
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 
-#include "pc/window/key_table.h"
+#include "pc/host/key_table.h"
 
 namespace pc::window {
 

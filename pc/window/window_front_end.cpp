@@ -53,11 +53,11 @@
 #include "pc/screen/fonts.h"
 #include "pc/screen/raster.h"
 #include "pc/window/display_loss.h"
-#include "pc/window/frame_snapshot.h"
+#include "pc/screen/frame_snapshot.h"
 #include "pc/window/key_mapping.h"
-#include "pc/window/scaling.h"
-#include "pc/window/screenshot.h"
-#include "pc/window/turn_pacing.h"
+#include "pc/screen/scaling.h"
+#include "pc/screen/screenshot.h"
+#include "pc/host/turn_pacing.h"
 #include "pc/window/x_connection.h"
 
 namespace pc {

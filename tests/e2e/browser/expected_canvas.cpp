@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/window/scaling.h"
+#include "pc/screen/scaling.h"
 #include "tests/e2e/window/x_session.h"
 
 int main(int argc, char** argv) {

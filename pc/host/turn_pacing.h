@@ -1,6 +1,9 @@
 // The pace of a drawing front end's turns, shared by the window and the
 // page (pc/browser/): how often turn() looks at the clock, and the VGA's
 // blink phases in the host's time.
+//
+// Its names are in pc::window, as the window front end, which had them
+// first, gave them.
 #pragma once
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // tests/pc/window/bios-key-codes.txt (its test checks this table against it);
 // the grey keys of the enhanced keyboard have the keypad's scan codes with
 // character 00h, and the scan codes an enhanced BIOS gives them with Alt.
-#include "pc/window/key_table.h"
+#include "pc/host/key_table.h"
 
 #include <array>
 

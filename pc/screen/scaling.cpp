@@ -1,5 +1,5 @@
 // The 4:3 letterbox and the crisp scaling of the emulated screen.
-#include "pc/window/scaling.h"
+#include "pc/screen/scaling.h"
 
 #include <algorithm>
 #include <cmath>

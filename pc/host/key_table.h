@@ -1,5 +1,5 @@
 // The BIOS key words a US PC keyboard gives, per physical key and shift
-// state, apart from any host toolkit: the window (key_mapping.h, SDL) and the
+// state, apart from any host toolkit: the window (pc/window/key_mapping.h, SDL) and the
 // page (pc/browser/dom_keys.h, the DOM's key codes) name the same physical
 // keys by the same numbers and read this one table.
 //
@@ -7,6 +7,9 @@
 // from the character the host's layout gives it (us_text_key); everything
 // else (Enter, Esc, Backspace, Tab, the keypad, grey keys, F1-F12, Ctrl and
 // Alt combinations) comes from the press itself (key_press).
+//
+// Its names are in pc::window, as the window front end, which had them
+// first, gave them.
 #pragma once
 
 #include <cstdint>
