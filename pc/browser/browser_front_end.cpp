@@ -38,13 +38,13 @@
 #include "pc/browser/dom_keys.h"
 #include "pc/host/front_end.h"
 #include "pc/host/keyboard.h"
+#include "pc/host/turn_pacing.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
-#include "pc/screen/raster.h"
 #include "pc/screen/frame_snapshot.h"
+#include "pc/screen/raster.h"
 #include "pc/screen/scaling.h"
 #include "pc/screen/screenshot.h"
-#include "pc/host/turn_pacing.h"
 
 namespace {
 
