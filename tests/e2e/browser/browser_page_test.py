@@ -59,7 +59,7 @@ class NativeRun:
     the samples and `files`: exit status, standard output, dump, trace."""
 
     def __init__(self, program, keys, files=None):
-        self.folder = tempfile.mkdtemp(prefix="browser-test-native-")
+        self.folder = tempfile.mkdtemp(prefix="pc_test_browser_native_")
         shutil.copytree(os.path.join(SOURCE, "samples"), os.path.join(self.folder, "samples"))
         for name, data in (files or {}).items():
             with open(os.path.join(self.folder, name), "wb") as file:
@@ -89,7 +89,7 @@ class Browser:
     """Chromium, headless, with a profile of its own, on the served page."""
 
     def __init__(self, address):
-        self.profile = tempfile.mkdtemp(prefix="browser-test-chromium-")
+        self.profile = tempfile.mkdtemp(prefix="pc_test_browser_chromium_")
         options = webdriver.ChromeOptions()
         options.binary_location = os.environ.get("PC_CHROMIUM") or shutil.which("chromium") or "chromium"
         for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -184,7 +184,7 @@ class PageTest(unittest.TestCase):
         """The native screen as the canvas at its present size (or `size`) shows it."""
         width, height = size or self.browser.driver.execute_script(
             "const c = document.getElementById('screen'); return [c.width, c.height];")
-        out = os.path.join(tempfile.mkdtemp(prefix="browser-test-canvas-"), "expected.png")
+        out = os.path.join(tempfile.mkdtemp(prefix="pc_test_browser_canvas_"), "expected.png")
         self.addCleanup(shutil.rmtree, os.path.dirname(out), True)
         subprocess.run([os.path.join(BUILD, "expected_canvas"), screen_png, str(width), str(height), out],
                        check=True)
@@ -380,7 +380,7 @@ FILE_CASES = [
 class PageFiles(PageTest):
     def add_file(self, name, data):
         """Adds a file through the page's file chooser."""
-        folder = tempfile.mkdtemp(prefix="browser-test-upload-")
+        folder = tempfile.mkdtemp(prefix="pc_test_browser_upload_")
         self.addCleanup(shutil.rmtree, folder, True)
         path = os.path.join(folder, name)
         with open(path, "wb") as file:
