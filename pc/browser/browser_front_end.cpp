@@ -108,16 +108,9 @@ constexpr milliseconds LONGEST_SLEEP{1000};
 constexpr window::Scaler::PixelLayout CANVAS_LAYOUT{0, 8, 16};
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
-class BrowserFrontEnd final : public FrontEnd {
+class BrowserFrontEnd final : public window::DrawingFrontEnd {
  public:
   explicit BrowserFrontEnd(std::string program_name) : program_name_(std::move(program_name)) {}
-
-  [[nodiscard]] bool delivers_keys() const override { return true; }
-
-  void turn(const Machine& machine, const Keyboard& keyboard) override {
-    if (!looks_.due()) return;
-    look_at_clock(machine, keyboard);
-  }
 
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                   int watched_fd) override;
@@ -125,7 +118,7 @@ class BrowserFrontEnd final : public FrontEnd {
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look_at_clock(const Machine& machine, const Keyboard& keyboard);
+  void look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) override;
   void gather_input(const Machine& machine, const Keyboard* keyboard);
   void handle_key(const Machine& machine, const Keyboard* keyboard, const char* code, char32_t typed,
                   int modifiers);
@@ -141,7 +134,6 @@ class BrowserFrontEnd final : public FrontEnd {
   int exit_code_ = 0;
 
   // Pacing.
-  window::ClockLooks looks_{Clock::now()};
   window::BlinkClock blink_{Clock::now()};
   Clock::time_point next_frame_ = Clock::now();
 
@@ -160,9 +152,7 @@ class BrowserFrontEnd final : public FrontEnd {
 
 // ---- Pacing ----------------------------------------------------------------
 
-void BrowserFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard) {
-  const Clock::time_point now = Clock::now();
-  looks_.looked(now);
+void BrowserFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
   if (now < next_frame_) return;
   // The page's own turn: its events, and the frame shown before the program goes on.
   page_sleep(0);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "pc/host/front_end.h"
 #include "pc/screen/raster.h"
 
 namespace pc::window {
@@ -49,6 +50,32 @@ class ClockLooks {
   int turns_until_look_ = 1;
   int turns_per_look_ = 1;
   Clock::time_point last_look_;
+};
+
+// A front end that draws and types (the window, the page): its turn looks
+// at the clock about once a millisecond (ClockLooks) and hands the look to
+// look_at_clock().
+class DrawingFrontEnd : public FrontEnd {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  [[nodiscard]] bool delivers_keys() const override { return true; }
+
+  void turn(const Machine& machine, const Keyboard& keyboard) final {
+    if (!looks_.due()) return;
+    const Clock::time_point now = Clock::now();
+    looks_.looked(now);
+    look_at_clock(machine, keyboard, now);
+  }
+
+ protected:
+  // A turn's look at the clock, at `now`: input and a frame when one is due.
+  virtual void look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) = 0;
+  // The looks count again from `now` (the front end has just started).
+  void start_looks(Clock::time_point now) { looks_ = ClockLooks(now); }
+
+ private:
+  ClockLooks looks_{Clock::now()};
 };
 
 // The blink phases from an epoch: a VGA refreshes at 70 Hz and changes a

@@ -114,7 +114,7 @@ void for_each_code_point(const char* text, Each each) {
   }
 }
 
-class WindowFrontEnd final : public FrontEnd {
+class WindowFrontEnd final : public window::DrawingFrontEnd {
  public:
   WindowFrontEnd(std::string program_name, bool stays_at_end)
       : program_name_(std::move(program_name)), stays_at_end_(stays_at_end) {}
@@ -122,20 +122,13 @@ class WindowFrontEnd final : public FrontEnd {
 
   bool open(std::string& why);
 
-  [[nodiscard]] bool delivers_keys() const override { return true; }
-
-  void turn(const Machine& machine, const Keyboard& keyboard) override {
-    if (!looks_.due()) return;
-    look_at_clock(machine, keyboard);
-  }
-
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                   int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look_at_clock(const Machine& machine, const Keyboard& keyboard);
+  void look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) override;
   bool sleep_until(Clock::time_point wake, int watched_fd);
   void gather_input(const Machine& machine, const Keyboard& keyboard);
   void handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event);
@@ -171,7 +164,6 @@ class WindowFrontEnd final : public FrontEnd {
   int x_connection_ = -1;  // the X server's socket, on X11
 
   // Pacing.
-  window::ClockLooks looks_{Clock::now()};
   window::BlinkClock blink_{Clock::now()};
   Clock::time_point next_frame_{};
   Clock::duration frame_period_{};
@@ -250,15 +242,13 @@ bool WindowFrontEnd::open(std::string& why) {
   window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
-  looks_ = window::ClockLooks(now);
+  start_looks(now);
   blink_ = window::BlinkClock(now);
   next_frame_ = now;
   return true;
 }
 
-void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard) {
-  Clock::time_point now = Clock::now();
-  looks_.looked(now);
+void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
   if (now >= next_frame_) {
     gather_input(machine, keyboard);
     frame_if_due(machine, now);

@@ -2,35 +2,24 @@
 // host's layout gives) -> BIOS key words, through the window's key table.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-
 #include "pc/browser/dom_keys.h"
+#include "tests/support/key_press_text.h"
 
 namespace pc::browser {
 namespace {
 
+using window::ALT;
+using window::ALT_GRAPH;
+using window::bios;
+using window::CTRL;
+using window::describe;
 using window::KeyPress;
+using window::NORMAL;
+using window::NUM_LOCK;
+using window::SHIFT;
 using window::ShiftState;
 using Kind = KeyPress::Kind;
 
-constexpr ShiftState NORMAL{};
-constexpr ShiftState SHIFT{.shift = true};
-constexpr ShiftState CTRL{.ctrl = true};
-constexpr ShiftState ALT{.alt = true};
-constexpr ShiftState ALT_GRAPH{.alt_graph = true};
-constexpr ShiftState NUM_LOCK{.num_lock = true};
-
-std::string describe(const KeyPress& press) {
-  static const char* const KINDS[] = {"none", "bios_key", "text", "ctrl_break", "screenshot", "full_screen"};
-  char word[8];
-  std::snprintf(word, sizeof word, "%04X", press.key);
-  return std::string(KINDS[static_cast<int>(press.kind)]) + " " + word;
-}
-
-KeyPress bios(KeyWord key) {
-  return {Kind::bios_key, key};
-}
 constexpr KeyPress NOTHING{Kind::none, 0};
 
 struct KeyDownCase {
