@@ -28,7 +28,9 @@
   const MODIFIER = { shift: 1, ctrl: 2, alt: 4, altGraph: 8, numLock: 16, repeat: 32 };
 
   const canvas = document.getElementById("screen");
-  const context = canvas.getContext("2d", { alpha: false });
+  // Desynchronized: frames go to the screen without waiting for the page's
+  // compositing, which halves what a blinking cursor costs.
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
   const monitor = document.getElementById("monitor");
   const statusLine = document.getElementById("status");
   const output = document.getElementById("output");

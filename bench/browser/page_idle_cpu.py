@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-"""The CPU the page uses while the viewer waits at its prompt.
+"""The CPU the page uses while a program waits.
 
     bench/browser/page_idle_cpu.py [BUILD_DIR] [SECONDS]
 
-Serves BUILD_DIR/web/page (the page the tests build; default build-test),
-opens the viewer in headless Chromium as the page's tests do
-(tests/e2e/browser/browser_page_test.py), waits for the prompt, then adds up
-the CPU time of every process of that Chromium over SECONDS (default 20) and
-prints it as a share of one core, process by process and in all.
+Serves BUILD_DIR/web/page (the page the tests build; default build-test) and
+opens it in headless Chromium as the page's tests do
+(tests/e2e/browser/browser_page_test.py), twice: the viewer waiting at its
+prompt (nothing blinks), and the automaton's last screen (the cursor blinks
+at the VGA's rate). Each time it adds up the CPU time of every process of
+that Chromium over SECONDS (default 20) and prints it as a share of one
+core, process by process and in all.
 """
 
 import importlib.util
@@ -57,15 +59,23 @@ def cpu_ticks(pid):
     return kind, int(fields[11]) + int(fields[12])  # utime + stime
 
 
-def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-test"))
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
-    tests = page_tests(build)
+def viewer_at_its_prompt(browser):
+    browser.open("program=viewer")
+    time.sleep(6)  # the introduction's pauses and fades, then the prompt
+
+
+def automaton_at_its_last_screen(browser):
+    browser.open("program=automaton")
+    time.sleep(2)  # the message, then some generations
+    browser.type("x")
+    browser.wait_for_end()
+
+
+def measure(tests, what, settle, seconds):
     server = tests.serve(tests.PAGE)
     browser = tests.Browser(f"http://127.0.0.1:{server.server_address[1]}/")
     try:
-        browser.open("program=viewer")
-        time.sleep(6)  # the introduction's pauses and fades, then the prompt
+        settle(browser)
         processes = descendants(browser.driver.service.process.pid)
         before = {pid: cpu_ticks(pid) for pid in processes}
         start = time.monotonic()
@@ -83,7 +93,15 @@ def main():
         used = (after[pid][1] - before[pid][1]) / tick
         total += used
         print(f"{pid:>8} {after[pid][0]:<10} {100 * used / elapsed:6.2f}% of a core")
-    print(f"all: {100 * total / elapsed:.2f}% of a core over {elapsed:.1f} s at the viewer's prompt")
+    print(f"all: {100 * total / elapsed:.2f}% of a core over {elapsed:.1f} s, {what}")
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-test"))
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
+    tests = page_tests(build)
+    measure(tests, "the viewer at its prompt", viewer_at_its_prompt, seconds)
+    measure(tests, "the automaton's last screen, its cursor blinking", automaton_at_its_last_screen, seconds)
     return 0
 
 

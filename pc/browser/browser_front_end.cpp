@@ -128,7 +128,7 @@ class BrowserFrontEnd final : public window::DrawingFrontEnd {
   [[nodiscard]] Clock::time_point next_wake(const Machine& machine, Clock::time_point now,
                                             bool frame_pending) const;
   void frame_if_due(const Machine& machine, Clock::time_point now);
-  void draw(const Machine& machine, BlinkPhase phase);
+  void draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change);
 
   std::string program_name_;
   int exit_code_ = 0;
@@ -143,7 +143,10 @@ class BrowserFrontEnd final : public window::DrawingFrontEnd {
   window::Scaler scaler_;
   std::vector<std::uint32_t> pixels_;  // the canvas, RGBA
   window::FrameSnapshot snapshot_;
-  RgbImage image_;        // the dots of the frame being drawn
+  // While the screen stays as it is, each blink phase's picture is
+  // rasterised once: a blinking cursor then costs no rasterising.
+  std::array<RgbImage, 4> rasters_;  // by cursor phase * 2 + character phase
+  std::array<bool, 4> rasterised_{};
   RgbImage shown_image_;  // the dots the canvas shows
   bool canvas_whole_ = false;
 
@@ -301,25 +304,31 @@ void BrowserFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now
     snapshot_.forget();
   }
   const window::FrameSnapshot::Change change = snapshot_.take(machine, blink_.phase(now));
-  if (change != window::FrameSnapshot::Change::none) draw(machine, snapshot_.shown_phase());
+  if (change != window::FrameSnapshot::Change::none) draw(machine, snapshot_.shown_phase(), change);
 }
 
-void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
+void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change) {
   if (picture_.width <= 0 || picture_.height <= 0) return;
-  rasterise(machine, VGA_FONTS, phase, image_);
-  const window::Size screen{image_.width, image_.height};
+  if (change == window::FrameSnapshot::Change::picture) rasterised_.fill(false);
+  const std::size_t which = (phase.cursor_on ? 2 : 0) + (phase.characters_on ? 1 : 0);
+  RgbImage& image = rasters_[which];
+  if (!rasterised_[which]) {
+    rasterise(machine, VGA_FONTS, phase, image);
+    rasterised_[which] = true;
+  }
+  const window::Size screen{image.width, image.height};
   const window::Size picture{picture_.width, picture_.height};
   if (scaler_.screen() != screen || scaler_.picture() != picture) {
     scaler_ = window::Scaler(screen, picture);
     canvas_whole_ = false;
   }
-  const window::Rect dots = canvas_whole_ ? window::changed_dots(image_, shown_image_)
+  const window::Rect dots = canvas_whole_ ? window::changed_dots(image, shown_image_)
                                           : window::Rect{0, 0, screen.width, screen.height};
   const window::Rect region = scaler_.affected(dots);
   if (region.width > 0) {
     std::uint32_t* origin =
         pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * canvas_.width + picture_.x;
-    scaler_.scale(image_, region, origin, canvas_.width, CANVAS_LAYOUT);
+    scaler_.scale(image, region, origin, canvas_.width, CANVAS_LAYOUT);
     for (int y = region.y; y < region.y + region.height; ++y) {
       std::uint32_t* row = origin + static_cast<std::ptrdiff_t>(y) * canvas_.width;
       for (int x = region.x; x < region.x + region.width; ++x) row[x] |= OPAQUE;
@@ -332,7 +341,7 @@ void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase) {
     }
   }
   canvas_whole_ = true;
-  std::swap(shown_image_, image_);
+  shown_image_ = image;
 }
 
 }  // namespace
