@@ -67,8 +67,12 @@ class NativeRun:
         environment = dict(os.environ, PC_DISPLAY="none", PC_CLOCK="virtual", PC_KEYS=keys,
                            PC_DUMP=os.path.join(self.folder, "dump"),
                            PC_TRACE=os.path.join(self.folder, "trace.txt"))
-        done = subprocess.run([os.path.join(BUILD, program)], cwd=self.folder, env=environment,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120, check=False)
+        try:
+            done = subprocess.run([os.path.join(BUILD, program)], cwd=self.folder, env=environment,
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=120, check=False)
+        except subprocess.TimeoutExpired:
+            self.remove()
+            raise
         self.status = done.returncode
         self.output = done.stdout.decode("latin-1") + done.stderr.decode("latin-1")
         self.screen = os.path.join(self.folder, "dump", "screen.png")
@@ -117,7 +121,7 @@ class Browser:
 
     def open(self, query):
         self.driver.get(f"{self.address}?{query}")
-        self.wait_for(lambda: self.state() == "running", 30, "the program to start")
+        self.wait_for(lambda: self.state() in ("running", "ended"), 30, "the program to start")
 
     def state(self):
         return self.driver.find_element(By.ID, "status").get_attribute("data-state")
@@ -346,6 +350,15 @@ class AutomatonPage(PageTest):
         native = native_run(self, "automaton", keys)
         self.browser.open("program=automaton&PC_KEYS=" + urllib.parse.quote(keys))
         self.assert_ends_as_native(native, self.browser.wait_for_end())
+
+    def test_a_bad_setting_in_the_address_stops_it_before_it_starts_as_natively(self):
+        environment = dict(os.environ, PC_DISPLAY="none", PC_CLOCK="sometimes")
+        refused = subprocess.run([os.path.join(BUILD, "automaton")], env=environment, stdin=subprocess.DEVNULL,
+                                 capture_output=True, timeout=60, check=False)
+        self.assertEqual(refused.returncode, 64)
+        self.browser.open("program=automaton&PC_CLOCK=sometimes")
+        self.assertEqual(self.browser.wait_for_end(), refused.returncode)
+        self.assertEqual(self.browser.output().strip(), refused.stderr.decode("latin-1").strip())
 
     def test_the_ctrl_break_button_stops_it_and_run_again_starts_it_afresh(self):
         self.browser.open("program=automaton")
