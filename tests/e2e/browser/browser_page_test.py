@@ -89,22 +89,29 @@ def native_run(test, program, keys, files=None):
     return run
 
 
+def chromium():
+    return os.environ.get("PC_CHROMIUM") or shutil.which("chromium")
+
+
+def chromedriver():
+    return os.environ.get("PC_CHROMEDRIVER") or shutil.which("chromedriver")
+
+
 class Browser:
     """Chromium, headless, with a profile of its own, on the served page."""
 
     def __init__(self, address):
         self.profile = tempfile.mkdtemp(prefix="pc_test_browser_chromium_")
         options = webdriver.ChromeOptions()
-        options.binary_location = os.environ.get("PC_CHROMIUM") or shutil.which("chromium") or "chromium"
+        options.binary_location = chromium()
         for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                          "--disable-background-networking", "--disable-component-update", "--disable-sync",
                          f"--user-data-dir={self.profile}", f"--window-size={WINDOW_SIZE[0]},{WINDOW_SIZE[1]}"):
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
-        driver = os.environ.get("PC_CHROMEDRIVER") or shutil.which("chromedriver") or "chromedriver"
         try:
-            self.driver = webdriver.Chrome(service=Service(driver), options=options)
+            self.driver = webdriver.Chrome(service=Service(chromedriver()), options=options)
         except WebDriverException:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
@@ -439,6 +446,12 @@ def main():
     if len(sys.argv) != 2 or not PAGE or not BUILD or not SOURCE:
         print(__doc__, file=sys.stderr)
         return 64
+    # Named by path, so that nothing looks for (or downloads) a browser or a driver.
+    for name, path in (("chromium", chromium()), ("chromedriver", chromedriver())):
+        if not path or not os.access(path, os.X_OK):
+            print(f"skipped: no {name} (Debian packages chromium, chromium-driver; or PC_CHROMIUM, PC_CHROMEDRIVER)",
+                  file=sys.stderr)
+            return SKIPPED
     try:
         Browser("about:blank").quit()
     except WebDriverException as error:
