@@ -9,13 +9,14 @@
 // rasterised once. The Ctrl+F5 screenshot is made by the same scaler.
 //
 // Pacing, on the program's own thread:
-//   - turn() counts its calls and looks at the clock about once a
-//     millisecond; only then, and only when a frame is due (the display's
-//     rate, at most 60 a second), does it gather input and draw, and it draws
-//     only when the picture would differ from the last one (frame_snapshot.h).
-//     A frame takes at most a fifth of the time: when whole screens change
-//     faster than a large window can be drawn, frames come less often and
-//     the program keeps its pace.
+//   - turn() looks at the clock about once a millisecond, counting the calls
+//     between (the host's turn pacer, pc/host/turn_pacer.h); only then, and
+//     only when a frame is due (the display's rate, at most 60 a second),
+//     does it gather input and draw, and it draws only when the picture
+//     would differ from the last one (frame_snapshot.h). A frame takes at
+//     most a fifth of the time: when whole screens change faster than a
+//     large window can be drawn, frames come less often and the program
+//     keeps its pace.
 //   - wait_until() sleeps until input, the deadline, the next moment the
 //     picture changes by itself (the blink phase, or a frame left over from
 //     before the wait), or news from the host (the run's signal pipe, a file
@@ -49,6 +50,7 @@
 #include "pc/host/keyboard.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
+#include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/cp437.h"
 #include "pc/screen/fonts.h"
@@ -68,9 +70,8 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 constexpr int MAXIMUM_FRAME_RATE = 60;
-// How often turn() looks at the clock, and how far its call count may stretch.
-constexpr microseconds CLOCK_LOOK_INTERVAL{1000};
-constexpr int MAXIMUM_TURNS_PER_LOOK = 1 << 16;
+// How often turn() looks at the clock (turn_pacer.h).
+constexpr microseconds LOOK_INTERVAL{1000};
 // A VGA refreshes at 70 Hz and changes a blink phase every 8 frames.
 constexpr microseconds BLINK_STEP{8 * 1'000'000 / 70};
 // The window's smallest size, and the display assumed when SDL cannot tell.
@@ -130,8 +131,10 @@ class WindowFrontEnd final : public FrontEnd {
   [[nodiscard]] bool delivers_keys() const override { return true; }
 
   void turn(const Machine& machine, const Keyboard& keyboard) override {
-    if (--turns_until_look_ > 0) return;
-    look_at_clock(machine, keyboard);
+    Clock::time_point now;
+    if (pacer_.due(now)) [[unlikely]] {
+      look(machine, keyboard, now);
+    }
   }
 
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
@@ -140,7 +143,7 @@ class WindowFrontEnd final : public FrontEnd {
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look_at_clock(const Machine& machine, const Keyboard& keyboard);
+  void look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
   bool sleep_until(Clock::time_point wake, int watched_fd);
   void gather_input(const Machine& machine, const Keyboard& keyboard);
   void handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event);
@@ -176,9 +179,7 @@ class WindowFrontEnd final : public FrontEnd {
   int x_connection_ = -1;  // the X server's socket, on X11
 
   // Pacing.
-  int turns_until_look_ = 1;
-  int turns_per_look_ = 1;
-  Clock::time_point last_look_{};
+  TurnPacer pacer_{LOOK_INTERVAL};
   Clock::time_point blink_epoch_{};
   Clock::time_point next_frame_{};
   Clock::duration frame_period_{};
@@ -257,28 +258,12 @@ bool WindowFrontEnd::open(std::string& why) {
   window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
-  last_look_ = now;
   blink_epoch_ = now;
   next_frame_ = now;
   return true;
 }
 
-void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard) {
-  Clock::time_point now = Clock::now();
-  // Keep the looks about CLOCK_LOOK_INTERVAL apart, however often turn() comes.
-  Clock::duration since = now - last_look_;
-  if (since < CLOCK_LOOK_INTERVAL / 2) {
-    turns_per_look_ = std::min(turns_per_look_ * 2, MAXIMUM_TURNS_PER_LOOK);
-  } else if (since > CLOCK_LOOK_INTERVAL * 2) {
-    // The calls came slower than the count assumed: scale it to their pace at
-    // once, so that a slow stretch of the program cannot keep frames, input and
-    // a lost display unseen for seconds while the count halves look by look.
-    const auto scaled = static_cast<long long>(turns_per_look_) * CLOCK_LOOK_INTERVAL.count() /
-                        std::chrono::duration_cast<microseconds>(since).count();
-    turns_per_look_ = static_cast<int>(std::max(scaled, 1LL));
-  }
-  turns_until_look_ = turns_per_look_;
-  last_look_ = now;
+void WindowFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
   if (now >= next_frame_) {
     gather_input(machine, keyboard);
     frame_if_due(machine, now);
@@ -287,6 +272,7 @@ void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keybo
 
 void WindowFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                 int watched_fd) {
+  pacer_.reset();
   input_arrived_ = false;
   gather_input(machine, keyboard);
   // The program may have changed the screen since the last frame: look once
