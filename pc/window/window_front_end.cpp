@@ -41,11 +41,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "pc/host/desktop.h"
 #include "pc/host/front_end.h"
 #include "pc/host/keyboard.h"
 #include "pc/host/services.h"
@@ -55,6 +53,7 @@
 #include "pc/screen/cp437.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/raster.h"
+#include "pc/window/desktop_choice.h"
 #include "pc/window/display_loss.h"
 #include "pc/window/frame_snapshot.h"
 #include "pc/window/key_mapping.h"
@@ -82,18 +81,6 @@ constexpr milliseconds LONGEST_SLEEP{1000};
 // Where the display's socket is not known: how long SDL's own wait may keep
 // the host's descriptors unwatched.
 constexpr milliseconds SLICE{20};
-
-// The graphical desktops a window can open on, and how the environment names them.
-struct DesktopKind {
-  const char* driver;
-  bool (*named)();
-  const char* unnamed;
-  const char* unreachable;
-};
-constexpr DesktopKind DESKTOP_KINDS[] = {
-    {"x11", names_x11_display, "DISPLAY is not set", "the X display in DISPLAY cannot be reached"},
-    {"wayland", names_wayland_display, "no Wayland display", "the Wayland display cannot be reached"},
-};
 
 // Decodes the UTF-8 of an SDL text input event into code points.
 template <typename Each>
@@ -206,28 +193,8 @@ bool WindowFrontEnd::open(std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // where SDL draws through a renderer of its own
 
-  // Only a graphical desktop counts (SDL could also take over a Linux
-  // console through KMS/DRM), and only one that the environment names, so
-  // that no library complains on the way. SDL_VIDEODRIVER, when set, decides.
-  const char* forced = std::getenv("SDL_VIDEODRIVER");
-  std::string reasons;
-  for (const DesktopKind& kind : DESKTOP_KINDS) {
-    bool named = forced != nullptr && *forced != '\0' ? std::string(forced) == kind.driver : kind.named();
-    if (!named) {
-      reasons += std::string(reasons.empty() ? "" : ", ") + kind.unnamed;
-      continue;
-    }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, kind.driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      video_started_ = true;
-      break;
-    }
-    reasons += std::string(reasons.empty() ? "" : ", ") + kind.unreachable + " (" + SDL_GetError() + ")";
-  }
-  if (!video_started_) {
-    why = "no graphical display can be opened: " + reasons;
-    return false;
-  }
+  video_started_ = window::start_desktop_video(why);
+  if (!video_started_) return false;
 
   SDL_Rect usable{0, 0, UNKNOWN_DISPLAY.width, UNKNOWN_DISPLAY.height};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -247,7 +214,7 @@ bool WindowFrontEnd::open(std::string& why) {
   SDL_SetWindowMinimumSize(window_, SMALLEST_WINDOW.width, SMALLEST_WINDOW.height);
   // On X11 the window's pixels go straight to the server (shared memory);
   // elsewhere SDL keeps them in a texture of its own.
-  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (window::video_on_x11()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!prepare_surface()) {
     why = std::string("the window cannot be drawn in: ") + SDL_GetError();
     return false;
