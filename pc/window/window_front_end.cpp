@@ -8,6 +8,11 @@
 // screenful, and while the screen stays as it is each blink phase is
 // rasterised once. The Ctrl+F5 screenshot is made by the same scaler.
 //
+// Its parts: desktop_choice (which desktop SDL's video runs on),
+// window_input (keys and text typed into the emulated keyboard), scaling,
+// frame_snapshot, screenshot, display_loss and x_connection; this file puts
+// them together with the pacing and the drawing.
+//
 // Pacing, on the program's own thread:
 //   - turn() looks at the clock about once a millisecond, counting the calls
 //     between (the host's turn pacer, pc/host/turn_pacer.h); only then, and
@@ -50,15 +55,14 @@
 #include "pc/host/settings.h"
 #include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
-#include "pc/screen/cp437.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/raster.h"
 #include "pc/window/desktop_choice.h"
 #include "pc/window/display_loss.h"
 #include "pc/window/frame_snapshot.h"
-#include "pc/window/key_mapping.h"
 #include "pc/window/scaling.h"
 #include "pc/window/screenshot.h"
+#include "pc/window/window_input.h"
 #include "pc/window/x_connection.h"
 
 namespace pc {
@@ -81,31 +85,6 @@ constexpr milliseconds LONGEST_SLEEP{1000};
 // Where the display's socket is not known: how long SDL's own wait may keep
 // the host's descriptors unwatched.
 constexpr milliseconds SLICE{20};
-
-// Decodes the UTF-8 of an SDL text input event into code points.
-template <typename Each>
-void for_each_code_point(const char* text, Each each) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  while (*bytes != 0) {
-    char32_t point = *bytes;
-    int continuation = 0;
-    if (point >= 0xF0) {
-      point &= 0x07;
-      continuation = 3;
-    } else if (point >= 0xE0) {
-      point &= 0x0F;
-      continuation = 2;
-    } else if (point >= 0xC0) {
-      point &= 0x1F;
-      continuation = 1;
-    }
-    ++bytes;
-    for (; continuation > 0 && (*bytes & 0xC0) == 0x80; --continuation, ++bytes) {
-      point = point << 6 | (*bytes & 0x3F);
-    }
-    each(point);
-  }
-}
 
 class WindowFrontEnd final : public FrontEnd {
  public:
@@ -134,10 +113,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool sleep_until(Clock::time_point wake, int watched_fd);
   void gather_input(const Machine& machine, const Keyboard& keyboard);
   void handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event);
-  void handle_key(const Machine& machine, const Keyboard& keyboard, const SDL_KeyboardEvent& key);
-  void handle_text(const Keyboard& keyboard, const char* text);
-  void deliver(const Keyboard& keyboard, KeyWord key);
-  void deliver_ctrl_break(const Keyboard& keyboard);
+  void answer(const Machine& machine, window::OwnKey key);
   void take_screenshot(const Machine& machine);
   void toggle_full_screen();
 
@@ -180,10 +156,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool surface_whole_ = false;  // the surface shows all of shown_image_
   bool needs_present_ = true;   // the display lost the window's contents (expose)
 
-  // Input.
-  bool input_arrived_ = false;
-  bool text_suppressed_ = false;      // the last press was not a typing key: ignore its text
-  std::uint8_t last_press_scan_ = 0;  // scan code for characters beyond ASCII
+  window::WindowInput input_;
 };
 
 bool WindowFrontEnd::open(std::string& why) {
@@ -240,12 +213,12 @@ void WindowFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Cloc
 void WindowFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                 int watched_fd) {
   pacer_.reset();
-  input_arrived_ = false;
+  input_.forget_arrivals();
   gather_input(machine, keyboard);
   // The program may have changed the screen since the last frame: look once
   // when the next frame is due; after that only the blink changes the picture.
   bool frame_pending = true;
-  while (!input_arrived_) {
+  while (!input_.input_arrived()) {
     Clock::time_point now = Clock::now();
     if (now >= next_frame_) {
       frame_if_due(machine, now);
@@ -333,14 +306,12 @@ bool WindowFrontEnd::dismisses(const SDL_Event& event, const Machine& machine) {
       }
       return closes_window(event);
     case SDL_KEYDOWN: {
-      if (event.key.repeat != 0) return false;
-      using Kind = window::KeyPress::Kind;
-      const SDL_Keysym& key = event.key.keysym;
-      window::KeyPress press = window::key_press(key.scancode, key.sym, window::shift_state(key.mod));
-      if (press.kind == Kind::screenshot) take_screenshot(machine);
-      if (press.kind == Kind::full_screen) toggle_full_screen();
-      if (press.kind == Kind::screenshot || press.kind == Kind::full_screen) next_frame_ = Clock::now();
-      return press.kind == Kind::bios_key || press.kind == Kind::ctrl_break || press.kind == Kind::text;
+      const window::LastScreenPress press = window::last_screen_press(event.key);
+      if (press.own != window::OwnKey::none) {
+        answer(machine, press.own);
+        next_frame_ = Clock::now();
+      }
+      return press.dismisses;
     }
     default:
       return false;
@@ -359,7 +330,7 @@ void WindowFrontEnd::close() {
   }
 }
 
-// ---- Input ----------------------------------------------------------------
+// ---- Events ---------------------------------------------------------------
 
 void WindowFrontEnd::gather_input(const Machine& machine, const Keyboard& keyboard) {
   SDL_PumpEvents();
@@ -390,72 +361,25 @@ bool WindowFrontEnd::closes_window(const SDL_Event& event) {
 }
 
 void WindowFrontEnd::handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_QUIT:
-    case SDL_WINDOWEVENT:
-      if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
+  if (event.type == SDL_QUIT || event.type == SDL_WINDOWEVENT) {
+    if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
+    return;
+  }
+  answer(machine, input_.handle(event, keyboard));
+}
+
+// The window's own keys.
+void WindowFrontEnd::answer(const Machine& machine, window::OwnKey key) {
+  switch (key) {
+    case window::OwnKey::screenshot:
+      take_screenshot(machine);
       break;
-    case SDL_KEYDOWN:
-      handle_key(machine, keyboard, event.key);
+    case window::OwnKey::full_screen:
+      toggle_full_screen();
       break;
-    case SDL_TEXTINPUT:
-      handle_text(keyboard, event.text.text);
-      break;
-    default:
+    case window::OwnKey::none:
       break;
   }
-}
-
-void WindowFrontEnd::handle_key(const Machine& machine, const Keyboard& keyboard,
-                                const SDL_KeyboardEvent& key) {
-  using Kind = window::KeyPress::Kind;
-  window::KeyPress press =
-      window::key_press(key.keysym.scancode, key.keysym.sym, window::shift_state(key.keysym.mod));
-  // The text input that SDL sends after a press belongs to that press: a
-  // typing key's character comes from it, every other press's is dropped
-  // (Alt+A or the keypad's digits would otherwise type twice).
-  text_suppressed_ = press.kind != Kind::text;
-  last_press_scan_ = window::bios_scan_code(key.keysym.scancode);
-  switch (press.kind) {
-    case Kind::bios_key:
-      deliver(keyboard, press.key);
-      break;
-    case Kind::ctrl_break:
-      deliver_ctrl_break(keyboard);
-      break;
-    case Kind::screenshot:
-      if (key.repeat == 0) take_screenshot(machine);
-      break;
-    case Kind::full_screen:
-      if (key.repeat == 0) toggle_full_screen();
-      break;
-    case Kind::text:
-    case Kind::none:
-      break;
-  }
-}
-
-void WindowFrontEnd::handle_text(const Keyboard& keyboard, const char* text) {
-  if (text_suppressed_) return;
-  for_each_code_point(text, [&](char32_t character) {
-    if (std::optional<KeyWord> key = window::us_text_key(character)) {
-      deliver(keyboard, *key);
-    } else if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
-      // A character of the host's layout that the US one lacks (ä, é, £):
-      // its code page 437 code with the scan code of the key that typed it.
-      deliver(keyboard, key_word(last_press_scan_, *code));
-    }
-  });
-}
-
-void WindowFrontEnd::deliver(const Keyboard& keyboard, KeyWord key) {
-  keyboard.deliver_key(key);
-  input_arrived_ = true;
-}
-
-void WindowFrontEnd::deliver_ctrl_break(const Keyboard& keyboard) {
-  keyboard.deliver_break();
-  input_arrived_ = true;
 }
 
 void WindowFrontEnd::take_screenshot(const Machine& machine) {
