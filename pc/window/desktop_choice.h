@@ -3,7 +3,7 @@
 // reached, X11 before Wayland. Only a graphical desktop counts (SDL could also
 // take over a Linux console through KMS/DRM), and only one that is named, so
 // that no library complains on the way. SDL_VIDEODRIVER, when set, decides
-// which one is tried.
+// which one is tried: the others are passed over, named or not.
 #pragma once
 
 #include <string>

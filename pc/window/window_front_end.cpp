@@ -528,12 +528,3 @@ std::unique_ptr<FrontEnd> make_window_front_end(const Settings& settings, const 
 }
 
 }  // namespace pc
-
-// SDL opens the session's D-Bus (screen saver, input methods); libdbus keeps
-// an allocation past its own shutdown when no session bus answers (as under
-// Xvfb), which LeakSanitizer would report as the program's leak at exit.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(readability-identifier-naming)
-  return "leak:libdbus-1.so\n";
-}
-#endif
