@@ -4,7 +4,8 @@
 // Its parts: terminal_modes (termios, signals, restoring), capabilities (what
 // the terminal can show), emulated_screen (the machine's screen as cells),
 // screen_writer (cells as the fewest bytes), pixel_output (mode 13h),
-// key_decoder (bytes as BIOS keys) and turn_gate (a cheap turn()).
+// key_decoder (bytes as BIOS keys); its turn() is paced by the host's turn
+// pacer (pc/host/turn_pacer.h).
 //
 // Frames: at most one every 16 ms in text (and half blocks), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
@@ -27,6 +28,7 @@
 #include "pc/host/keyboard.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
+#include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
 #include "pc/terminal/capabilities.h"
 #include "pc/terminal/emulated_screen.h"
@@ -34,7 +36,6 @@
 #include "pc/terminal/pixel_output.h"
 #include "pc/terminal/screen_writer.h"
 #include "pc/terminal/terminal_modes.h"
-#include "pc/terminal/turn_gate.h"
 
 namespace pc {
 namespace {
@@ -45,6 +46,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto TEXT_FRAME_INTERVAL = std::chrono::microseconds(16667);
 constexpr auto PICTURE_FRAME_INTERVAL = std::chrono::milliseconds(100);
 constexpr auto INPUT_INTERVAL = std::chrono::milliseconds(2);
+// How often turn() looks at the clock (turn_pacer.h).
+constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
 // A lone Esc is the Esc key when nothing follows it within this time.
 constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(10);
 // How long the terminal (and tmux) get to answer the queries at start, in all.
@@ -87,7 +90,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void turn(const Machine& machine, const Keyboard& keyboard) override {
     Clock::time_point now;
-    if (gate_.due(now)) [[unlikely]] {
+    if (pacer_.due(now)) [[unlikely]] {
       look(machine, keyboard, now);
     }
   }
@@ -114,7 +117,7 @@ class TerminalFrontEnd final : public FrontEnd {
   std::unique_ptr<terminal::TerminalModes> modes_;
   terminal::ScreenWriter writer_;
   terminal::KeyDecoder decoder_;
-  terminal::TurnGate gate_;
+  TurnPacer pacer_{LOOK_INTERVAL};
   GraphicsForm form_;
   bool passthrough_;
   terminal::TerminalAnswers answers_;
@@ -313,7 +316,7 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
 
 void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                   int watched_fd) {
-  gate_.reset();
+  pacer_.reset();
   // The program has changed the screen since the last frame, likely: a frame
   // falls due within the wait (a fade's steps are drawn while it pauses).
   frame_waiting_ = true;
