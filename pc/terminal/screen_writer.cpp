@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pc/screen/cp437.h"
-#include "pc/terminal/decimal.h"
+#include "pc/terminal/escape_sequences.h"
 
 namespace pc::terminal {
 namespace {
@@ -33,22 +33,6 @@ constexpr Rgb888 BORDER{0, 0, 0};
 // Codes that draw nothing: NUL, space, and FFh (a no-break space).
 constexpr bool is_blank(std::uint8_t code) {
   return code == 0x00 || code == 0x20 || code == 0xFF;
-}
-
-// CSI Pn ; Pn <final>
-void append_csi(std::string& out, unsigned first, unsigned second, char final_byte) {
-  out += "\x1b[";
-  append_number(out, first);
-  out += ';';
-  append_number(out, second);
-  out += final_byte;
-}
-
-// CSI Pn <final>
-void append_csi(std::string& out, unsigned value, char final_byte) {
-  out += "\x1b[";
-  append_number(out, value);
-  out += final_byte;
 }
 
 const std::array<std::string, 256>& glyphs() {
@@ -224,19 +208,18 @@ int ScreenWriter::scroll_distance() const {
 //   CSI r                the whole terminal again
 // The black margins beside the view move with it, and stay black.
 void ScreenWriter::scroll_up(int distance, std::string& out) {
-  out += "\x1b[0m";
+  append_default_colours(out);
   current_foreground_ = DEFAULT_COLOUR;
   current_background_ = DEFAULT_COLOUR;
   const bool region = view_rows_ < terminal_rows_;
-  if (region)
-    append_csi(out, static_cast<unsigned>(view_top_ + 1), static_cast<unsigned>(view_top_ + view_rows_), 'r');
+  if (region) append_scroll_region(out, view_top_ + 1, view_top_ + view_rows_);
   if (view_top_ == 0) {
-    out += "\x1b[H";
+    append_cursor_home(out);
   } else {
-    append_csi(out, static_cast<unsigned>(view_top_ + 1), 'H');
+    append_cursor_to_row(out, view_top_ + 1);
   }
-  append_csi(out, static_cast<unsigned>(distance), 'M');
-  if (region) out += "\x1b[r";
+  append_delete_lines(out, distance);
+  if (region) append_whole_screen_scroll_region(out);
   cursor_row_ = region ? 0 : view_top_;  // DECSTBM homes the cursor
   cursor_column_ = 0;
 
@@ -259,51 +242,47 @@ void ScreenWriter::scroll_up(int distance, std::string& out) {
 void ScreenWriter::move_to(int row, int column, std::string& out) {
   if (row == cursor_row_ && column == cursor_column_) return;
   if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_) {
-    const int forward = column - cursor_column_;
-    if (forward == 1) {
-      out += "\x1b[C";
-    } else {
-      append_csi(out, static_cast<unsigned>(forward), 'C');
-    }
+    append_cursor_forward(out, column - cursor_column_);
   } else if (column == 0 && row == 0) {
-    out += "\x1b[H";
+    append_cursor_home(out);
   } else if (column == 0) {
-    append_csi(out, static_cast<unsigned>(row + 1), 'H');
+    append_cursor_to_row(out, row + 1);
   } else {
-    append_csi(out, static_cast<unsigned>(row + 1), static_cast<unsigned>(column + 1), 'H');
+    append_cursor_position(out, row + 1, column + 1);
   }
   cursor_row_ = row;
   cursor_column_ = column;
 }
 
-// CSI 38;2;r;g;b m (24-bit foreground), CSI 48;2;r;g;b m (background),
-// CSI 38;5;n m and CSI 48;5;n m (256 colours); both in one SGR when both change.
+// The colour as sent: a 256-colour index or 24 bits.
 void ScreenWriter::append_colour(bool foreground, std::uint32_t colour, std::string& out) const {
-  out += foreground ? "38;" : "48;";
   if (depth_ == ColourDepth::palette256) {
-    out += "5;";
-    append_number(out, colour & 0xFF);
+    const auto index = static_cast<std::uint8_t>(colour & 0xFF);
+    if (foreground) {
+      append_foreground_256(out, index);
+    } else {
+      append_background_256(out, index);
+    }
     return;
   }
-  out += "2;";
-  append_number(out, colour >> 16 & 0xFF);
-  out += ';';
-  append_number(out, colour >> 8 & 0xFF);
-  out += ';';
-  append_number(out, colour & 0xFF);
+  const Rgb888 rgb{static_cast<std::uint8_t>(colour >> 16 & 0xFF),
+                   static_cast<std::uint8_t>(colour >> 8 & 0xFF), static_cast<std::uint8_t>(colour & 0xFF)};
+  if (foreground) {
+    append_foreground_rgb(out, rgb);
+  } else {
+    append_background_rgb(out, rgb);
+  }
 }
 
 void ScreenWriter::set_colours(const ShownCell& cell, std::string& out) {
-  const bool foreground = cell.code != 0x20 && cell.foreground != current_foreground_;
-  const bool background = cell.background != current_background_;
-  if (!foreground && !background) return;
-  out += "\x1b[";
-  if (foreground) append_colour(true, cell.foreground, out);
-  if (foreground && background) out += ';';
-  if (background) append_colour(false, cell.background, out);
-  out += 'm';
-  if (foreground) current_foreground_ = cell.foreground;
-  if (background) current_background_ = cell.background;
+  if (cell.code != 0x20 && cell.foreground != current_foreground_) {
+    append_colour(true, cell.foreground, out);
+    current_foreground_ = cell.foreground;
+  }
+  if (cell.background != current_background_) {
+    append_colour(false, cell.background, out);
+    current_background_ = cell.background;
+  }
 }
 
 void ScreenWriter::write_changed_cells(std::string& out) {
@@ -330,7 +309,7 @@ void ScreenWriter::write_changed_cells(std::string& out) {
         if (run >= ERASE_RUN) {
           move_to(row, column, out);
           set_colours(cell, out);
-          append_csi(out, static_cast<unsigned>(run), 'X');
+          append_erase_characters(out, run);
           std::fill_n(
               shown_.begin() + static_cast<std::ptrdiff_t>(row_start + static_cast<std::size_t>(column)), run,
               cell);
@@ -360,9 +339,8 @@ void ScreenWriter::write_changed_cells(std::string& out) {
   }
 }
 
-// The emulated cursor as the terminal's: its place, then
-//   CSI 1 SP q   blinking block, CSI 3 SP q  blinking underline (DECSCUSR)
-//   CSI ? 25 h   shown, CSI ? 25 l  hidden (DECTCEM)
+// The emulated cursor as the terminal's: its place, its shape (a blinking
+// block or underline), shown or hidden.
 void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
   const int row = frame.cursor_row - first_row_;
   const int column = frame.cursor_column - first_column_;
@@ -371,25 +349,27 @@ void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
                           : TerminalPlace{std::min(view_top_ + view_rows_ + 1, terminal_rows_), 1};
   shown_rows_ = view_top_ + view_rows_;
   if (frame.cursor == CursorForm::hidden || !in_view) {
-    if (cursor_shown_) out += "\x1b[?25l";
+    if (cursor_shown_) append_mode_reset(out, PrivateMode::cursor_shown);
     cursor_shown_ = false;
     return;
   }
   move_to(view_top_ + row, view_left_ + column, out);
   if (cursor_form_sent_ != frame.cursor) {
-    out += frame.cursor == CursorForm::block ? "\x1b[1 q" : "\x1b[3 q";
+    append_cursor_shape(out, frame.cursor == CursorForm::block ? CursorShape::blinking_block
+                                                               : CursorShape::blinking_underline);
     cursor_form_sent_ = frame.cursor;
   }
-  if (!cursor_shown_) out += "\x1b[?25h";
+  if (!cursor_shown_) append_mode_set(out, PrivateMode::cursor_shown);
   cursor_shown_ = true;
 }
 
-// CSI 0 m, the black background, CSI H, CSI 2 J: the whole screen erased in
-// black (terminals erase in the current background).
+// Default colours, the black background, the whole screen erased in it
+// (terminals erase in the current background).
 void ScreenWriter::append_black_screen(std::string& out) {
-  out += "\x1b[0m\x1b[";
+  append_default_colours(out);
   append_colour(false, terminal_colour(BORDER), out);
-  out += "m\x1b[H\x1b[2J";
+  append_cursor_home(out);
+  append_erase_display(out);
   current_foreground_ = DEFAULT_COLOUR;
   current_background_ = terminal_colour(BORDER);
   cursor_row_ = 0;
@@ -406,20 +386,17 @@ void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
       std::array<int, 6>{first_row_, first_column_, view_top_, view_left_, view_rows_, view_columns_})
     screen_known_ = false;
   const std::size_t start = out.size();
-  out += "\x1b[?2026h";
+  append_mode_set(out, PrivateMode::synchronized_output);
   const std::size_t opened = out.size();
   const bool cursor_was_shown = cursor_shown_;
-  if (cursor_was_shown) out += "\x1b[?25l";  // taken back below when nothing is drawn
+  // Taken back below when nothing is drawn.
+  if (cursor_was_shown) append_mode_reset(out, PrivateMode::cursor_shown);
   const std::size_t body = out.size();
 
-  // Ask once for each size of the screen for a terminal big enough
-  // (CSI 8 ; rows ; columns t); many ignore it.
+  // Ask once for each size of the screen for a terminal big enough; many ignore it.
   if (showing_part_ && (frame.columns != asked_columns_ || frame.rows != asked_rows_)) {
-    out += "\x1b[8;";
-    append_number(out, static_cast<unsigned>(std::max(frame.rows, terminal_rows_)));
-    out += ';';
-    append_number(out, static_cast<unsigned>(std::max(frame.columns, terminal_columns_)));
-    out += 't';
+    append_resize_request(out, std::max(frame.rows, terminal_rows_),
+                          std::max(frame.columns, terminal_columns_));
     asked_columns_ = frame.columns;
     asked_rows_ = frame.rows;
   }
@@ -449,7 +426,7 @@ void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
     cursor_shown_ = false;
     place_cursor(frame, out);
   }
-  out += "\x1b[?2026l";
+  append_mode_reset(out, PrivateMode::synchronized_output);
 }
 
 }  // namespace pc::terminal

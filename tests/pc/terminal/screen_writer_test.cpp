@@ -106,7 +106,7 @@ TEST(ScreenWriter, BlanksNeedNoForegroundAndLongRunsAreErased) {
   for (int column = 1; column < 20; ++column) frame.at(column, 0).foreground = GREEN;  // not seen
   EXPECT_EQ(draw(writer, frame),
             "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
-            "^[[38;2;170;170;170;48;2;0;0;170mx^[[19X^[[19Cy"  // erase characters (ECH), move on
+            "^[[38;2;170;170;170m^[[48;2;0;0;170mx^[[19X^[[19Cy"  // erase characters (ECH), move on
             "^[[?2026l");
 }
 
@@ -277,7 +277,7 @@ TEST(ScreenWriter, SmallerFrameIsCentredWithBlackAroundIt) {
   EXPECT_EQ(draw(writer, frame),
             "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
             "      "
-            "^[[2H  ^[[38;2;170;170;170;48;2;0;0;170mab^[[48;2;0;0;0m  "
+            "^[[2H  ^[[38;2;170;170;170m^[[48;2;0;0;170mab^[[48;2;0;0;0m  "
             "^[[3H  ^[[48;2;0;0;170m  ^[[48;2;0;0;0m  "
             "^[[4H      ^[[5H      "
             "^[[3;4H^[[3 q^[[?25h^[[?2026l");
