@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "pc/machine/machine.h"
-#include "pc/terminal/screen_writer.h"
+#include "pc/terminal/text_frame.h"
 
 namespace pc::terminal {
 

@@ -11,8 +11,6 @@
 namespace pc::terminal {
 namespace {
 
-// Colours as sent: 24-bit as 00RRGGBBh, a 256-colour index as 01000000h + index.
-constexpr std::uint32_t PALETTE_COLOUR = 0x01000000;
 // The terminal's own default colour (after SGR 0), and a cell not known.
 constexpr std::uint32_t DEFAULT_COLOUR = 0xFFFFFFFE;
 constexpr std::uint32_t UNKNOWN = 0xFFFFFFFF;
@@ -29,11 +27,6 @@ constexpr Rgb888 MESSAGE_FOREGROUND{0, 0, 0};
 constexpr Rgb888 MESSAGE_BACKGROUND{170, 170, 170};
 // Around the emulated screen.
 constexpr Rgb888 BORDER{0, 0, 0};
-
-// Codes that draw nothing: NUL, space, and FFh (a no-break space).
-constexpr bool is_blank(std::uint8_t code) {
-  return code == 0x00 || code == 0x20 || code == 0xFF;
-}
 
 const std::array<std::string, 256>& glyphs() {
   static const std::array<std::string, 256> table = [] {
@@ -52,31 +45,7 @@ std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
   return hash;
 }
 
-constexpr int square(int value) {
-  return value * value;
-}
-
 }  // namespace
-
-std::uint8_t nearest_palette256(Rgb888 colour) {
-  // The cube's levels are 0, 95, 135, 175, 215, 255; the greys 8, 18, ..., 238.
-  const auto cube_step = [](int level) { return level < 48 ? 0 : level < 115 ? 1 : (level - 35) / 40; };
-  const auto cube_level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
-  const int red = colour.red;
-  const int green = colour.green;
-  const int blue = colour.blue;
-  const int r = cube_step(red);
-  const int g = cube_step(green);
-  const int b = cube_step(blue);
-  const int cube_distance =
-      square(cube_level(r) - red) + square(cube_level(g) - green) + square(cube_level(b) - blue);
-  const int average = (red + green + blue) / 3;
-  const int grey_step = average > 238 ? 23 : average < 8 ? 0 : (average - 3) / 10;
-  const int grey = 8 + 10 * grey_step;
-  const int grey_distance = square(grey - red) + square(grey - green) + square(grey - blue);
-  if (grey_distance < cube_distance) return static_cast<std::uint8_t>(232 + grey_step);
-  return static_cast<std::uint8_t>(16 + 36 * r + 6 * g + b);
-}
 
 void ScreenWriter::set_terminal_size(int columns, int rows) {
   terminal_columns_ = std::max(columns, 1);
@@ -91,8 +60,7 @@ void ScreenWriter::forget() {
 }
 
 std::uint32_t ScreenWriter::terminal_colour(Rgb888 colour) const {
-  if (depth_ == ColourDepth::palette256) return PALETTE_COLOUR | nearest_palette256(colour);
-  return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+  return sent_colour(colour, depth_);
 }
 
 void ScreenWriter::choose_view(const TextFrame& frame) {
@@ -254,33 +222,13 @@ void ScreenWriter::move_to(int row, int column, std::string& out) {
   cursor_column_ = column;
 }
 
-// The colour as sent: a 256-colour index or 24 bits.
-void ScreenWriter::append_colour(bool foreground, std::uint32_t colour, std::string& out) const {
-  if (depth_ == ColourDepth::palette256) {
-    const auto index = static_cast<std::uint8_t>(colour & 0xFF);
-    if (foreground) {
-      append_foreground_256(out, index);
-    } else {
-      append_background_256(out, index);
-    }
-    return;
-  }
-  const Rgb888 rgb{static_cast<std::uint8_t>(colour >> 16 & 0xFF),
-                   static_cast<std::uint8_t>(colour >> 8 & 0xFF), static_cast<std::uint8_t>(colour & 0xFF)};
-  if (foreground) {
-    append_foreground_rgb(out, rgb);
-  } else {
-    append_background_rgb(out, rgb);
-  }
-}
-
 void ScreenWriter::set_colours(const ShownCell& cell, std::string& out) {
   if (cell.code != 0x20 && cell.foreground != current_foreground_) {
-    append_colour(true, cell.foreground, out);
+    append_foreground(out, cell.foreground);
     current_foreground_ = cell.foreground;
   }
   if (cell.background != current_background_) {
-    append_colour(false, cell.background, out);
+    append_background(out, cell.background);
     current_background_ = cell.background;
   }
 }
@@ -367,7 +315,7 @@ void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
 // (terminals erase in the current background).
 void ScreenWriter::append_black_screen(std::string& out) {
   append_default_colours(out);
-  append_colour(false, terminal_colour(BORDER), out);
+  append_background(out, terminal_colour(BORDER));
   append_cursor_home(out);
   append_erase_display(out);
   current_foreground_ = DEFAULT_COLOUR;

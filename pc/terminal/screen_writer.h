@@ -23,45 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/screen/raster.h"
+#include "pc/terminal/terminal_colour.h"
+#include "pc/terminal/text_frame.h"
 
 namespace pc::terminal {
-
-enum class ColourDepth { truecolour, palette256 };
-
-// One character cell as it should look: its CP437 code and its colours.
-struct Cell {
-  std::uint8_t code = 0x20;
-  Rgb888 foreground;
-  Rgb888 background;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-enum class CursorForm { hidden, underline, block };
-
-// One whole picture of cells, row by row, with the cursor (column and row from 0).
-struct TextFrame {
-  int columns = 0;
-  int rows = 0;
-  std::vector<Cell> cells;
-  int cursor_column = 0;
-  int cursor_row = 0;
-  CursorForm cursor = CursorForm::hidden;
-
-  void resize(int new_columns, int new_rows) {
-    columns = new_columns;
-    rows = new_rows;
-    cells.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-  }
-  Cell& at(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
-  const Cell& at(int column, int row) const {
-    return cells[static_cast<std::size_t>(row * columns + column)];
-  }
-};
-
-// The colour index of the xterm 256-colour palette (16-255: the 6x6x6 cube
-// and the grey ramp, which every such terminal shows alike) nearest to `colour`.
-std::uint8_t nearest_palette256(Rgb888 colour);
 
 // A place on the terminal, from 1 as the terminal counts.
 struct TerminalPlace {
@@ -116,7 +81,6 @@ class ScreenWriter {
   void write_changed_cells(std::string& out);
   void move_to(int row, int column, std::string& out);
   void set_colours(const ShownCell& cell, std::string& out);
-  void append_colour(bool foreground, std::uint32_t colour, std::string& out) const;
   void place_cursor(const TextFrame& frame, std::string& out);
 
   ColourDepth depth_;
