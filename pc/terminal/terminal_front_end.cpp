@@ -4,7 +4,8 @@
 // Its parts: terminal_modes (termios, signals, restoring), capabilities (what
 // the terminal can show), emulated_screen (the machine's screen as cells),
 // screen_writer (cells as the fewest bytes), pixel_output (mode 13h),
-// key_decoder (bytes as BIOS keys) and turn_gate (a cheap turn()).
+// escape_sequences (every sequence sent), key_decoder (bytes as BIOS keys)
+// and turn_gate (a cheap turn()).
 //
 // Frames: at most one every 16 ms in text (and half blocks), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
