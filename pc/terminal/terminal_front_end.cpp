@@ -4,8 +4,8 @@
 // Its parts: terminal_modes (termios, signals, restoring), capabilities (what
 // the terminal can show), emulated_screen (the machine's screen as cells),
 // screen_writer (cells as the fewest bytes), pixel_output (mode 13h),
-// key_decoder (bytes as BIOS keys); its turn() is paced by the host's turn
-// pacer (pc/host/turn_pacer.h).
+// escape_sequences (every sequence sent), key_decoder (bytes as BIOS keys);
+// its turn() is paced by the host's turn pacer (pc/host/turn_pacer.h).
 //
 // Frames: at most one every 16 ms in text (and half blocks), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
@@ -32,6 +32,7 @@
 #include "pc/machine/machine.h"
 #include "pc/terminal/capabilities.h"
 #include "pc/terminal/emulated_screen.h"
+#include "pc/terminal/escape_sequences.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/pixel_output.h"
 #include "pc/terminal/screen_writer.h"
@@ -79,7 +80,8 @@ class TerminalFrontEnd final : public FrontEnd {
         typed_at_start_(std::move(setup.typed)) {
     follow_terminal_size();
     // The shell's lines go up into the history; the screen starts blank.
-    std::string start = "\x1b[" + std::to_string(size_.rows) + ";1H";
+    std::string start;
+    terminal::append_cursor_position(start, size_.rows, 1);
     start.append(static_cast<std::size_t>(size_.rows), '\n');
     terminal::write_all(modes_->fd(), start);
     started_ = Clock::now();
@@ -100,7 +102,10 @@ class TerminalFrontEnd final : public FrontEnd {
   void leave(const Machine& machine, int exit_code) override;
   // The terminal's bell stands for the PC speaker; BEL moves nothing on the screen.
   void beep() override {
-    if (!terminal_gone_) terminal::write_all(modes_->fd(), "\a");
+    if (terminal_gone_) return;
+    std::string bell;
+    terminal::append_bell(bell);
+    terminal::write_all(modes_->fd(), bell);
   }
 
  private:
@@ -171,7 +176,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
   if (events.resumed) {
     // Back from Ctrl+Z: the terminal's modes were taken again by the handler;
     // the screen modes and everything on the screen are sent again.
-    terminal::write_all(modes_->fd(), "\x1b[?7l\x1b[?25l");
+    terminal::write_all(modes_->fd(), terminal::screen_modes());
     follow_terminal_size();
     writer_.forget();
   }
@@ -228,19 +233,12 @@ terminal::TerminalPlace TerminalFrontEnd::host_cursor_place() const {
   return place;
 }
 
-// Sixel and kitty sequences, each wrapped by itself for tmux's passthrough
-// when needed (kitty's chunks are separate sequences): tmux never sees them
-// bare, which it would take for a title.
+// Sixel and kitty sequences, wrapped for tmux's passthrough when needed.
 void TerminalFrontEnd::append_graphics(std::string_view sequences, std::string& out) const {
-  if (!passthrough_) {
+  if (passthrough_) {
+    terminal::append_tmux_passthrough(out, sequences);
+  } else {
     out += sequences;
-    return;
-  }
-  for (std::size_t at = 0; at < sequences.size();) {
-    const std::size_t terminator = sequences.find("\x1b\\", at);
-    const std::size_t end = terminator == std::string_view::npos ? sequences.size() : terminator + 2;
-    terminal::append_tmux_passthrough(sequences.substr(at, end - at), out);
-    at = end;
   }
 }
 
@@ -253,10 +251,10 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   shown_dac_ = machine.dac;
   const terminal::Picture picture{shown_pixels_.data(), &shown_dac_};
 
-  out += "\x1b[?2026h";
+  terminal::append_mode_set(out, terminal::PrivateMode::synchronized_output);
   if (!picture_shown_) {
     // From text: cursor hidden, the screen erased in black, the picture's border.
-    out += "\x1b[?25l";
+    terminal::append_mode_reset(out, terminal::PrivateMode::cursor_shown);
     writer_.append_black_screen(out);
     writer_.forget();
   }
@@ -264,16 +262,16 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   if (form_ == GraphicsForm::sixel) {
     // From the top left corner; CSI ? 8452 h leaves the cursor beside the
     // picture rather than under it, where it might scroll the screen.
-    out += "\x1b[H";
-    sequence = "\x1b[?8452h";
+    terminal::append_cursor_home(out);
+    terminal::append_mode_set(sequence, terminal::PrivateMode::sixel_cursor_beside);
     terminal::append_sixel(picture, placement_, sequence);
-    sequence += "\x1b[?8452l";
+    terminal::append_mode_reset(sequence, terminal::PrivateMode::sixel_cursor_beside);
   } else {
-    out += "\x1b[" + std::to_string(placement_.row + 1) + ";" + std::to_string(placement_.column + 1) + "H";
+    terminal::append_cursor_position(out, placement_.row + 1, placement_.column + 1);
     terminal::append_kitty(picture, placement_, sequence);
   }
   append_graphics(sequence, out);
-  out += "\x1b[?2026l";
+  terminal::append_mode_reset(out, terminal::PrivateMode::synchronized_output);
   picture_shown_ = true;
 }
 
