@@ -6,6 +6,7 @@
 
 #include "pc/host/key_script.h"
 #include "pc/screen/cp437.h"
+#include "pc/screen/utf8.h"
 
 namespace pc::terminal {
 namespace {
@@ -263,19 +264,17 @@ std::size_t decode_csi(std::string_view input, std::size_t at, std::vector<KeyEv
 }
 
 // One UTF-8 character from `at`: its CP437 code as a key; 0 when cut short.
+// A malformed part (a stray byte, an overlong form, a byte that does not
+// continue the character) is dropped, and the byte after it decoded anew.
 std::size_t decode_utf8(std::string_view input, std::size_t at, std::vector<KeyEvent>& keys) {
-  const auto lead = static_cast<unsigned char>(input[at]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length == 1 || lead > 0xF7) return 1;  // a stray continuation byte
-  char32_t character = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i >= input.size()) return 0;  // cut short
-    const auto next = static_cast<unsigned char>(input[at + i]);
-    if ((next & 0xC0) != 0x80) return i;  // broken: dropped, the next byte decoded anew
-    character = character << 6 | (next & 0x3F);
+  const Utf8Decoded decoded = utf8_decode(input, at);
+  if (decoded.status == Utf8Status::truncated) return 0;
+  if (decoded.status == Utf8Status::character) {
+    if (auto code = unicode_to_cp437(decoded.character); code && *code >= 0x80) {
+      keys.push_back(key(key_word(0, *code)));
+    }
   }
-  if (auto code = unicode_to_cp437(character); code && *code >= 0x80) keys.push_back(key(key_word(0, *code)));
-  return length;
+  return decoded.length;
 }
 
 }  // namespace

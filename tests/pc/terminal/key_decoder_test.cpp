@@ -258,6 +258,11 @@ TEST(KeyDecoder, Utf8CharactersOfCp437AreTheirCodes) {
       {"\xE2\x82\xAC", {}},                        // € is not in CP437
       {"\x80", {}},                                // a stray continuation byte
       {"\xF1\x19\r", {key(0x1519), key(0x1C0D)}},  // a broken character: the keys after it kept
+      {"\xE0\x83\xA9", {}},                        // é in an overlong form is no character
+      {"\xF0\x80\x83\xA9x", {key(0x2D78)}},        // nor in four bytes
+      {"\xED\xA0\x80", {}},                        // a surrogate
+      {"\xF4\x90\x80\x80", {}},                    // past U+10FFFF
+      {"\xF8\xC3\xA9", {key(0x0082)}},             // a byte that starts nothing, then é
   });
 }
 
