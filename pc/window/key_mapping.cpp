@@ -10,6 +10,9 @@
 
 #include <array>
 
+#include "pc/screen/cp437.h"
+#include "pc/screen/utf8.h"
+
 namespace pc::window {
 namespace {
 
@@ -206,6 +209,18 @@ std::optional<KeyWord> us_text_key(char32_t character) {
     if (key_character(row.shift) == character) return row.shift;
   }
   return std::nullopt;
+}
+
+std::vector<KeyWord> text_input_keys(std::string_view text, std::uint8_t press_scan) {
+  std::vector<KeyWord> keys;
+  for (const char32_t character : utf8_decode_lenient(text)) {
+    if (std::optional<KeyWord> key = us_text_key(character)) {
+      keys.push_back(*key);
+    } else if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
+      keys.push_back(key_word(press_scan, *code));
+    }
+  }
+  return keys;
 }
 
 std::uint8_t bios_scan_code(SDL_Scancode scancode) {

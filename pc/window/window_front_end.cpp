@@ -50,7 +50,6 @@
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
 #include "pc/machine/machine.h"
-#include "pc/screen/cp437.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/raster.h"
 #include "pc/window/display_loss.h"
@@ -93,31 +92,6 @@ constexpr DesktopKind DESKTOP_KINDS[] = {
     {"x11", names_x11_display, "DISPLAY is not set", "the X display in DISPLAY cannot be reached"},
     {"wayland", names_wayland_display, "no Wayland display", "the Wayland display cannot be reached"},
 };
-
-// Decodes the UTF-8 of an SDL text input event into code points.
-template <typename Each>
-void for_each_code_point(const char* text, Each each) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  while (*bytes != 0) {
-    char32_t point = *bytes;
-    int continuation = 0;
-    if (point >= 0xF0) {
-      point &= 0x07;
-      continuation = 3;
-    } else if (point >= 0xE0) {
-      point &= 0x0F;
-      continuation = 2;
-    } else if (point >= 0xC0) {
-      point &= 0x1F;
-      continuation = 1;
-    }
-    ++bytes;
-    for (; continuation > 0 && (*bytes & 0xC0) == 0x80; --continuation, ++bytes) {
-      point = point << 6 | (*bytes & 0x3F);
-    }
-    each(point);
-  }
-}
 
 class WindowFrontEnd final : public FrontEnd {
  public:
@@ -484,15 +458,7 @@ void WindowFrontEnd::handle_key(const Machine& machine, const Keyboard& keyboard
 
 void WindowFrontEnd::handle_text(const Keyboard& keyboard, const char* text) {
   if (text_suppressed_) return;
-  for_each_code_point(text, [&](char32_t character) {
-    if (std::optional<KeyWord> key = window::us_text_key(character)) {
-      deliver(keyboard, *key);
-    } else if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
-      // A character of the host's layout that the US one lacks (ä, é, £):
-      // its code page 437 code with the scan code of the key that typed it.
-      deliver(keyboard, key_word(last_press_scan_, *code));
-    }
-  });
+  for (const KeyWord key : window::text_input_keys(text, last_press_scan_)) deliver(keyboard, key);
 }
 
 void WindowFrontEnd::deliver(const Keyboard& keyboard, KeyWord key) {

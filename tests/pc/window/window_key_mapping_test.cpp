@@ -137,6 +137,33 @@ TEST(WindowKeyMapping, TextInputUsesTheUsLayout) {
   EXPECT_FALSE(us_text_key(U'ä').has_value());
 }
 
+struct TextInputCase {
+  const char* what;
+  std::string text;
+  std::vector<KeyWord> keys;
+};
+
+// The text of one event, typed by the key with scan code 1Ah.
+const TextInputCase TEXT_INPUT_CASES[] = {
+    {"ASCII", "aZ ~", {0x1E61, 0x2C5A, 0x3920, 0x297E}},
+    {"characters the US layout lacks, with the scan code of the key", "\xC3\xA9\xC2\xA3", {0x1A82, 0x1A9C}},
+    {"box drawing", "\xE2\x96\x88", {0x1ADB}},
+    {"a character beyond code page 437", "\xE2\x82\xAC", {}},
+    {"a control character", "\r", {}},
+    // Malformed UTF-8 types nothing, and never another character.
+    {"a stray byte is no Latin-1 character", "\xA3", {}},
+    {"an overlong 'A'", "\xC1\x81", {}},
+    {"'A' cut short", "\xE1\x81", {}},
+    {"a surrogate", "\xED\xA0\x80", {}},
+    {"the byte after a broken character is typed", "\xE1\x81!", {0x0221}},
+};
+
+TEST(WindowKeyMapping, TextInputKeys) {
+  for (const TextInputCase& c : TEXT_INPUT_CASES) {
+    EXPECT_EQ(text_input_keys(c.text, 0x1A), c.keys) << c.what;
+  }
+}
+
 TEST(WindowKeyMapping, EveryPrintableAsciiCharacterHasAKey) {
   for (char32_t character = 0x20; character <= 0x7E; ++character) {
     std::optional<KeyWord> key = us_text_key(character);
