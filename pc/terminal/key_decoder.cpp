@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "pc/host/key_script.h"
+#include "pc/machine/key_words.h"
 #include "pc/screen/cp437.h"
 #include "pc/screen/utf8.h"
 
