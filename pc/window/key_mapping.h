@@ -7,7 +7,7 @@
 // US key that types it (character + scan code). Everything else (Enter, Esc,
 // Backspace, Tab, the keypad, grey keys, F1-F12, Ctrl and Alt combinations)
 // comes from the press itself, through the BIOS table of key words per shift
-// state of a US keyboard (key_mapping.cpp).
+// state of a US keyboard (pc/machine/key_words.h).
 #pragma once
 
 #include <SDL.h>
@@ -48,9 +48,6 @@ struct KeyPress {
 // `keycode` is the key's symbol in the host layout: Ctrl and Alt with a
 // letter follow the letter printed on the key, not its US position.
 KeyPress key_press(SDL_Scancode scancode, SDL_Keycode keycode, ShiftState state);
-
-// The key word the US layout gives a printable ASCII character (20h-7Eh).
-std::optional<KeyWord> us_text_key(char32_t character);
 
 // The key words of the UTF-8 text of a text input event: a printable ASCII
 // character is its US key; another character of code page 437 (ä, é, £, which
