@@ -6,6 +6,8 @@
 // table's word for the shift state, the keypad's turned by Num Lock.
 #include "pc/window/key_mapping.h"
 
+#include <optional>
+
 #include "pc/machine/key_words.h"
 #include "pc/screen/cp437.h"
 #include "pc/screen/utf8.h"

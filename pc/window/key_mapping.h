@@ -13,7 +13,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
