@@ -1,39 +1,8 @@
 #include "pc/window/window_input.h"
 
-#include <optional>
-
-#include "pc/screen/cp437.h"
 #include "pc/window/key_mapping.h"
 
 namespace pc::window {
-namespace {
-
-// Decodes the UTF-8 of an SDL text input event into code points.
-template <typename Each>
-void for_each_code_point(const char* text, Each each) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  while (*bytes != 0) {
-    char32_t point = *bytes;
-    int continuation = 0;
-    if (point >= 0xF0) {
-      point &= 0x07;
-      continuation = 3;
-    } else if (point >= 0xE0) {
-      point &= 0x0F;
-      continuation = 2;
-    } else if (point >= 0xC0) {
-      point &= 0x1F;
-      continuation = 1;
-    }
-    ++bytes;
-    for (; continuation > 0 && (*bytes & 0xC0) == 0x80; --continuation, ++bytes) {
-      point = point << 6 | (*bytes & 0x3F);
-    }
-    each(point);
-  }
-}
-
-}  // namespace
 
 OwnKey WindowInput::handle(const SDL_Event& event, const Keyboard& keyboard) {
   switch (event.type) {
@@ -77,15 +46,7 @@ OwnKey WindowInput::handle_key(const Keyboard& keyboard, const SDL_KeyboardEvent
 
 void WindowInput::handle_text(const Keyboard& keyboard, const char* text) {
   if (text_suppressed_) return;
-  for_each_code_point(text, [&](char32_t character) {
-    if (std::optional<KeyWord> key = us_text_key(character)) {
-      deliver(keyboard, *key);
-    } else if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
-      // A character of the host's layout that the US one lacks (ä, é, £):
-      // its code page 437 code with the scan code of the key that typed it.
-      deliver(keyboard, key_word(last_press_scan_, *code));
-    }
-  });
+  for (const KeyWord key : text_input_keys(text, last_press_scan_)) deliver(keyboard, key);
 }
 
 void WindowInput::deliver(const Keyboard& keyboard, KeyWord key) {
