@@ -242,7 +242,7 @@
     run.page.queue({
       kind: EVENT_KEY,
       code: event.code,
-      typed: characters.length === 1 ? event.key.codePointAt(0) : 0,
+      typed: characters.length === 1 ? event.key : "",
       modifiers,
     });
   });

@@ -36,9 +36,10 @@
 #include <vector>
 
 #include "pc/browser/dom_keys.h"
+#include "pc/host/blink_clock.h"
 #include "pc/host/front_end.h"
 #include "pc/host/keyboard.h"
-#include "pc/host/turn_pacing.h"
+#include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/frame_snapshot.h"
@@ -59,6 +60,7 @@ constexpr int MODIFIER_NUM_LOCK = 16;
 constexpr int MODIFIER_REPEAT = 32;
 
 constexpr int DOM_CODE_BYTES = 32;
+constexpr int DOM_TEXT_BYTES = 8;  // one character as UTF-8, and its end
 
 }  // namespace
 
@@ -71,12 +73,12 @@ EM_JS(void, page_put_pixels, (const std::uint32_t* pixels, int width, int height
   Module.page.putPixels(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, x, y, w, h);
 });
 // Takes the oldest page event into the arguments; PageEvent::none (0) when none waits.
-EM_JS(int, page_take_event, (char* code, int code_bytes, int* typed, int* modifiers), {
+EM_JS(int, page_take_event, (char* code, int code_bytes, char* typed, int typed_bytes, int* modifiers), {
   const event = Module.page.takeEvent();
   if (!event) return 0;
   if (event.kind === 1) {
     stringToUTF8(event.code, code, code_bytes);
-    HEAP32[typed >> 2] = event.typed;
+    stringToUTF8(event.typed, typed, typed_bytes);
     HEAP32[modifiers >> 2] = event.modifiers;
   }
   return event.kind;
@@ -104,13 +106,25 @@ constexpr Clock::duration FRAME_PERIOD =
     std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / MAXIMUM_FRAME_RATE;
 // The longest single sleep, so that a missed wake-up cannot hang a wait.
 constexpr milliseconds LONGEST_SLEEP{1000};
+// How often a turn looks at the clock (turn_pacer.h): it draws once a frame is
+// due, and looks a millisecond apart keep the frames even.
+constexpr std::chrono::microseconds LOOK_EVERY{1000};
 // The canvas's colours are RGBA bytes: red first in a little-endian word.
 constexpr window::Scaler::PixelLayout CANVAS_LAYOUT{0, 8, 16};
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
-class BrowserFrontEnd final : public window::DrawingFrontEnd {
+class BrowserFrontEnd final : public FrontEnd {
  public:
   explicit BrowserFrontEnd(std::string program_name) : program_name_(std::move(program_name)) {}
+
+  [[nodiscard]] bool delivers_keys() const override { return true; }
+
+  void turn(const Machine& machine, const Keyboard& keyboard) override {
+    Clock::time_point now;
+    if (pacer_.due(now)) [[unlikely]] {
+      look_at_clock(machine, keyboard, now);
+    }
+  }
 
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                   int watched_fd) override;
@@ -118,9 +132,9 @@ class BrowserFrontEnd final : public window::DrawingFrontEnd {
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) override;
+  void look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
   void gather_input(const Machine& machine, const Keyboard* keyboard);
-  void handle_key(const Machine& machine, const Keyboard* keyboard, const char* code, char32_t typed,
+  void handle_key(const Machine& machine, const Keyboard* keyboard, const char* code, const char* typed,
                   int modifiers);
   void take_screenshot(const Machine& machine);
   static void sleep_until(Clock::time_point wake);
@@ -134,7 +148,8 @@ class BrowserFrontEnd final : public window::DrawingFrontEnd {
   int exit_code_ = 0;
 
   // Pacing.
-  window::BlinkClock blink_{Clock::now()};
+  TurnPacer pacer_{LOOK_EVERY};
+  BlinkClock blink_;
   Clock::time_point next_frame_ = Clock::now();
 
   // The canvas and the last frame.
@@ -166,6 +181,7 @@ void BrowserFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyb
 void BrowserFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                  int /*watched_fd*/) {
   // The page's files are all in memory: no read waits, so no descriptor needs watching.
+  pacer_.reset();  // the program's pace after the wait is not known
   input_arrived_ = false;
   gather_input(machine, &keyboard);
   bool frame_pending = true;
@@ -218,14 +234,14 @@ void BrowserFrontEnd::stay_on_last_screen(const Machine& machine) {
 // page's own keys (screenshot, full screen) still work.
 void BrowserFrontEnd::gather_input(const Machine& machine, const Keyboard* keyboard) {
   std::array<char, DOM_CODE_BYTES> code{};
-  int typed = 0;
+  std::array<char, DOM_TEXT_BYTES> typed{};
   int modifiers = 0;
   for (;;) {
-    const auto kind =
-        static_cast<PageEvent>(page_take_event(code.data(), DOM_CODE_BYTES, &typed, &modifiers));
+    const auto kind = static_cast<PageEvent>(
+        page_take_event(code.data(), DOM_CODE_BYTES, typed.data(), DOM_TEXT_BYTES, &modifiers));
     if (kind == PageEvent::none) return;
     if (kind == PageEvent::key) {
-      handle_key(machine, keyboard, code.data(), static_cast<char32_t>(typed), modifiers);
+      handle_key(machine, keyboard, code.data(), typed.data(), modifiers);
     } else if (kind == PageEvent::ctrl_break && keyboard != nullptr) {
       keyboard->deliver_break();
       input_arrived_ = true;
@@ -236,9 +252,9 @@ void BrowserFrontEnd::gather_input(const Machine& machine, const Keyboard* keybo
 }
 
 void BrowserFrontEnd::handle_key(const Machine& machine, const Keyboard* keyboard, const char* code,
-                                 char32_t typed, int modifiers) {
-  using Kind = window::KeyPress::Kind;
-  const window::ShiftState state{
+                                 const char* typed, int modifiers) {
+  using Kind = browser::PagePress::Kind;
+  const browser::DomShifts shifts{
       .shift = (modifiers & MODIFIER_SHIFT) != 0,
       .ctrl = (modifiers & MODIFIER_CTRL) != 0,
       .alt = (modifiers & MODIFIER_ALT) != 0,
@@ -246,7 +262,7 @@ void BrowserFrontEnd::handle_key(const Machine& machine, const Keyboard* keyboar
       .num_lock = (modifiers & MODIFIER_NUM_LOCK) != 0,
   };
   const bool repeat = (modifiers & MODIFIER_REPEAT) != 0;
-  const window::KeyPress press = browser::dom_key_press(code, typed, state);
+  const browser::PagePress press = browser::dom_key_press(code, typed, shifts);
   switch (press.kind) {
     case Kind::bios_key:
       if (keyboard == nullptr) return;
@@ -264,7 +280,6 @@ void BrowserFrontEnd::handle_key(const Machine& machine, const Keyboard* keyboar
     case Kind::full_screen:
       if (!repeat) page_full_screen();
       break;
-    case Kind::text:
     case Kind::none:
       break;
   }

@@ -8,14 +8,20 @@
 // screenful, and while the screen stays as it is each blink phase is
 // rasterised once. The Ctrl+F5 screenshot is made by the same scaler.
 //
+// Its parts: desktop_choice (which desktop SDL's video runs on),
+// window_input (keys and text typed into the emulated keyboard), scaling,
+// frame_snapshot, screenshot, display_loss and x_connection; this file puts
+// them together with the pacing and the drawing.
+//
 // Pacing, on the program's own thread:
-//   - turn() counts its calls and looks at the clock about once a
-//     millisecond; only then, and only when a frame is due (the display's
-//     rate, at most 60 a second), does it gather input and draw, and it draws
-//     only when the picture would differ from the last one (frame_snapshot.h).
-//     A frame takes at most a fifth of the time: when whole screens change
-//     faster than a large window can be drawn, frames come less often and
-//     the program keeps its pace.
+//   - turn() looks at the clock about once a millisecond, counting the calls
+//     between (the host's turn pacer, pc/host/turn_pacer.h); only then, and
+//     only when a frame is due (the display's rate, at most 60 a second),
+//     does it gather input and draw, and it draws only when the picture
+//     would differ from the last one (frame_snapshot.h). A frame takes at
+//     most a fifth of the time: when whole screens change faster than a
+//     large window can be drawn, frames come less often and the program
+//     keeps its pace.
 //   - wait_until() sleeps until input, the deadline, the next moment the
 //     picture changes by itself (the blink phase, or a frame left over from
 //     before the wait), or news from the host (the run's signal pipe, a file
@@ -40,24 +46,24 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "pc/host/desktop.h"
+#include "pc/host/blink_clock.h"
 #include "pc/host/front_end.h"
 #include "pc/host/keyboard.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
-#include "pc/host/turn_pacing.h"
+#include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/frame_snapshot.h"
 #include "pc/screen/raster.h"
 #include "pc/screen/scaling.h"
 #include "pc/screen/screenshot.h"
+#include "pc/window/desktop_choice.h"
 #include "pc/window/display_loss.h"
-#include "pc/window/key_mapping.h"
+#include "pc/window/window_input.h"
 #include "pc/window/x_connection.h"
 
 namespace pc {
@@ -68,6 +74,8 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 constexpr int MAXIMUM_FRAME_RATE = 60;
+// How often turn() looks at the clock (turn_pacer.h).
+constexpr microseconds LOOK_INTERVAL{1000};
 // The window's smallest size, and the display assumed when SDL cannot tell.
 constexpr window::Size SMALLEST_WINDOW{320, 240};
 constexpr window::Size UNKNOWN_DISPLAY{1024, 768};
@@ -77,44 +85,7 @@ constexpr milliseconds LONGEST_SLEEP{1000};
 // the host's descriptors unwatched.
 constexpr milliseconds SLICE{20};
 
-// The graphical desktops a window can open on, and how the environment names them.
-struct DesktopKind {
-  const char* driver;
-  bool (*named)();
-  const char* unnamed;
-  const char* unreachable;
-};
-constexpr DesktopKind DESKTOP_KINDS[] = {
-    {"x11", names_x11_display, "DISPLAY is not set", "the X display in DISPLAY cannot be reached"},
-    {"wayland", names_wayland_display, "no Wayland display", "the Wayland display cannot be reached"},
-};
-
-// Decodes the UTF-8 of an SDL text input event into code points.
-template <typename Each>
-void for_each_code_point(const char* text, Each each) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  while (*bytes != 0) {
-    char32_t point = *bytes;
-    int continuation = 0;
-    if (point >= 0xF0) {
-      point &= 0x07;
-      continuation = 3;
-    } else if (point >= 0xE0) {
-      point &= 0x0F;
-      continuation = 2;
-    } else if (point >= 0xC0) {
-      point &= 0x1F;
-      continuation = 1;
-    }
-    ++bytes;
-    for (; continuation > 0 && (*bytes & 0xC0) == 0x80; --continuation, ++bytes) {
-      point = point << 6 | (*bytes & 0x3F);
-    }
-    each(point);
-  }
-}
-
-class WindowFrontEnd final : public window::DrawingFrontEnd {
+class WindowFrontEnd final : public FrontEnd {
  public:
   WindowFrontEnd(std::string program_name, bool stays_at_end)
       : program_name_(std::move(program_name)), stays_at_end_(stays_at_end) {}
@@ -122,20 +93,26 @@ class WindowFrontEnd final : public window::DrawingFrontEnd {
 
   bool open(std::string& why);
 
+  [[nodiscard]] bool delivers_keys() const override { return true; }
+
+  void turn(const Machine& machine, const Keyboard& keyboard) override {
+    Clock::time_point now;
+    if (pacer_.due(now)) [[unlikely]] {
+      look(machine, keyboard, now);
+    }
+  }
+
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                   int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) override;
+  void look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
   bool sleep_until(Clock::time_point wake, int watched_fd);
   void gather_input(const Machine& machine, const Keyboard& keyboard);
   void handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event);
-  void handle_key(const Machine& machine, const Keyboard& keyboard, const SDL_KeyboardEvent& key);
-  void handle_text(const Keyboard& keyboard, const char* text);
-  void deliver(const Keyboard& keyboard, KeyWord key);
-  void deliver_ctrl_break(const Keyboard& keyboard);
+  void answer(const Machine& machine, window::OwnKey key);
   void take_screenshot(const Machine& machine);
   void toggle_full_screen();
 
@@ -164,7 +141,8 @@ class WindowFrontEnd final : public window::DrawingFrontEnd {
   int x_connection_ = -1;  // the X server's socket, on X11
 
   // Pacing.
-  window::BlinkClock blink_{Clock::now()};
+  TurnPacer pacer_{LOOK_INTERVAL};
+  BlinkClock blink_;
   Clock::time_point next_frame_{};
   Clock::duration frame_period_{};
 
@@ -177,10 +155,7 @@ class WindowFrontEnd final : public window::DrawingFrontEnd {
   bool surface_whole_ = false;  // the surface shows all of shown_image_
   bool needs_present_ = true;   // the display lost the window's contents (expose)
 
-  // Input.
-  bool input_arrived_ = false;
-  bool text_suppressed_ = false;      // the last press was not a typing key: ignore its text
-  std::uint8_t last_press_scan_ = 0;  // scan code for characters beyond ASCII
+  window::WindowInput input_;
 };
 
 bool WindowFrontEnd::open(std::string& why) {
@@ -190,28 +165,8 @@ bool WindowFrontEnd::open(std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // where SDL draws through a renderer of its own
 
-  // Only a graphical desktop counts (SDL could also take over a Linux
-  // console through KMS/DRM), and only one that the environment names, so
-  // that no library complains on the way. SDL_VIDEODRIVER, when set, decides.
-  const char* forced = std::getenv("SDL_VIDEODRIVER");
-  std::string reasons;
-  for (const DesktopKind& kind : DESKTOP_KINDS) {
-    bool named = forced != nullptr && *forced != '\0' ? std::string(forced) == kind.driver : kind.named();
-    if (!named) {
-      reasons += std::string(reasons.empty() ? "" : ", ") + kind.unnamed;
-      continue;
-    }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, kind.driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      video_started_ = true;
-      break;
-    }
-    reasons += std::string(reasons.empty() ? "" : ", ") + kind.unreachable + " (" + SDL_GetError() + ")";
-  }
-  if (!video_started_) {
-    why = "no graphical display can be opened: " + reasons;
-    return false;
-  }
+  video_started_ = window::start_desktop_video(why);
+  if (!video_started_) return false;
 
   SDL_Rect usable{0, 0, UNKNOWN_DISPLAY.width, UNKNOWN_DISPLAY.height};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -231,7 +186,7 @@ bool WindowFrontEnd::open(std::string& why) {
   SDL_SetWindowMinimumSize(window_, SMALLEST_WINDOW.width, SMALLEST_WINDOW.height);
   // On X11 the window's pixels go straight to the server (shared memory);
   // elsewhere SDL keeps them in a texture of its own.
-  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (window::video_on_x11()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!prepare_surface()) {
     why = std::string("the window cannot be drawn in: ") + SDL_GetError();
     return false;
@@ -242,13 +197,12 @@ bool WindowFrontEnd::open(std::string& why) {
   window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
-  start_looks(now);
-  blink_ = window::BlinkClock(now);
+  blink_ = BlinkClock(now);
   next_frame_ = now;
   return true;
 }
 
-void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
+void WindowFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
   if (now >= next_frame_) {
     gather_input(machine, keyboard);
     frame_if_due(machine, now);
@@ -257,12 +211,13 @@ void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keybo
 
 void WindowFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                 int watched_fd) {
-  input_arrived_ = false;
+  pacer_.reset();
+  input_.forget_arrivals();
   gather_input(machine, keyboard);
   // The program may have changed the screen since the last frame: look once
   // when the next frame is due; after that only the blink changes the picture.
   bool frame_pending = true;
-  while (!input_arrived_) {
+  while (!input_.input_arrived()) {
     Clock::time_point now = Clock::now();
     if (now >= next_frame_) {
       frame_if_due(machine, now);
@@ -350,14 +305,12 @@ bool WindowFrontEnd::dismisses(const SDL_Event& event, const Machine& machine) {
       }
       return closes_window(event);
     case SDL_KEYDOWN: {
-      if (event.key.repeat != 0) return false;
-      using Kind = window::KeyPress::Kind;
-      const SDL_Keysym& key = event.key.keysym;
-      window::KeyPress press = window::key_press(key.scancode, key.sym, window::shift_state(key.mod));
-      if (press.kind == Kind::screenshot) take_screenshot(machine);
-      if (press.kind == Kind::full_screen) toggle_full_screen();
-      if (press.kind == Kind::screenshot || press.kind == Kind::full_screen) next_frame_ = Clock::now();
-      return press.kind == Kind::bios_key || press.kind == Kind::ctrl_break || press.kind == Kind::text;
+      const window::LastScreenPress press = window::last_screen_press(event.key);
+      if (press.own != window::OwnKey::none) {
+        answer(machine, press.own);
+        next_frame_ = Clock::now();
+      }
+      return press.dismisses;
     }
     default:
       return false;
@@ -376,7 +329,7 @@ void WindowFrontEnd::close() {
   }
 }
 
-// ---- Input ----------------------------------------------------------------
+// ---- Events ---------------------------------------------------------------
 
 void WindowFrontEnd::gather_input(const Machine& machine, const Keyboard& keyboard) {
   SDL_PumpEvents();
@@ -407,66 +360,25 @@ bool WindowFrontEnd::closes_window(const SDL_Event& event) {
 }
 
 void WindowFrontEnd::handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_QUIT:
-    case SDL_WINDOWEVENT:
-      if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
+  if (event.type == SDL_QUIT || event.type == SDL_WINDOWEVENT) {
+    if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
+    return;
+  }
+  answer(machine, input_.handle(event, keyboard));
+}
+
+// The window's own keys.
+void WindowFrontEnd::answer(const Machine& machine, window::OwnKey key) {
+  switch (key) {
+    case window::OwnKey::screenshot:
+      take_screenshot(machine);
       break;
-    case SDL_KEYDOWN:
-      handle_key(machine, keyboard, event.key);
+    case window::OwnKey::full_screen:
+      toggle_full_screen();
       break;
-    case SDL_TEXTINPUT:
-      handle_text(keyboard, event.text.text);
-      break;
-    default:
+    case window::OwnKey::none:
       break;
   }
-}
-
-void WindowFrontEnd::handle_key(const Machine& machine, const Keyboard& keyboard,
-                                const SDL_KeyboardEvent& key) {
-  using Kind = window::KeyPress::Kind;
-  window::KeyPress press =
-      window::key_press(key.keysym.scancode, key.keysym.sym, window::shift_state(key.keysym.mod));
-  // The text input that SDL sends after a press belongs to that press: a
-  // typing key's character comes from it, every other press's is dropped
-  // (Alt+A or the keypad's digits would otherwise type twice).
-  text_suppressed_ = press.kind != Kind::text;
-  last_press_scan_ = window::bios_scan_code(key.keysym.scancode);
-  switch (press.kind) {
-    case Kind::bios_key:
-      deliver(keyboard, press.key);
-      break;
-    case Kind::ctrl_break:
-      deliver_ctrl_break(keyboard);
-      break;
-    case Kind::screenshot:
-      if (key.repeat == 0) take_screenshot(machine);
-      break;
-    case Kind::full_screen:
-      if (key.repeat == 0) toggle_full_screen();
-      break;
-    case Kind::text:
-    case Kind::none:
-      break;
-  }
-}
-
-void WindowFrontEnd::handle_text(const Keyboard& keyboard, const char* text) {
-  if (text_suppressed_) return;
-  for_each_code_point(text, [&](char32_t character) {
-    if (std::optional<KeyWord> key = window::typed_key(character, last_press_scan_)) deliver(keyboard, *key);
-  });
-}
-
-void WindowFrontEnd::deliver(const Keyboard& keyboard, KeyWord key) {
-  keyboard.deliver_key(key);
-  input_arrived_ = true;
-}
-
-void WindowFrontEnd::deliver_ctrl_break(const Keyboard& keyboard) {
-  keyboard.deliver_break();
-  input_arrived_ = true;
 }
 
 void WindowFrontEnd::take_screenshot(const Machine& machine) {
@@ -533,7 +445,7 @@ bool WindowFrontEnd::prepare_surface() {
   return true;
 }
 
-// The dots that differ between this frame and the one the surface shows.
+// The smallest rectangle of dots that differ between this frame and the one shown.
 window::Rect WindowFrontEnd::changed_dots(const RgbImage& image) const {
   if (!surface_whole_) return {0, 0, image.width, image.height};
   return window::changed_dots(image, shown_image_);
@@ -592,12 +504,3 @@ std::unique_ptr<FrontEnd> make_window_front_end(const Settings& settings, const 
 }
 
 }  // namespace pc
-
-// SDL opens the session's D-Bus (screen saver, input methods); libdbus keeps
-// an allocation past its own shutdown when no session bus answers (as under
-// Xvfb), which LeakSanitizer would report as the program's leak at exit.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(readability-identifier-naming)
-  return "leak:libdbus-1.so\n";
-}
-#endif

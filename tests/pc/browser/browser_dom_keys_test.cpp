@@ -2,75 +2,85 @@
 // host's layout gives) -> BIOS key words, through the window's key table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "pc/browser/dom_keys.h"
-#include "tests/support/key_press_text.h"
+#include "pc/machine/key_words.h"
 
 namespace pc::browser {
 namespace {
 
-using window::ALT;
-using window::ALT_GRAPH;
-using window::bios;
-using window::CTRL;
-using window::describe;
-using window::KeyPress;
-using window::NORMAL;
-using window::NUM_LOCK;
-using window::SHIFT;
-using window::ShiftState;
-using Kind = KeyPress::Kind;
+using Kind = PagePress::Kind;
 
-constexpr KeyPress NOTHING{Kind::none, 0};
+constexpr DomShifts NORMAL{};
+constexpr DomShifts SHIFT{.shift = true};
+constexpr DomShifts CTRL{.ctrl = true};
+constexpr DomShifts ALT{.alt = true};
+constexpr DomShifts ALT_GRAPH{.alt_graph = true};
+constexpr DomShifts NUM_LOCK{.num_lock = true};
+
+std::string describe(const PagePress& press) {
+  static const char* const KINDS[] = {"none", "bios_key", "ctrl_break", "screenshot", "full_screen"};
+  char word[8];
+  std::snprintf(word, sizeof word, "%04X", press.key);
+  return std::string(KINDS[static_cast<int>(press.kind)]) + " " + word;
+}
+
+PagePress bios(KeyWord key) {
+  return {Kind::bios_key, key};
+}
+constexpr PagePress NOTHING{Kind::none, 0};
 
 struct KeyDownCase {
   const char* what;
   const char* code;
-  char32_t typed;  // KeyboardEvent.key when one character, else 0
-  ShiftState state;
-  KeyPress expected;
+  const char* typed;  // KeyboardEvent.key when one character, else ""
+  DomShifts shifts;
+  PagePress expected;
 };
 
 const KeyDownCase KEY_DOWN_CASES[] = {
-    {"a", "KeyA", U'a', NORMAL, bios(0x1E61)},
-    {"Shift+A", "KeyA", U'A', SHIFT, bios(0x1E41)},
-    {"space", "Space", U' ', NORMAL, bios(0x3920)},
-    {"/ of a path", "Slash", U'/', NORMAL, bios(0x352F)},
-    {"Enter", "Enter", 0, NORMAL, bios(0x1C0D)},
-    {"keypad Enter", "NumpadEnter", 0, NORMAL, bios(0x1C0D)},
-    {"Esc", "Escape", 0, NORMAL, bios(0x011B)},
-    {"Backspace", "Backspace", 0, NORMAL, bios(0x0E08)},
-    {"Shift+Tab", "Tab", 0, SHIFT, bios(0x0F00)},
-    {"grey Up", "ArrowUp", 0, NORMAL, bios(0x4800)},
-    {"grey Delete", "Delete", 0, NORMAL, bios(0x5300)},
-    {"F12", "F12", 0, NORMAL, bios(0x8600)},
-    {"keypad 7, Num Lock on: the digit", "Numpad7", U'7', NUM_LOCK, bios(0x4737)},
-    {"keypad 7, Num Lock off: Home", "Numpad7", 0, NORMAL, bios(0x4700)},
-    {"Ctrl+A", "KeyA", U'a', CTRL, bios(0x1E01)},
-    {"Alt+X", "KeyX", U'x', ALT, bios(0x2D00)},
+    {"a", "KeyA", "a", NORMAL, bios(0x1E61)},
+    {"Shift+A", "KeyA", "A", SHIFT, bios(0x1E41)},
+    {"space", "Space", " ", NORMAL, bios(0x3920)},
+    {"/ of a path", "Slash", "/", NORMAL, bios(0x352F)},
+    {"Enter", "Enter", "", NORMAL, bios(0x1C0D)},
+    {"keypad Enter", "NumpadEnter", "", NORMAL, bios(0x1C0D)},
+    {"Esc", "Escape", "", NORMAL, bios(0x011B)},
+    {"Backspace", "Backspace", "", NORMAL, bios(0x0E08)},
+    {"Shift+Tab", "Tab", "", SHIFT, bios(0x0F00)},
+    {"grey Up", "ArrowUp", "", NORMAL, bios(0x4800)},
+    {"grey Delete", "Delete", "", NORMAL, bios(0x5300)},
+    {"F12", "F12", "", NORMAL, bios(0x8600)},
+    {"keypad 7, Num Lock on: the digit", "Numpad7", "7", NUM_LOCK, bios(0x4737)},
+    {"keypad 7, Num Lock off: Home", "Numpad7", "", NORMAL, bios(0x4700)},
+    {"Ctrl+A", "KeyA", "a", CTRL, bios(0x1E01)},
+    {"Alt+X", "KeyX", "x", ALT, bios(0x2D00)},
     // A German keyboard has Z where the US one has Y: Ctrl+Z follows the letter.
-    {"Ctrl+Z on a QWERTZ layout", "KeyY", U'z', CTRL, bios(0x2C1A)},
-    {"Ctrl+Shift+Z gives the letter in capitals", "KeyZ", U'Z', {.shift = true, .ctrl = true}, bios(0x2C1A)},
+    {"Ctrl+Z on a QWERTZ layout", "KeyY", "z", CTRL, bios(0x2C1A)},
+    {"Ctrl+Shift+Z gives the letter in capitals", "KeyZ", "Z", {.shift = true, .ctrl = true}, bios(0x2C1A)},
     // The character of the host's layout becomes the US key that types it.
-    {"AltGr+Q types @ on a German layout", "KeyQ", U'@', ALT_GRAPH, bios(0x0340)},
-    {"Shift+2 types \" on a British layout", "Digit2", U'"', SHIFT, bios(0x2822)},
-    {"y on a QWERTZ layout", "KeyZ", U'y', NORMAL, bios(0x1579)},
+    {"AltGr+Q types @ on a German layout", "KeyQ", "@", ALT_GRAPH, bios(0x0340)},
+    {"Shift+2 types \" on a British layout", "Digit2", "\"", SHIFT, bios(0x2822)},
+    {"y on a QWERTZ layout", "KeyZ", "y", NORMAL, bios(0x1579)},
     // One the US layout lacks: its code page 437 code with the key's scan code.
-    {"ö on a German layout", "Semicolon", U'ö', NORMAL, bios(0x2794)},
-    {"€ has no code page 437 code", "KeyE", U'€', ALT_GRAPH, NOTHING},
-    {"a dead key types nothing yet", "BracketLeft", 0, NORMAL, NOTHING},
-    {"a key with no code (a synthetic event) types its character", "", U'x', NORMAL, bios(0x2D78)},
-    {"Shift alone", "ShiftLeft", 0, SHIFT, NOTHING},
-    {"Ctrl+1: the BIOS stores nothing", "Digit1", U'1', CTRL, NOTHING},
-    {"Ctrl+C", "KeyC", U'c', CTRL, {Kind::ctrl_break, 0}},
-    {"Ctrl+Break", "Pause", 0, CTRL, {Kind::ctrl_break, 0}},
-    {"Ctrl+ScrollLock", "ScrollLock", 0, CTRL, {Kind::ctrl_break, 0}},
-    {"Ctrl+F5: the screenshot", "F5", 0, CTRL, {Kind::screenshot, 0}},
-    {"Alt+Enter: full screen", "Enter", 0, ALT, {Kind::full_screen, 0}},
+    {"ö on a German layout", "Semicolon", "ö", NORMAL, bios(0x2794)},
+    {"€ has no code page 437 code", "KeyE", "€", ALT_GRAPH, NOTHING},
+    {"a dead key types nothing yet", "BracketLeft", "", NORMAL, NOTHING},
+    {"a key with no code (a synthetic event) types its character", "", "x", NORMAL, bios(0x2D78)},
+    {"Shift alone", "ShiftLeft", "", SHIFT, NOTHING},
+    {"Ctrl+1: the BIOS stores nothing", "Digit1", "1", CTRL, NOTHING},
+    {"Ctrl+C", "KeyC", "c", CTRL, {Kind::ctrl_break, 0}},
+    {"Ctrl+Break", "Pause", "", CTRL, {Kind::ctrl_break, 0}},
+    {"Ctrl+ScrollLock", "ScrollLock", "", CTRL, {Kind::ctrl_break, 0}},
+    {"Ctrl+F5: the screenshot", "F5", "", CTRL, {Kind::screenshot, 0}},
+    {"Alt+Enter: full screen", "Enter", "", ALT, {Kind::full_screen, 0}},
 };
 
 TEST(BrowserDomKeys, KeyDowns) {
   for (const KeyDownCase& c : KEY_DOWN_CASES) {
-    EXPECT_EQ(describe(dom_key_press(c.code, c.typed, c.state)), describe(c.expected)) << c.what;
+    EXPECT_EQ(describe(dom_key_press(c.code, c.typed, c.shifts)), describe(c.expected)) << c.what;
   }
 }
 
@@ -102,10 +112,12 @@ const CodeCase CODE_CASES[] = {
 
 TEST(BrowserDomKeys, EveryKeyOfAPcKeyboardIsNamed) {
   for (const CodeCase& c : CODE_CASES) {
-    EXPECT_EQ(window::bios_scan_code(physical_key(c.code)), c.scan) << c.code;
+    const std::optional<Key> key = key_with_code(c.code);
+    ASSERT_TRUE(key.has_value()) << c.code;
+    EXPECT_EQ(key_scan(key_row(*key).plain), c.scan) << c.code;
   }
-  EXPECT_EQ(physical_key("MetaLeft"), window::PhysicalKey::unknown);
-  EXPECT_EQ(physical_key("keya"), window::PhysicalKey::unknown) << "the names are case-sensitive";
+  EXPECT_FALSE(key_with_code("MetaLeft").has_value());
+  EXPECT_FALSE(key_with_code("keya").has_value()) << "the names are case-sensitive";
 }
 
 }  // namespace
