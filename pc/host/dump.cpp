@@ -118,9 +118,12 @@ bool write_dac(const std::string& path, const Machine& machine, std::string& err
 
 bool write_screen_png(const std::string& path, const Machine& machine, std::string& error) {
   std::string reason;
-  RgbImage image;
-  rasterise(machine, VGA_FONTS, BlinkPhase{true, true}, image);
-  if (!write_png(path, image, reason)) {
+  // The screen a line at a time as DAC register numbers, the DAC its palette:
+  // no whole image in memory, and no colours to gather.
+  const BlinkPhase phase{true, true};
+  const auto draw = [&](int y, std::uint8_t* out) { rasterise_dac_line(machine, VGA_FONTS, phase, y, out); };
+  if (!write_indexed_png(path, screen_width(machine), screen_height(machine), dac_colours(machine), draw,
+                         reason)) {
     // write_png says "cannot write PATH: reason"; the reason is what counts here.
     const std::string prefix = "cannot write " + path + ": ";
     error = failure(path, reason.rfind(prefix, 0) == 0 ? reason.substr(prefix.size()) : reason);

@@ -135,6 +135,56 @@ TEST_F(PngFile, RowsLikeTheRowAboveReadBackTheSame) {
   EXPECT_EQ(back.pixels, image.pixels);
 }
 
+// An indexed picture drawn a row at a time reads back as its rows through
+// its palette, whichever of its 256 colours the rows use; a row source that
+// leaves some palette entries unused or repeats a colour changes nothing.
+TEST_F(PngFile, AnIndexedPictureDrawnRowByRowReadsBackThroughItsPalette) {
+  std::array<Rgb888, DAC_REGISTERS> palette;
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                  static_cast<std::uint8_t>(i / 2)};
+  palette[7] = palette[9];  // two numbers, one colour
+  for (const auto& [width, height] : {std::pair{720, 400}, std::pair{320, 200}, std::pair{1, 1}}) {
+    const auto number = [](int x, int y) { return static_cast<std::uint8_t>((x / 9 + y / 16 * 5) % 251); };
+    const IndexedRows draw = [&](int y, std::uint8_t* out) {
+      for (int x = 0; x < width; ++x) out[x] = number(x, y);
+    };
+    const std::string path = (directory_ / "screen.png").string();
+    std::string error;
+    ASSERT_TRUE(write_indexed_png(path, width, height, palette, draw, error)) << error;
+    const ReadBack back = read_png(path);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(back.width, static_cast<png_uint_32>(width));
+    ASSERT_EQ(back.height, static_cast<png_uint_32>(height));
+    std::vector<Rgb888> expected;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) expected.push_back(palette[number(x, y)]);
+    EXPECT_EQ(back.pixels, expected) << width << "x" << height;
+  }
+}
+
+// Failures of an indexed picture are those of any picture: nothing of it is
+// left behind, and the reason says why.
+TEST_F(PngFile, AnIndexedPictureThatCannotBeWrittenFails) {
+  const std::array<Rgb888, DAC_REGISTERS> palette{};
+  const IndexedRows draw = [](int, std::uint8_t* out) { out[0] = 0; };
+  std::string error;
+  EXPECT_FALSE(
+      write_indexed_png((directory_ / "missing" / "screen.png").string(), 1, 1, palette, draw, error));
+  EXPECT_NE(error.find("no such file or directory"), std::string::npos) << error;
+  EXPECT_FALSE(write_indexed_png((directory_ / "empty.png").string(), 0, 1, palette, draw, error));
+  EXPECT_FALSE(fs::exists(directory_ / "empty.png"));
+  if (fs::exists("/dev/full")) {
+    fs::create_symlink("/dev/full", directory_ / "full.png");
+    EXPECT_FALSE(write_indexed_png((directory_ / "full.png").string(), 320, 200, palette,
+                                   [](int, std::uint8_t* out) { std::fill_n(out, 320, std::uint8_t{0}); },
+                                   error));
+    EXPECT_NE(error.find("no space left on device"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists("/dev/full"));
+  }
+}
+
 TEST_F(PngFile, AFullScreenPicture) {
   RgbImage image = test_image(720, 400);
   const std::string path = (directory_ / "screen.png").string();
