@@ -78,7 +78,15 @@ struct PngRows {
   IndexedRows draw;
   std::vector<std::uint8_t> line;
   std::vector<png_color> palette;
+  std::string* memory = nullptr;  // where the bytes go instead of a file
 };
+
+// libpng's output into PngRows::memory.
+void append_to_memory(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flush_nothing(png_structp) {}
 
 // Everything that must outlive the setjmp stays out of write_rows, whose
 // locals a longjmp may leave indeterminate.
@@ -98,7 +106,11 @@ bool write_rows(std::FILE* file, PngRows& rows, std::string& reason) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  if (rows.memory != nullptr) {
+    png_set_write_fn(png, rows.memory, append_to_memory, flush_nothing);
+  } else {
+    png_init_io(png, file);
+  }
   // Fast settings: no per-row filter search and zlib's run-length strategy
   // at its fastest level. Screens are long runs of few colours, which this
   // packs nearly as small as the default settings, in a fraction of the time.
@@ -188,11 +200,11 @@ bool write_png(const std::string& path, const RgbImage& image, std::string& erro
   return write_png_file(path, rows, error);
 }
 
-bool write_indexed_png(const std::string& path, int width, int height,
-                       const std::array<Rgb888, DAC_REGISTERS>& palette, const IndexedRows& draw,
-                       std::string& error) {
+bool indexed_png(int width, int height, const std::array<Rgb888, DAC_REGISTERS>& palette,
+                 const IndexedRows& draw, std::string& png, std::string& error) {
+  png.clear();
   if (width <= 0 || height <= 0) {
-    error = "cannot write " + path + ": the image is " + std::to_string(width) + "x" + std::to_string(height);
+    error = "the image is " + std::to_string(width) + "x" + std::to_string(height);
     return false;
   }
   PngRows rows;
@@ -201,7 +213,8 @@ bool write_indexed_png(const std::string& path, int width, int height,
   rows.draw = draw;
   rows.line.resize(static_cast<std::size_t>(width));
   for (const Rgb888 colour : palette) rows.palette.push_back({colour.red, colour.green, colour.blue});
-  return write_png_file(path, rows, error);
+  rows.memory = &png;
+  return write_rows(nullptr, rows, error);
 }
 
 }  // namespace pc

@@ -8,7 +8,9 @@
 #include "pc/screen/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "pc/vga/attribute.h"
 
@@ -74,6 +76,19 @@ Colours<std::uint8_t> dac_numbers(const Machine& machine) {
   return colours;
 }
 
+// For pixels of a byte: eight dots, bit 7 the leftmost, as eight bytes in
+// memory order, FFh where a dot is on.
+constexpr std::uint64_t ALL_BYTES = 0x0101010101010101;
+constexpr std::array<std::uint64_t, 256> DOT_BYTES = [] {
+  std::array<std::uint64_t, 256> words{};
+  for (unsigned bits = 0; bits < words.size(); ++bits) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (unsigned dot = 0; dot < 8; ++dot) bytes[dot] = (bits >> (7 - dot) & 1) != 0 ? 0xFF : 0x00;
+    words[bits] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return words;
+}();
+
 // Scan line `y` of a text screen, TEXT_WIDTH pixels from `out`.
 template <std::size_t GLYPH_LINES, typename Pixel>
 void draw_text_line(const Machine& machine,
@@ -109,6 +124,16 @@ void draw_text_line(const Machine& machine,
       }
       // The cursor covers all nine dots of its scan lines, in the cell's foreground colour.
       if (cursor_line && column == machine.cursor_column) dots = 0x1FF;
+      if constexpr (sizeof(Pixel) == 1) {
+        if (layout.dot_width == 1) {  // a byte a dot: the first eight as one word, then the ninth
+          const std::uint64_t first_eight = DOT_BYTES[dots >> 1] & (foreground ^ background) * ALL_BYTES;
+          const std::uint64_t word = background * ALL_BYTES ^ first_eight;
+          std::memcpy(out, &word, sizeof word);
+          out[8] = (dots & 1) != 0 ? foreground : background;
+          out += CELL_DOTS;
+          continue;
+        }
+      }
       if (layout.dot_width == 1) {
         for (int dot = CELL_DOTS - 1; dot >= 0; --dot)
           *out++ = (dots >> dot & 1) != 0 ? foreground : background;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/temporary_folder.h"
 
@@ -136,23 +137,27 @@ TEST_F(PngFile, RowsLikeTheRowAboveReadBackTheSame) {
 }
 
 // An indexed picture drawn a row at a time reads back as its rows through
-// its palette, whichever of its 256 colours the rows use; a row source that
-// leaves some palette entries unused or repeats a colour changes nothing.
+// its palette, whichever of its 256 colours the rows use; palette entries
+// unused or one colour under two numbers change nothing. An empty size is
+// refused.
 TEST_F(PngFile, AnIndexedPictureDrawnRowByRowReadsBackThroughItsPalette) {
   std::array<Rgb888, DAC_REGISTERS> palette;
-  for (std::size_t i = 0; i < palette.size(); ++i)
+  for (std::size_t i = 0; i < palette.size(); ++i) {
     palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
                   static_cast<std::uint8_t>(i / 2)};
+  }
   palette[7] = palette[9];  // two numbers, one colour
   for (const auto& [width, height] : {std::pair{720, 400}, std::pair{320, 200}, std::pair{1, 1}}) {
     const auto number = [](int x, int y) { return static_cast<std::uint8_t>((x / 9 + y / 16 * 5) % 251); };
     const IndexedRows draw = [&](int y, std::uint8_t* out) {
       for (int x = 0; x < width; ++x) out[x] = number(x, y);
     };
-    const std::string path = (directory_ / "screen.png").string();
+    std::string png;
     std::string error;
-    ASSERT_TRUE(write_indexed_png(path, width, height, palette, draw, error)) << error;
-    const ReadBack back = read_png(path);
+    ASSERT_TRUE(indexed_png(width, height, palette, draw, png, error)) << error;
+    const fs::path path = directory_ / "screen.png";
+    std::ofstream(path, std::ios::binary) << png;
+    const ReadBack back = read_png(path.string());
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(back.width, static_cast<png_uint_32>(width));
@@ -162,27 +167,12 @@ TEST_F(PngFile, AnIndexedPictureDrawnRowByRowReadsBackThroughItsPalette) {
       for (int x = 0; x < width; ++x) expected.push_back(palette[number(x, y)]);
     EXPECT_EQ(back.pixels, expected) << width << "x" << height;
   }
-}
-
-// Failures of an indexed picture are those of any picture: nothing of it is
-// left behind, and the reason says why.
-TEST_F(PngFile, AnIndexedPictureThatCannotBeWrittenFails) {
-  const std::array<Rgb888, DAC_REGISTERS> palette{};
-  const IndexedRows draw = [](int, std::uint8_t* out) { out[0] = 0; };
+  std::string png = "old";
   std::string error;
-  EXPECT_FALSE(
-      write_indexed_png((directory_ / "missing" / "screen.png").string(), 1, 1, palette, draw, error));
-  EXPECT_NE(error.find("no such file or directory"), std::string::npos) << error;
-  EXPECT_FALSE(write_indexed_png((directory_ / "empty.png").string(), 0, 1, palette, draw, error));
-  EXPECT_FALSE(fs::exists(directory_ / "empty.png"));
-  if (fs::exists("/dev/full")) {
-    fs::create_symlink("/dev/full", directory_ / "full.png");
-    EXPECT_FALSE(write_indexed_png((directory_ / "full.png").string(), 320, 200, palette,
-                                   [](int, std::uint8_t* out) { std::fill_n(out, 320, std::uint8_t{0}); },
-                                   error));
-    EXPECT_NE(error.find("no space left on device"), std::string::npos) << error;
-    EXPECT_TRUE(fs::exists("/dev/full"));
-  }
+  EXPECT_FALSE(indexed_png(
+      0, 1, palette, [](int, std::uint8_t*) {}, png, error));
+  EXPECT_EQ(error, "the image is 0x1");
+  EXPECT_EQ(png, "");
 }
 
 TEST_F(PngFile, AFullScreenPicture) {
