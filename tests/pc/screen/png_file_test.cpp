@@ -147,7 +147,9 @@ TEST_F(PngFile, AnIndexedPictureDrawnRowByRowReadsBackThroughItsPalette) {
                   static_cast<std::uint8_t>(i / 2)};
   }
   palette[7] = palette[9];  // two numbers, one colour
-  for (const auto& [width, height] : {std::pair{720, 400}, std::pair{320, 200}, std::pair{1, 1}}) {
+  for (const auto& size : {std::pair{720, 400}, std::pair{320, 200}, std::pair{1, 1}}) {
+    const int width = size.first;
+    const int height = size.second;
     const auto number = [](int x, int y) { return static_cast<std::uint8_t>((x / 9 + y / 16 * 5) % 251); };
     const IndexedRows draw = [&](int y, std::uint8_t* out) {
       for (int x = 0; x < width; ++x) out[x] = number(x, y);
