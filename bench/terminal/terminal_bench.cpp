@@ -5,11 +5,11 @@
 #include <random>
 #include <string>
 
+#include "pc/host/turn_pacer.h"
 #include "pc/terminal/emulated_screen.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/pixel_output.h"
 #include "pc/terminal/screen_writer.h"
-#include "pc/terminal/turn_gate.h"
 #include "pc/vga/default_palettes.h"
 #include "tools/pcx/sample_pictures.h"
 
@@ -212,13 +212,14 @@ void BM_ReadTextScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTextScreen);
 
-// What turn() costs when nothing is due: the gate's count.
+// What turn() costs when nothing is due: the pacer's count (turn_pacer.h),
+// at the interval the front ends ask for.
 void BM_TurnWithNothingDue(benchmark::State& state) {
-  TurnGate gate;
-  TurnGate::Clock::time_point now;
+  TurnPacer pacer(std::chrono::milliseconds(1));
+  TurnPacer::Clock::time_point now;
   std::int64_t looks = 0;
   for (auto _ : state) {
-    if (gate.due(now)) ++looks;
+    if (pacer.due(now)) ++looks;
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

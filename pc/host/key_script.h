@@ -52,8 +52,4 @@ inline constexpr std::uint64_t KEY_SCRIPT_MAX_COUNT = 4294967295;
 // not name the setting: read_settings puts "PC_KEYS: " in front.
 std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);
 
-// The key word the US layout gives a printable ASCII character (20h-7Eh), or
-// nullopt for anything else.
-std::optional<KeyWord> us_layout_key(char character);
-
 }  // namespace pc

@@ -3,44 +3,17 @@
 #include <cstdint>
 
 #include "pc/host/clock.h"
-#include "pc/host/frame_pacing.h"
+#include "pc/host/run_state.h"
 #include "pc/host/trace.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
-#include "pc/screen/gif_file.h"
-#include "pc/screen/raster.h"
 
 namespace pc {
-
-bool RecordingOn = false;
-
 namespace {
 
-constexpr std::uint64_t SHORTEST_FRAME_US = 33'334;  // at most 30 frames a second
 // How often the screen of a running program is looked at between pauses.
 constexpr std::uint64_t LOOK_INTERVAL_US = 11'111;
 constexpr std::uint64_t LAST_FRAME_HOLD_US = 1'000'000;
-
-// A frame's picture, compared as a whole.
-struct Picture {
-  RgbImage image;
-  friend bool operator==(const Picture& a, const Picture& b) {
-    return a.image.width == b.image.width && a.image.height == b.image.height &&
-           a.image.pixels == b.image.pixels;
-  }
-};
-
-struct Recording {
-  std::string path;
-  GifAnimationFile file;
-  FramePacer<Picture> pacer{SHORTEST_FRAME_US};
-  DelayCarry delays;
-  std::uint64_t next_look_us = 0;
-  RgbImage screen;  // the rasteriser's picture, before it is fitted to the frame size
-  std::string failure;
-};
-
-Recording TheRecording;
 
 // Nearest neighbour, from the screen's size to the frame size: each pixel
 // takes the dot under its centre.
@@ -58,12 +31,12 @@ void fit(const RgbImage& screen, int width, int height, RgbImage& out) {
   }
 }
 
-Picture picture_now() {
-  Recording& r = TheRecording;
-  Picture picture;
+RecordedPicture picture_now() {
+  Recording& r = run().recording;
+  RecordedPicture picture;
   rasterise(machine(), VGA_FONTS, BlinkPhase{true, true}, r.screen);
-  const int width = r.file.width();
-  const int height = r.file.height();
+  const int width = r.file->width();
+  const int height = r.file->height();
   if (r.screen.width == width && r.screen.height == height) {
     picture.image = r.screen;
   } else {
@@ -72,34 +45,35 @@ Picture picture_now() {
   return picture;
 }
 
-void write_frame(const Picture& picture, std::uint64_t duration_us) {
-  Recording& r = TheRecording;
+void write_frame(const RecordedPicture& picture, std::uint64_t duration_us) {
+  Recording& r = run().recording;
   const int delay = r.delays.centiseconds(duration_us);
   if (!r.failure.empty()) return;
   std::string reason;
-  if (!r.file.add_frame(picture.image, static_cast<std::uint64_t>(delay), reason)) {
+  if (!r.file->add_frame(picture.image, static_cast<std::uint64_t>(delay), reason)) {
     r.failure = reason;
-    r.file.close(reason);
-    RecordingOn = false;
+    r.file->close(reason);
+    r.on = false;
   }
 }
 
 }  // namespace
 
 bool recording_start(const std::string& path, std::string& error) {
-  Recording& r = TheRecording;
+  Recording& r = run().recording;
   std::string reason;
-  if (!r.file.open(path, screen_width(machine()), screen_height(machine()), reason)) {
+  r.file = std::make_unique<GifAnimationFile>();
+  if (!r.file->open(path, screen_width(machine()), screen_height(machine()), reason)) {
     error = "cannot create " + trace_quote(path) + ": " + reason;
     return false;
   }
   r.path = path;
-  RecordingOn = true;
+  r.on = true;
   return true;
 }
 
 void record_screen(bool holds) {
-  Recording& r = TheRecording;
+  Recording& r = run().recording;
   clock_refresh();
   const std::uint64_t now = clock_us();
   if (!holds && now < r.next_look_us) return;
@@ -111,15 +85,19 @@ void record_screen(bool holds) {
   r.next_look_us = clock_us() + LOOK_INTERVAL_US;
 }
 
+void recording_hold() {
+  if (run().recording.on) record_screen(true);
+}
+
 bool recording_finish(std::string& error) {
-  Recording& r = TheRecording;
+  Recording& r = run().recording;
   if (r.path.empty()) return true;
-  if (RecordingOn) {
+  if (r.on) {
     clock_refresh();
     r.pacer.finish(clock_us(), picture_now(), LAST_FRAME_HOLD_US, write_frame);
-    RecordingOn = false;
+    r.on = false;
     std::string reason;
-    if (r.failure.empty() && !r.file.close(reason)) r.failure = reason;
+    if (r.failure.empty() && !r.file->close(reason)) r.failure = reason;
   }
   if (r.failure.empty()) return true;
   // Named as the trace and the dump name theirs at the end.

@@ -14,26 +14,50 @@
 // for a key, when what the screen shows stays so for a while.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "pc/host/frame_pacing.h"
+#include "pc/screen/gif_file.h"
+#include "pc/screen/raster.h"
 
 namespace pc {
 
-// Set while a recording runs (one test on the console's hot path).
-extern bool RecordingOn;
+// A frame's picture, compared as a whole.
+struct RecordedPicture {
+  RgbImage image;
+  friend bool operator==(const RecordedPicture& a, const RecordedPicture& b) {
+    return a.image.width == b.image.width && a.image.height == b.image.height &&
+           a.image.pixels == b.image.pixels;
+  }
+};
+
+// The recording's state, kept in the run record (run_state.h).
+struct Recording {
+  static constexpr std::uint64_t SHORTEST_FRAME_US = 33'334;  // at most 30 frames a second
+
+  bool on = false;   // set while a recording runs (one test on the console's hot path)
+  std::string path;  // empty: no recording was asked for
+  std::unique_ptr<GifAnimationFile> file;
+  FramePacer<RecordedPicture> pacer{SHORTEST_FRAME_US};
+  DelayCarry delays;
+  std::uint64_t next_look_us = 0;
+  RgbImage screen;      // the rasteriser's picture, before it is fitted to the frame size
+  std::string failure;  // why the file could not be written in full
+};
 
 // Creates the file for the screen of the mode set now; false with the
 // reason (`cannot create "PATH": REASON`).
 bool recording_start(const std::string& path, std::string& error);
 
 void record_screen(bool holds);
-// In a turn of the console: looks at the screen when it is due.
-inline void recording_turn() {
-  if (RecordingOn) record_screen(false);
+// In a turn of the console (take_turn): looks at the screen when it is due.
+inline void recording_turn(const Recording& recording) {
+  if (recording.on) record_screen(false);
 }
 // Before a pause or a wait for a key: the screen as it is now stays so.
-inline void recording_hold() {
-  if (RecordingOn) record_screen(true);
-}
+void recording_hold();
 
 // Ends the recording at the machine's clock; false when it could not be
 // written in full, with the line to show (`PC_RECORD: could not write PATH:

@@ -193,10 +193,10 @@ void take_turn() {
   sync_deferred_cursor();
   RunState& state = run();
   // A recording looks at every pass (it keeps its own pace by the clock).
-  const bool every_pass = state.front_end_wants_turns || RecordingOn;
+  const bool every_pass = state.front_end_wants_turns || state.recording.on;
   TheTurnGate.due_us.store(every_pass ? 0 : TurnGate::NEVER, std::memory_order_relaxed);
   state.front_end->turn(machine(), Keyboard(machine()));
-  recording_turn();
+  recording_turn(state.recording);
 }
 
 FrontEnd& front_end() {

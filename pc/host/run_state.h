@@ -3,7 +3,8 @@
 // It holds what the emulated PC's program cannot observe: the settings, the
 // front end, the program's name, the host time of power-on, the way out's
 // progress, the key script's cursor (the program sees only the keys typed
-// into its buffer) and the trace file (the host's record of what happened).
+// into its buffer), the trace file and the recording (the host's records of
+// what happened).
 // Like the machine it is one plain global behind an inline accessor, reached
 // from the services on every call; reset_machine_for_test() (machine.h)
 // resets it together with the machine. The turn gate (power_on.h) is kept
@@ -17,6 +18,7 @@
 
 #include "pc/host/front_end.h"
 #include "pc/host/key_feeder.h"
+#include "pc/host/recording.h"
 #include "pc/host/settings.h"
 #include "pc/host/trace.h"
 
@@ -36,6 +38,7 @@ struct RunState {
   std::vector<std::string> lost_lines;  // said once the front end has left
   KeyFeeder keys;
   TraceFile trace;
+  Recording recording;
   void (*cursor_sync)() = nullptr;  // the console's hand-over of its cursor (defer_cursor_to)
 };
 

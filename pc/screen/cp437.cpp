@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "pc/screen/utf8.h"
+
 namespace pc {
 namespace {
 
@@ -62,28 +64,6 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t character) {
   const auto found = codes.find(character);
   if (found == codes.end()) return std::nullopt;
   return found->second;
-}
-
-std::string utf8_encode(char32_t character) {
-  // Surrogates and values past U+10FFFF are not characters: U+FFFD instead.
-  if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) character = 0xFFFD;
-  std::string bytes;
-  if (character < 0x80) {
-    bytes += static_cast<char>(character);
-  } else if (character < 0x800) {
-    bytes += static_cast<char>(0xC0 | character >> 6);
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    bytes += static_cast<char>(0xE0 | character >> 12);
-    bytes += static_cast<char>(0x80 | (character >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | character >> 18);
-    bytes += static_cast<char>(0x80 | (character >> 12 & 0x3F));
-    bytes += static_cast<char>(0x80 | (character >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  }
-  return bytes;
 }
 
 }  // namespace pc

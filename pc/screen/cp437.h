@@ -15,7 +15,4 @@ const std::string& cp437_to_utf8(std::uint8_t code);
 // The code whose glyph is `character`, when there is one.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t character);
 
-// UTF-8 encoding of one code point.
-std::string utf8_encode(char32_t character);
-
 }  // namespace pc

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pc/terminal/escape_sequences.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/terminal_modes.h"
 
@@ -21,7 +22,6 @@ extern char** environ;
 namespace pc::terminal {
 namespace {
 
-constexpr char ESC = '\x1b';
 constexpr int WANTED_COLOUR_REGISTERS = 256;
 
 // The numbers of a CSI's parameters ("62;4;22" -> 62, 4, 22).
@@ -91,7 +91,7 @@ int AnswerReader::answer_at(std::string_view input, std::size_t at) {
     for (std::size_t end = at + 2; end < input.size(); ++end) {
       if (end - at > LONGEST_ANSWER_STRING) return 0;
       const auto byte = static_cast<unsigned char>(input[end]);
-      if (byte == ESC) {
+      if (byte == ESCAPE) {
         if (end + 1 >= input.size()) return -1;
         if (input[end + 1] != '\\') return 0;
         const std::string_view content = input.substr(at + 2, end - at - 2);
@@ -111,7 +111,7 @@ void AnswerReader::feed(std::string_view bytes) {
   input.append(bytes);
   std::size_t at = 0;
   while (at < input.size()) {
-    if (input[at] == ESC) {
+    if (input[at] == ESCAPE) {
       const int length = answer_at(input, at);
       if (length < 0) {
         pending_.assign(input, at);
@@ -138,12 +138,23 @@ bool may_ask_kitty(const TmuxFacts& tmux, EnvironmentLookup environment) {
 }
 
 std::string graphics_query(bool ask_kitty) {
-  return ask_kitty ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c" : "\x1b[c";
+  std::string query;
+  // Query (a=q) with a 1x1 RGB picture sent directly (t=d), under an id of its own.
+  if (ask_kitty) append_kitty_command(query, "i=31,s=1,v=1,a=q,t=d,f=24", "AAAA");
+  append_device_attributes_query(query);
+  return query;
 }
 
 std::string sixel_query(bool raise) {
-  std::string query = raise ? "\x1b[?1;3;256S" : "\x1b[?1;1S";
-  return query + "\x1b[16t\x1b[c";
+  std::string query;
+  if (raise) {
+    append_colour_registers_request(query, WANTED_COLOUR_REGISTERS);
+  } else {
+    append_colour_registers_query(query);
+  }
+  append_cell_size_query(query);
+  append_device_attributes_query(query);
+  return query;
 }
 
 void ask_terminal(int fd, std::string_view queries, int timeout_ms, AnswerReader& reader) {

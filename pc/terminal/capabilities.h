@@ -44,7 +44,7 @@
 #include <string_view>
 
 #include "pc/host/settings.h"
-#include "pc/terminal/screen_writer.h"
+#include "pc/terminal/terminal_colour.h"
 
 namespace pc::terminal {
 

@@ -11,7 +11,7 @@
 
 #include "pc/machine/machine.h"
 #include "pc/screen/raster.h"
-#include "pc/terminal/screen_writer.h"
+#include "pc/terminal/text_frame.h"
 
 namespace pc::terminal {
 

@@ -4,121 +4,84 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/host/key_script.h"
+#include "pc/machine/key_words.h"
 #include "pc/screen/cp437.h"
+#include "pc/screen/utf8.h"
 
 namespace pc::terminal {
 namespace {
 
 constexpr char ESC = '\x1b';
-constexpr KeyWord ESC_KEY = 0x011B;
 constexpr char BEL = '\x07';
-constexpr KeyEvent ESC_EVENT{KeyEvent::Kind::key, ESC_KEY};
-
-// The grey keys: their word alone and with Ctrl.
-struct GreyKey {
-  KeyWord normal;
-  KeyWord ctrl;
-};
-constexpr GreyKey UP{0x4800, 0x8D00};
-constexpr GreyKey DOWN{0x5000, 0x9100};
-constexpr GreyKey RIGHT{0x4D00, 0x7400};
-constexpr GreyKey LEFT{0x4B00, 0x7300};
-constexpr GreyKey HOME{0x4700, 0x7700};
-constexpr GreyKey END{0x4F00, 0x7500};
-constexpr GreyKey PAGE_UP{0x4900, 0x8400};
-constexpr GreyKey PAGE_DOWN{0x5100, 0x7600};
-constexpr GreyKey INSERT{0x5200, 0x9200};
-constexpr GreyKey DELETE{0x5300, 0x9300};
-
-// F1-F12: scan codes alone, with Shift, Ctrl and Alt (character 00h).
-struct FunctionKey {
-  std::uint8_t normal, shift, ctrl, alt;
-};
-constexpr std::array<FunctionKey, 12> FUNCTION_KEYS{{
-    {0x3B, 0x54, 0x5E, 0x68},  // F1
-    {0x3C, 0x55, 0x5F, 0x69},  // F2
-    {0x3D, 0x56, 0x60, 0x6A},  // F3
-    {0x3E, 0x57, 0x61, 0x6B},  // F4
-    {0x3F, 0x58, 0x62, 0x6C},  // F5
-    {0x40, 0x59, 0x63, 0x6D},  // F6
-    {0x41, 0x5A, 0x64, 0x6E},  // F7
-    {0x42, 0x5B, 0x65, 0x6F},  // F8
-    {0x43, 0x5C, 0x66, 0x70},  // F9
-    {0x44, 0x5D, 0x67, 0x71},  // F10
-    {0x85, 0x87, 0x89, 0x8B},  // F11
-    {0x86, 0x88, 0x8A, 0x8C},  // F12
-}};
-
-// xterm's modifier parameter m: m - 1 = Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8).
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
-Modifiers modifiers_of(int parameter) {
-  const int bits = parameter > 1 ? parameter - 1 : 0;
-  return Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-}
 
 KeyEvent key(KeyWord word) {
   return KeyEvent{KeyEvent::Kind::key, word};
 }
 
-// Shift on a grey key gives its plain word, as on an enhanced keyboard.
-KeyEvent grey(const GreyKey& which, int modifier) {
-  return key(modifiers_of(modifier).ctrl ? which.ctrl : which.normal);
+KeyEvent key(Key which, HeldShifts held = {}) {
+  return key(key_word_of(which, held));
 }
 
-KeyEvent function_key(int number, int modifier) {
-  const FunctionKey& f = FUNCTION_KEYS[static_cast<std::size_t>(number - 1)];
-  const Modifiers held = modifiers_of(modifier);
-  const std::uint8_t scan = held.alt ? f.alt : held.ctrl ? f.ctrl : held.shift ? f.shift : f.normal;
-  return key(key_word(scan, 0));
+KeyEvent esc_key() {
+  return key(Key::escape);
 }
+
+constexpr std::array<Key, 12> FUNCTION_KEYS{Key::f1, Key::f2, Key::f3, Key::f4,  Key::f5,  Key::f6,
+                                            Key::f7, Key::f8, Key::f9, Key::f10, Key::f11, Key::f12};
+
+// xterm's modifier parameter m: m - 1 = Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8).
+HeldShifts modifiers_of(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  return HeldShifts{.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 2) != 0};
+}
+
+// A grey key takes Ctrl (Shift gives its plain word, as on an enhanced
+// keyboard); with Alt it gives its plain word.
+KeyEvent grey(Key which, int modifier) {
+  return key(which, {.ctrl = modifiers_of(modifier).ctrl});
+}
+
+// The F keys take Shift, Ctrl and Alt.
+KeyEvent function_key(int number, int modifier) {
+  return key(FUNCTION_KEYS[static_cast<std::size_t>(number - 1)], modifiers_of(modifier));
+}
+
+// The control characters that are a key by themselves: the key and the
+// shift that type them (01h-1Ah are Ctrl and a letter, 03h Ctrl-Break).
+struct ControlKey {
+  std::uint8_t byte;
+  Key key;
+  bool ctrl;
+};
+constexpr ControlKey CONTROL_KEYS[] = {
+    {0x00, Key::digit_2, true},        // NUL: Ctrl+2 (Ctrl+@)
+    {0x08, Key::backspace, false},     // BS
+    {0x7F, Key::backspace, false},     // DEL: what most terminals send for Backspace
+    {0x09, Key::tab, false},           // HT
+    {0x0A, Key::enter, true},          // LF: Ctrl+Enter
+    {0x0D, Key::enter, false},         // CR
+    {0x1C, Key::backslash, true},      // Ctrl+Backslash
+    {0x1D, Key::bracket_right, true},  // Ctrl+]
+    {0x1E, Key::digit_6, true},        // Ctrl+6
+    {0x1F, Key::minus, true},          // Ctrl+-
+};
 
 // A control character (00h-1Fh, 7Fh) typed alone.
 std::optional<KeyEvent> control_key(std::uint8_t byte) {
-  switch (byte) {
-    case 0x00:
-      return key(0x0300);  // Ctrl+2 (Ctrl+@)
-    case 0x03:
-      return KeyEvent{KeyEvent::Kind::ctrl_break, 0};
-    case 0x08:
-    case 0x7F:
-      return key(0x0E08);  // Backspace
-    case 0x09:
-      return key(0x0F09);  // Tab
-    case 0x0A:
-      return key(0x1C0A);  // Ctrl+Enter
-    case 0x0D:
-      return key(0x1C0D);  // Enter
-    case 0x1C:
-      return key(0x2B1C);  // Ctrl+Backslash
-    case 0x1D:
-      return key(0x1B1D);  // Ctrl+]
-    case 0x1E:
-      return key(0x071E);  // Ctrl+6
-    case 0x1F:
-      return key(0x0C1F);  // Ctrl+-
-    default:
-      break;
+  if (byte == 0x03) return KeyEvent{KeyEvent::Kind::ctrl_break, 0};
+  for (const ControlKey& control : CONTROL_KEYS) {
+    if (control.byte == byte) return key(control.key, {.ctrl = control.ctrl});
   }
-  if (byte >= 0x01 && byte <= 0x1A) {
-    const auto letter = us_layout_key(static_cast<char>('a' + byte - 1));
-    return key(key_word(key_scan(*letter), byte));
-  }
+  if (byte >= 0x01 && byte <= 0x1A) return key(*key_that_types(U'a' + byte - 1), {.ctrl = true});
   return std::nullopt;
 }
 
 // ESC followed by a letter or a digit: Alt and that key.
 std::optional<KeyEvent> alt_key(char character) {
   if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
-  if (character >= 'a' && character <= 'z') return key(key_word(key_scan(*us_layout_key(character)), 0));
-  // Alt+1..Alt+9, Alt+0: scan codes 78h-81h.
-  if (character >= '1' && character <= '9')
-    return key(key_word(static_cast<std::uint8_t>(0x78 + character - '1'), 0));
-  if (character == '0') return key(0x8100);
+  if ((character >= 'a' && character <= 'z') || (character >= '0' && character <= '9')) {
+    return key(*key_that_types(static_cast<char32_t>(character)), {.alt = true});
+  }
   return std::nullopt;
 }
 
@@ -126,17 +89,17 @@ std::optional<KeyEvent> alt_key(char character) {
 std::optional<KeyEvent> ss3_key(char final_byte, int modifier) {
   switch (final_byte) {
     case 'A':
-      return grey(UP, modifier);
+      return grey(Key::arrow_up, modifier);
     case 'B':
-      return grey(DOWN, modifier);
+      return grey(Key::arrow_down, modifier);
     case 'C':
-      return grey(RIGHT, modifier);
+      return grey(Key::arrow_right, modifier);
     case 'D':
-      return grey(LEFT, modifier);
+      return grey(Key::arrow_left, modifier);
     case 'H':
-      return grey(HOME, modifier);
+      return grey(Key::home, modifier);
     case 'F':
-      return grey(END, modifier);
+      return grey(Key::end, modifier);
     case 'P':
       return function_key(1, modifier);
     case 'Q':
@@ -146,7 +109,7 @@ std::optional<KeyEvent> ss3_key(char final_byte, int modifier) {
     case 'S':
       return function_key(4, modifier);
     case 'M':
-      return key(0x1C0D);  // keypad Enter in application mode
+      return key(Key::numpad_enter);  // in application mode
     default:
       return std::nullopt;
   }
@@ -161,18 +124,18 @@ std::optional<KeyEvent> tilde_key(int number, int modifier) {
   switch (number) {
     case 1:
     case 7:
-      return grey(HOME, modifier);
+      return grey(Key::home, modifier);
     case 2:
-      return grey(INSERT, modifier);
+      return grey(Key::insert, modifier);
     case 3:
-      return grey(DELETE, modifier);
+      return grey(Key::del, modifier);
     case 4:
     case 8:
-      return grey(END, modifier);
+      return grey(Key::end, modifier);
     case 5:
-      return grey(PAGE_UP, modifier);
+      return grey(Key::page_up, modifier);
     case 6:
-      return grey(PAGE_DOWN, modifier);
+      return grey(Key::page_down, modifier);
     default:
       return std::nullopt;
   }
@@ -190,7 +153,7 @@ constexpr bool is_control(unsigned char byte) {
 // A sequence that breaks the grammar of every terminal's sequence: it was
 // typed. Esc is the Esc key, and the bytes after it are decoded again.
 std::size_t typed_escape(std::vector<KeyEvent>& keys) {
-  keys.push_back(ESC_EVENT);
+  keys.push_back(esc_key());
   return 1;
 }
 
@@ -250,8 +213,8 @@ std::size_t decode_csi(std::string_view input, std::size_t at, std::vector<KeyEv
       decoded = ss3_key(final_byte, modifier);
       break;
     case 'Z':
-      decoded = key(0x0F00);
-      break;  // Shift+Tab
+      decoded = key(Key::tab, {.shift = true});
+      break;
     case '~':
       decoded = tilde_key(number, modifier);
       break;
@@ -263,19 +226,17 @@ std::size_t decode_csi(std::string_view input, std::size_t at, std::vector<KeyEv
 }
 
 // One UTF-8 character from `at`: its CP437 code as a key; 0 when cut short.
+// A malformed part (a stray byte, an overlong form, a byte that does not
+// continue the character) is dropped, and the byte after it decoded anew.
 std::size_t decode_utf8(std::string_view input, std::size_t at, std::vector<KeyEvent>& keys) {
-  const auto lead = static_cast<unsigned char>(input[at]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length == 1 || lead > 0xF7) return 1;  // a stray continuation byte
-  char32_t character = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i >= input.size()) return 0;  // cut short
-    const auto next = static_cast<unsigned char>(input[at + i]);
-    if ((next & 0xC0) != 0x80) return i;  // broken: dropped, the next byte decoded anew
-    character = character << 6 | (next & 0x3F);
+  const Utf8Decoded decoded = utf8_decode(input, at);
+  if (decoded.status == Utf8Status::truncated) return 0;
+  if (decoded.status == Utf8Status::character) {
+    if (auto code = unicode_to_cp437(decoded.character); code && *code >= 0x80) {
+      keys.push_back(key(key_word(0, *code)));
+    }
   }
-  if (auto code = unicode_to_cp437(character); code && *code >= 0x80) keys.push_back(key(key_word(0, *code)));
-  return length;
+  return decoded.length;
 }
 
 }  // namespace
@@ -310,7 +271,7 @@ std::size_t KeyDecoder::decode_one(std::string_view input, std::size_t at,
     return 1;
   }
   if (byte < 0x80) {
-    keys.push_back(key(*us_layout_key(static_cast<char>(byte))));
+    keys.push_back(key(*us_layout_key(byte)));
     return 1;
   }
   return decode_utf8(input, at, keys);
@@ -393,7 +354,7 @@ void KeyDecoder::release_string(std::vector<KeyEvent>& keys) {
   if (auto alt = alt_key(bytes[1])) {
     keys.push_back(*alt);
   } else {
-    keys.push_back(ESC_EVENT);
+    keys.push_back(esc_key());
     push(bytes[1], keys);
   }
   for (std::size_t at = 2; at < bytes.size(); ++at) push(bytes[at], keys);
@@ -409,7 +370,7 @@ void KeyDecoder::expire(std::vector<KeyEvent>& keys) {
     const std::string rest = std::move(pending_);
     pending_.clear();
     if (rest[0] != ESC) continue;  // a UTF-8 character cut short: no key
-    keys.push_back(ESC_EVENT);
+    keys.push_back(esc_key());
     for (std::size_t at = 1; at < rest.size(); ++at) push(rest[at], keys);
   }
 }

@@ -18,7 +18,8 @@
 //   CSI 1;m X, CSI n;m ~     the same with modifiers m-1 = Shift 1 + Alt 2 + Ctrl 4:
 //                            the F keys get their Shift, Ctrl and Alt words,
 //                            the grey keys their Ctrl words
-//   UTF-8 characters         the CP437 code (scan code 00h) when CP437 has the character
+//   UTF-8 characters         the CP437 code (scan code 00h) when CP437 has the character;
+//                            malformed UTF-8 (overlong forms too) is no key (pc/screen/utf8.h)
 // Answers to the terminal queries (CSI ? ... c, CSI ... t) and sequences of no
 // key are dropped, so a late answer never becomes keys. ESC P, ESC _, ESC ] and
 // ESC ^ open strings (DCS, APC, OSC, PM): one ended by ST (ESC \) or BEL

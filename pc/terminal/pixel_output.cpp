@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/terminal/decimal.h"
+#include "pc/terminal/escape_sequences.h"
 
 namespace pc::terminal {
 namespace {
@@ -172,7 +173,8 @@ void append_sixel(const Picture& picture, const PicturePlacement& place, std::st
   // raster attributes " 1 ; 1 ; width ; height (square dots), the margins included.
   const int width = place.x + place.width;
   const int height = place.y + place.height;
-  out += "\x1bP0;1;0q\"1;1;";
+  append_sixel_start(out);
+  out += "\"1;1;";
   append_number(out, static_cast<unsigned>(width));
   out += ';';
   append_number(out, static_cast<unsigned>(height));
@@ -224,7 +226,7 @@ void append_sixel(const Picture& picture, const PicturePlacement& place, std::st
       append_sixel_run(bits.data() + index * static_cast<std::size_t>(width), last_column[index] + 1, out);
     }
   }
-  out += "\x1b\\";
+  append_string_terminator(out);
 }
 
 void append_kitty(const Picture& picture, const PicturePlacement& place, std::string& out) {
@@ -259,37 +261,28 @@ void append_kitty(const Picture& picture, const PicturePlacement& place, std::st
   // a=T transmit and show, f=24 RGB, s/v its size, o=z zlib, i=1 p=1 the one
   // picture (replaced each time), q=2 no answers, C=1 the cursor stays, X/Y
   // the offset in the cursor's cell; shown at its own size.
+  std::string control;
   for (std::size_t at = 0; at < encoded.size(); at += KITTY_CHUNK) {
     const bool more = at + KITTY_CHUNK < encoded.size();
-    out += "\x1b_G";
+    control.clear();
     if (at == 0) {
-      out += "a=T,f=24,s=";
-      append_number(out, static_cast<unsigned>(place.width));
-      out += ",v=";
-      append_number(out, static_cast<unsigned>(place.height));
-      out += ",o=z,i=1,p=1,q=2,C=1,X=";
-      append_number(out, static_cast<unsigned>(place.x_in_cell));
-      out += ",Y=";
-      append_number(out, static_cast<unsigned>(place.y_in_cell));
-      out += ',';
+      control += "a=T,f=24,s=";
+      append_number(control, static_cast<unsigned>(place.width));
+      control += ",v=";
+      append_number(control, static_cast<unsigned>(place.height));
+      control += ",o=z,i=1,p=1,q=2,C=1,X=";
+      append_number(control, static_cast<unsigned>(place.x_in_cell));
+      control += ",Y=";
+      append_number(control, static_cast<unsigned>(place.y_in_cell));
+      control += ',';
     }
-    out += more ? "m=1;" : "m=0;";
-    out.append(encoded, at, KITTY_CHUNK);
-    out += "\x1b\\";
+    control += more ? "m=1" : "m=0";
+    append_kitty_command(out, control, std::string_view(encoded).substr(at, KITTY_CHUNK));
   }
 }
 
 void append_kitty_delete(std::string& out) {
-  out += "\x1b_Ga=d,d=i,i=1,q=2\x1b\\";
-}
-
-void append_tmux_passthrough(std::string_view sequence, std::string& out) {
-  out += "\x1bPtmux;";
-  for (char byte : sequence) {
-    if (byte == '\x1b') out += '\x1b';
-    out += byte;
-  }
-  out += "\x1b\\";
+  append_kitty_command(out, "a=d,d=i,i=1,q=2", "");
 }
 
 }  // namespace pc::terminal

@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "pc/machine/machine.h"
-#include "pc/terminal/screen_writer.h"
+#include "pc/terminal/text_frame.h"
 
 namespace pc::terminal {
 
@@ -75,10 +75,7 @@ void append_sixel(const Picture& picture, const PicturePlacement& place, std::st
 
 // The kitty picture, shown from the cursor (the placement's cell), which stays.
 void append_kitty(const Picture& picture, const PicturePlacement& place, std::string& out);
-// Deletes the picture's placement (APC G a=d,d=i,i=1 ST).
+// Deletes the picture's placement (APC G a=d,d=i,i=1,q=2 ST).
 void append_kitty_delete(std::string& out);
-
-// The sequence wrapped for tmux's passthrough: DCS tmux; ... ST, each ESC doubled.
-void append_tmux_passthrough(std::string_view sequence, std::string& out);
 
 }  // namespace pc::terminal

@@ -1,98 +1,14 @@
 #include "pc/terminal/screen_writer.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <string_view>
+#include <span>
+#include <utility>
 
-#include "pc/screen/cp437.h"
-#include "pc/terminal/decimal.h"
+#include "pc/terminal/escape_sequences.h"
+#include "pc/terminal/row_hash.h"
+#include "pc/terminal/scroll_detection.h"
 
 namespace pc::terminal {
-namespace {
-
-// Colours as sent: 24-bit as 00RRGGBBh, a 256-colour index as 01000000h + index.
-constexpr std::uint32_t PALETTE_COLOUR = 0x01000000;
-// The terminal's own default colour (after SGR 0), and a cell not known.
-constexpr std::uint32_t DEFAULT_COLOUR = 0xFFFFFFFE;
-constexpr std::uint32_t UNKNOWN = 0xFFFFFFFF;
-
-// A run of at least this many blanks of one background is erased (ECH) rather
-// than written; shorter runs cost fewer bytes as spaces.
-constexpr int ERASE_RUN = 8;
-// Unchanged cells between two changed ones on a row are written again when
-// there are at most this many; a cursor move costs more.
-constexpr int REWRITE_GAP = 3;
-
-// The message row when the terminal is smaller than the screen: black on light grey.
-constexpr Rgb888 MESSAGE_FOREGROUND{0, 0, 0};
-constexpr Rgb888 MESSAGE_BACKGROUND{170, 170, 170};
-// Around the emulated screen.
-constexpr Rgb888 BORDER{0, 0, 0};
-
-// Codes that draw nothing: NUL, space, and FFh (a no-break space).
-constexpr bool is_blank(std::uint8_t code) {
-  return code == 0x00 || code == 0x20 || code == 0xFF;
-}
-
-// CSI Pn ; Pn <final>
-void append_csi(std::string& out, unsigned first, unsigned second, char final_byte) {
-  out += "\x1b[";
-  append_number(out, first);
-  out += ';';
-  append_number(out, second);
-  out += final_byte;
-}
-
-// CSI Pn <final>
-void append_csi(std::string& out, unsigned value, char final_byte) {
-  out += "\x1b[";
-  append_number(out, value);
-  out += final_byte;
-}
-
-const std::array<std::string, 256>& glyphs() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> utf8;
-    for (int code = 0; code < 256; ++code) {
-      const auto byte = static_cast<std::uint8_t>(code);
-      utf8[static_cast<std::size_t>(code)] = is_blank(byte) ? std::string(" ") : cp437_to_utf8(byte);
-    }
-    return utf8;
-  }();
-  return table;
-}
-
-std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
-  hash ^= value + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
-  return hash;
-}
-
-constexpr int square(int value) {
-  return value * value;
-}
-
-}  // namespace
-
-std::uint8_t nearest_palette256(Rgb888 colour) {
-  // The cube's levels are 0, 95, 135, 175, 215, 255; the greys 8, 18, ..., 238.
-  const auto cube_step = [](int level) { return level < 48 ? 0 : level < 115 ? 1 : (level - 35) / 40; };
-  const auto cube_level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
-  const int red = colour.red;
-  const int green = colour.green;
-  const int blue = colour.blue;
-  const int r = cube_step(red);
-  const int g = cube_step(green);
-  const int b = cube_step(blue);
-  const int cube_distance =
-      square(cube_level(r) - red) + square(cube_level(g) - green) + square(cube_level(b) - blue);
-  const int average = (red + green + blue) / 3;
-  const int grey_step = average > 238 ? 23 : average < 8 ? 0 : (average - 3) / 10;
-  const int grey = 8 + 10 * grey_step;
-  const int grey_distance = square(grey - red) + square(grey - green) + square(grey - blue);
-  if (grey_distance < cube_distance) return static_cast<std::uint8_t>(232 + grey_step);
-  return static_cast<std::uint8_t>(16 + 36 * r + 6 * g + b);
-}
 
 void ScreenWriter::set_terminal_size(int columns, int rows) {
   terminal_columns_ = std::max(columns, 1);
@@ -102,354 +18,88 @@ void ScreenWriter::set_terminal_size(int columns, int rows) {
 
 void ScreenWriter::forget() {
   screen_known_ = false;
-  cursor_shown_ = true;  // not known: hidden explicitly before the next drawing
-  cursor_form_sent_ = CursorForm::hidden;
+  pen_.forget_cursor();
 }
 
-std::uint32_t ScreenWriter::terminal_colour(Rgb888 colour) const {
-  if (depth_ == ColourDepth::palette256) return PALETTE_COLOUR | nearest_palette256(colour);
-  return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
-}
-
-void ScreenWriter::choose_view(const TextFrame& frame) {
-  frame_columns_ = frame.columns;
-  frame_rows_ = frame.rows;
-  grid_columns_ = terminal_columns_;
-  grid_rows_ = terminal_rows_;
-  showing_part_ = frame.columns > terminal_columns_ || frame.rows > terminal_rows_;
-  if (!showing_part_) {
-    // The whole frame, centred.
-    first_row_ = 0;
-    first_column_ = 0;
-    view_rows_ = frame.rows;
-    view_columns_ = frame.columns;
-    view_top_ = (terminal_rows_ - frame.rows) / 2;
-    view_left_ = (terminal_columns_ - frame.columns) / 2;
-    return;
-  }
-  // The last line says that the terminal is smaller; the rest shows the part
-  // of the frame that holds the cursor, moved only when the cursor leaves it.
-  view_rows_ = std::min(frame.rows, terminal_rows_ - 1);
-  view_columns_ = std::min(frame.columns, terminal_columns_);
-  view_top_ = (terminal_rows_ - 1 - view_rows_) / 2;
-  view_left_ = (terminal_columns_ - view_columns_) / 2;
-  const auto follow = [](int first, int shown, int total, int cursor) {
-    first = std::clamp(first, 0, total - shown);
-    if (cursor < first) first = cursor;
-    if (cursor >= first + shown) first = cursor - shown + 1;
-    return std::clamp(first, 0, total - shown);
-  };
-  first_row_ = follow(first_row_, view_rows_, frame.rows, frame.cursor_row);
-  first_column_ = follow(first_column_, view_columns_, frame.columns, frame.cursor_column);
-}
-
-void ScreenWriter::compose(const TextFrame& frame) {
-  choose_view(frame);
-  // Black around the frame, as the monitor's border was.
-  const std::uint32_t black = terminal_colour(BORDER);
-  wanted_.assign(static_cast<std::size_t>(grid_columns_ * grid_rows_), ShownCell{0x20, black, black});
-  wanted_row_hash_.assign(static_cast<std::size_t>(grid_rows_), 0);
-  for (int row = 0; row < view_rows_; ++row) {
-    ShownCell* line =
-        wanted_.data() + static_cast<std::size_t>((view_top_ + row) * grid_columns_ + view_left_);
-    for (int column = 0; column < view_columns_; ++column) {
-      const Cell& cell = frame.at(first_column_ + column, first_row_ + row);
-      ShownCell& shown = line[column];
-      shown.background = terminal_colour(cell.background);
-      shown.foreground = terminal_colour(cell.foreground);
-      shown.code = cell.code;
-      if (is_blank(cell.code) || shown.foreground == shown.background) {
-        // Nothing of the foreground shows: one form for all such cells.
-        shown.code = 0x20;
-        shown.foreground = shown.background;
-      }
-    }
-  }
-  if (showing_part_) {
-    char text[160];
-    std::snprintf(text, sizeof text, " Terminal %dx%d is smaller than the %dx%d screen: rows %d-%d shown ",
-                  terminal_columns_, terminal_rows_, frame.columns, frame.rows, first_row_ + 1,
-                  first_row_ + view_rows_);
-    const std::string_view message(text);
-    const std::uint32_t foreground = terminal_colour(MESSAGE_FOREGROUND);
-    const std::uint32_t background = terminal_colour(MESSAGE_BACKGROUND);
-    ShownCell* line = wanted_.data() + static_cast<std::size_t>((grid_rows_ - 1) * grid_columns_);
-    for (int column = 0; column < grid_columns_; ++column) {
-      const auto at = static_cast<std::size_t>(column);
-      const auto code = static_cast<std::uint8_t>(at < message.size() ? message[at] : ' ');
-      line[column] = ShownCell{code, code == ' ' ? background : foreground, background};
-    }
-  }
-  for (int row = 0; row < grid_rows_; ++row) {
-    std::uint64_t hash = 0;
-    const ShownCell* line = wanted_.data() + static_cast<std::size_t>(row * grid_columns_);
-    for (int column = 0; column < grid_columns_; ++column) {
-      hash = mix(mix(mix(hash, line[column].code), line[column].foreground), line[column].background);
-    }
-    wanted_row_hash_[static_cast<std::size_t>(row)] = hash;
-  }
-}
-
-// The number of rows the picture in view has moved up since the last frame,
-// when scrolling the terminal by that much saves rewriting rows; else 0.
-int ScreenWriter::scroll_distance() const {
-  const int rows = view_rows_;
-  const auto wanted = [this](int row) { return wanted_row_hash_[static_cast<std::size_t>(view_top_ + row)]; };
-  const auto shown = [this](int row) { return shown_row_hash_[static_cast<std::size_t>(view_top_ + row)]; };
-  int unmoved = 0;
-  for (int row = 0; row < rows; ++row) {
-    if (wanted(row) == shown(row)) ++unmoved;
-  }
-  if (unmoved == rows) return 0;
-  int best_distance = 0;
-  int best_kept = unmoved + 1;  // a scroll must keep at least two rows more than none
-  for (int distance = 1; distance < rows - best_kept; ++distance) {
-    int kept = 0;
-    for (int row = 0; row + distance < rows; ++row) {
-      if (wanted(row) == shown(row + distance)) ++kept;
-    }
-    if (kept > best_kept) {
-      best_kept = kept;
-      best_distance = distance;
-    }
-  }
-  return best_distance;
-}
-
-// Moves the rows in view up by `distance` rows: the default colours first, so
-// the rows the terminal brings in at the bottom are plain, then
-//   CSI top ; bottom r   scroll region (DECSTBM), when the view is not the whole terminal
-//   CSI top H            to its first row
-//   CSI Pn M             delete lines (DL): the rows below move up
-//   CSI r                the whole terminal again
-// The black margins beside the view move with it, and stay black.
-void ScreenWriter::scroll_up(int distance, std::string& out) {
-  out += "\x1b[0m";
-  current_foreground_ = DEFAULT_COLOUR;
-  current_background_ = DEFAULT_COLOUR;
-  const bool region = view_rows_ < terminal_rows_;
-  if (region)
-    append_csi(out, static_cast<unsigned>(view_top_ + 1), static_cast<unsigned>(view_top_ + view_rows_), 'r');
-  if (view_top_ == 0) {
-    out += "\x1b[H";
-  } else {
-    append_csi(out, static_cast<unsigned>(view_top_ + 1), 'H');
-  }
-  append_csi(out, static_cast<unsigned>(distance), 'M');
-  if (region) out += "\x1b[r";
-  cursor_row_ = region ? 0 : view_top_;  // DECSTBM homes the cursor
-  cursor_column_ = 0;
-
-  const auto columns = static_cast<std::size_t>(grid_columns_);
-  const auto top = static_cast<std::size_t>(view_top_) * columns;
-  const auto kept_rows = static_cast<std::size_t>(view_rows_ - distance);
-  const auto shift = static_cast<std::size_t>(distance) * columns;
-  const auto begin = shown_.begin() + static_cast<std::ptrdiff_t>(top);
-  std::copy(begin + static_cast<std::ptrdiff_t>(shift),
-            begin + static_cast<std::ptrdiff_t>(shift + kept_rows * columns), begin);
-  std::fill(begin + static_cast<std::ptrdiff_t>(kept_rows * columns),
-            begin + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(view_rows_) * columns),
-            ShownCell{UNKNOWN, UNKNOWN, UNKNOWN});
-  const auto hashes = shown_row_hash_.begin() + view_top_;
-  std::copy(hashes + distance, hashes + view_rows_, hashes);
-  std::fill(hashes + static_cast<std::ptrdiff_t>(kept_rows), hashes + view_rows_, std::uint64_t{0});
-}
-
-// The shortest way there: CSI Pn C (forward) on the same row, else CSI row ; column H.
-void ScreenWriter::move_to(int row, int column, std::string& out) {
-  if (row == cursor_row_ && column == cursor_column_) return;
-  if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_) {
-    const int forward = column - cursor_column_;
-    if (forward == 1) {
-      out += "\x1b[C";
-    } else {
-      append_csi(out, static_cast<unsigned>(forward), 'C');
-    }
-  } else if (column == 0 && row == 0) {
-    out += "\x1b[H";
-  } else if (column == 0) {
-    append_csi(out, static_cast<unsigned>(row + 1), 'H');
-  } else {
-    append_csi(out, static_cast<unsigned>(row + 1), static_cast<unsigned>(column + 1), 'H');
-  }
-  cursor_row_ = row;
-  cursor_column_ = column;
-}
-
-// CSI 38;2;r;g;b m (24-bit foreground), CSI 48;2;r;g;b m (background),
-// CSI 38;5;n m and CSI 48;5;n m (256 colours); both in one SGR when both change.
-void ScreenWriter::append_colour(bool foreground, std::uint32_t colour, std::string& out) const {
-  out += foreground ? "38;" : "48;";
-  if (depth_ == ColourDepth::palette256) {
-    out += "5;";
-    append_number(out, colour & 0xFF);
-    return;
-  }
-  out += "2;";
-  append_number(out, colour >> 16 & 0xFF);
-  out += ';';
-  append_number(out, colour >> 8 & 0xFF);
-  out += ';';
-  append_number(out, colour & 0xFF);
-}
-
-void ScreenWriter::set_colours(const ShownCell& cell, std::string& out) {
-  const bool foreground = cell.code != 0x20 && cell.foreground != current_foreground_;
-  const bool background = cell.background != current_background_;
-  if (!foreground && !background) return;
-  out += "\x1b[";
-  if (foreground) append_colour(true, cell.foreground, out);
-  if (foreground && background) out += ';';
-  if (background) append_colour(false, cell.background, out);
-  out += 'm';
-  if (foreground) current_foreground_ = cell.foreground;
-  if (background) current_background_ = cell.background;
-}
-
-void ScreenWriter::write_changed_cells(std::string& out) {
-  const auto& utf8 = glyphs();
-  for (int row = 0; row < grid_rows_; ++row) {
-    const std::size_t row_start = static_cast<std::size_t>(row * grid_columns_);
-    int column = 0;
-    while (column < grid_columns_) {
-      const ShownCell& cell = wanted_[row_start + static_cast<std::size_t>(column)];
-      if (cell == shown_[row_start + static_cast<std::size_t>(column)]) {
-        ++column;
-        continue;
-      }
-      // A run of blanks in one background, up to its last changed cell:
-      //   CSI Pn X  erase characters (ECH), in the current background
-      if (cell.code == 0x20) {
-        int end = column;
-        int last_changed = column;
-        while (end < grid_columns_ && wanted_[row_start + static_cast<std::size_t>(end)] == cell) {
-          if (!(shown_[row_start + static_cast<std::size_t>(end)] == cell)) last_changed = end;
-          ++end;
-        }
-        const int run = last_changed - column + 1;
-        if (run >= ERASE_RUN) {
-          move_to(row, column, out);
-          set_colours(cell, out);
-          append_csi(out, static_cast<unsigned>(run), 'X');
-          std::fill_n(
-              shown_.begin() + static_cast<std::ptrdiff_t>(row_start + static_cast<std::size_t>(column)), run,
-              cell);
-          column += run;
-          continue;
-        }
-      }
-      // Close gaps of a few unchanged cells by writing them again.
-      if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_ &&
-          column - cursor_column_ <= REWRITE_GAP) {
-        for (int gap = cursor_column_; gap < column; ++gap) {
-          const ShownCell& same = wanted_[row_start + static_cast<std::size_t>(gap)];
-          set_colours(same, out);
-          out += utf8[same.code];
-        }
-        cursor_column_ = column;
-      }
-      move_to(row, column, out);
-      set_colours(cell, out);
-      out += utf8[cell.code];
-      shown_[row_start + static_cast<std::size_t>(column)] = cell;
-      ++column;
-      // With autowrap off the cursor stays in the last column after writing there.
-      cursor_column_ = column < terminal_columns_ ? column : -1;
-      if (cursor_column_ < 0) cursor_row_ = -1;
-    }
-  }
-}
-
-// The emulated cursor as the terminal's: its place, then
-//   CSI 1 SP q   blinking block, CSI 3 SP q  blinking underline (DECSCUSR)
-//   CSI ? 25 h   shown, CSI ? 25 l  hidden (DECTCEM)
 void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
-  const int row = frame.cursor_row - first_row_;
-  const int column = frame.cursor_column - first_column_;
-  const bool in_view = row >= 0 && row < view_rows_ && column >= 0 && column < view_columns_;
-  cursor_place_ = in_view ? TerminalPlace{view_top_ + row + 1, view_left_ + column + 1}
-                          : TerminalPlace{std::min(view_top_ + view_rows_ + 1, terminal_rows_), 1};
-  shown_rows_ = view_top_ + view_rows_;
+  const int row = frame.cursor_row - view_.first_row;
+  const int column = frame.cursor_column - view_.first_column;
+  const bool in_view = row >= 0 && row < view_.rows && column >= 0 && column < view_.columns;
+  cursor_place_ = in_view ? TerminalPlace{view_.top + row + 1, view_.left + column + 1}
+                          : TerminalPlace{std::min(view_.top + view_.rows + 1, terminal_rows_), 1};
   if (frame.cursor == CursorForm::hidden || !in_view) {
-    if (cursor_shown_) out += "\x1b[?25l";
-    cursor_shown_ = false;
-    return;
+    pen_.hide_cursor(out);
+  } else {
+    pen_.show_cursor(view_.top + row, view_.left + column, frame.cursor, out);
   }
-  move_to(view_top_ + row, view_left_ + column, out);
-  if (cursor_form_sent_ != frame.cursor) {
-    out += frame.cursor == CursorForm::block ? "\x1b[1 q" : "\x1b[3 q";
-    cursor_form_sent_ = frame.cursor;
-  }
-  if (!cursor_shown_) out += "\x1b[?25h";
-  cursor_shown_ = true;
 }
 
-// CSI 0 m, the black background, CSI H, CSI 2 J: the whole screen erased in
-// black (terminals erase in the current background).
 void ScreenWriter::append_black_screen(std::string& out) {
-  out += "\x1b[0m\x1b[";
-  append_colour(false, terminal_colour(BORDER), out);
-  out += "m\x1b[H\x1b[2J";
-  current_foreground_ = DEFAULT_COLOUR;
-  current_background_ = terminal_colour(BORDER);
-  cursor_row_ = 0;
-  cursor_column_ = 0;
+  pen_.erase_screen(sent_colour(BORDER, depth_), out);
 }
 
 void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
   // When the part in view moves, or the frame moves in the terminal (a new
   // size), everything is drawn again.
-  const std::array<int, 6> old_view{first_row_, first_column_, view_top_,
-                                    view_left_, view_rows_,    view_columns_};
-  compose(frame);
-  if (old_view !=
-      std::array<int, 6>{first_row_, first_column_, view_top_, view_left_, view_rows_, view_columns_})
-    screen_known_ = false;
+  const ScreenView last_view = view_;
+  view_ = choose_view(last_view, frame, terminal_columns_, terminal_rows_);
+  if (view_moved(last_view, view_)) screen_known_ = false;
+  compose_grid(frame, view_, depth_, terminal_columns_, terminal_rows_, wanted_);
+  hash_rows(wanted_, wanted_row_hashes_);
+
   const std::size_t start = out.size();
-  out += "\x1b[?2026h";
+  append_mode_set(out, PrivateMode::synchronized_output);
   const std::size_t opened = out.size();
-  const bool cursor_was_shown = cursor_shown_;
-  if (cursor_was_shown) out += "\x1b[?25l";  // taken back below when nothing is drawn
+  // Taken back below, with the pen, when nothing is drawn.
+  const TerminalPen pen_before = pen_;
+  pen_.hide_cursor(out);
   const std::size_t body = out.size();
 
-  // Ask once for each size of the screen for a terminal big enough
-  // (CSI 8 ; rows ; columns t); many ignore it.
-  if (showing_part_ && (frame.columns != asked_columns_ || frame.rows != asked_rows_)) {
-    out += "\x1b[8;";
-    append_number(out, static_cast<unsigned>(std::max(frame.rows, terminal_rows_)));
-    out += ';';
-    append_number(out, static_cast<unsigned>(std::max(frame.columns, terminal_columns_)));
-    out += 't';
+  // Ask once for each size of the screen for a terminal big enough; many ignore it.
+  if (view_.showing_part && (frame.columns != asked_columns_ || frame.rows != asked_rows_)) {
+    append_resize_request(out, std::max(frame.rows, terminal_rows_),
+                          std::max(frame.columns, terminal_columns_));
     asked_columns_ = frame.columns;
     asked_rows_ = frame.rows;
   }
-  if (!screen_known_ || shown_.size() != wanted_.size()) {
+  if (!screen_known_ || shown_.cells.size() != wanted_.cells.size()) {
     // Erased in black, but written again all the same: not every terminal
     // erases in the background colour.
     append_black_screen(out);
-    shown_.assign(wanted_.size(), ShownCell{UNKNOWN, UNKNOWN, UNKNOWN});
-    shown_row_hash_.assign(static_cast<std::size_t>(grid_rows_), 0);
+    shown_.columns = wanted_.columns;
+    shown_.rows = wanted_.rows;
+    shown_.cells.assign(wanted_.cells.size(), UNKNOWN_CELL);
     screen_known_ = true;
-  } else if (const int distance = scroll_distance(); distance > 0) {
-    scroll_up(distance, out);
+  } else {
+    const auto in_view = [this](const std::vector<std::uint64_t>& hashes) {
+      return std::span(hashes).subspan(static_cast<std::size_t>(view_.top),
+                                       static_cast<std::size_t>(view_.rows));
+    };
+    const int distance = scroll_distance(in_view(shown_row_hashes_), in_view(wanted_row_hashes_));
+    if (distance > 0) {
+      pen_.scroll_up(view_.top, view_.rows, terminal_rows_, distance, out);
+      scroll_grid_up(shown_, view_.top, view_.rows, distance);
+    }
   }
-  write_changed_cells(out);
-  shown_row_hash_ = wanted_row_hash_;
+  diff_cells(shown_, wanted_, changes_);
+  pen_.write_changes(wanted_, changes_, out);
+  // The terminal now shows what was wanted.
+  std::swap(shown_, wanted_);
+  std::swap(shown_row_hashes_, wanted_row_hashes_);
 
   if (out.size() == body) {
     // No cell changed: only the cursor may have.
     out.resize(opened);
-    cursor_shown_ = cursor_was_shown;
+    pen_ = pen_before;
     place_cursor(frame, out);
     if (out.size() == opened) {
       out.resize(start);
       return;
     }
   } else {
-    cursor_shown_ = false;
     place_cursor(frame, out);
   }
-  out += "\x1b[?2026l";
+  append_mode_reset(out, PrivateMode::synchronized_output);
 }
 
 }  // namespace pc::terminal

@@ -16,6 +16,11 @@
 // When the part shown moves, everything is drawn again, the line included.
 // Autowrap is off while the writer draws (terminal_modes.h), so nothing wraps.
 //
+// Its parts, in the order of a frame: the part of the frame in view
+// (screen_view.h), the terminal grid it makes (terminal_grid.h), the rows'
+// hashes (row_hash.h) and from them a scroll (scroll_detection.h), the cells
+// that differ (cell_diff.h), and the bytes that draw them (terminal_pen.h).
+//
 // Pure: no terminal is touched, the bytes are appended to a string.
 #pragma once
 
@@ -23,45 +28,14 @@
 #include <string>
 #include <vector>
 
-#include "pc/screen/raster.h"
+#include "pc/terminal/cell_diff.h"
+#include "pc/terminal/screen_view.h"
+#include "pc/terminal/terminal_colour.h"
+#include "pc/terminal/terminal_grid.h"
+#include "pc/terminal/terminal_pen.h"
+#include "pc/terminal/text_frame.h"
 
 namespace pc::terminal {
-
-enum class ColourDepth { truecolour, palette256 };
-
-// One character cell as it should look: its CP437 code and its colours.
-struct Cell {
-  std::uint8_t code = 0x20;
-  Rgb888 foreground;
-  Rgb888 background;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-enum class CursorForm { hidden, underline, block };
-
-// One whole picture of cells, row by row, with the cursor (column and row from 0).
-struct TextFrame {
-  int columns = 0;
-  int rows = 0;
-  std::vector<Cell> cells;
-  int cursor_column = 0;
-  int cursor_row = 0;
-  CursorForm cursor = CursorForm::hidden;
-
-  void resize(int new_columns, int new_rows) {
-    columns = new_columns;
-    rows = new_rows;
-    cells.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-  }
-  Cell& at(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
-  const Cell& at(int column, int row) const {
-    return cells[static_cast<std::size_t>(row * columns + column)];
-  }
-};
-
-// The colour index of the xterm 256-colour palette (16-255: the 6x6x6 cube
-// and the grey ramp, which every such terminal shows alike) nearest to `colour`.
-std::uint8_t nearest_palette256(Rgb888 colour);
 
 // A place on the terminal, from 1 as the terminal counts.
 struct TerminalPlace {
@@ -86,37 +60,20 @@ class ScreenWriter {
   // Where the emulated cursor of the last frame is on the terminal (for the
   // host cursor at the end), and where the first line below the drawing is.
   [[nodiscard]] TerminalPlace cursor_place() const { return cursor_place_; }
-  [[nodiscard]] int rows_used() const { return shown_rows_; }
+  [[nodiscard]] int rows_used() const { return view_.top + view_.rows; }
   // True when the last frame did not fit and a smaller view of it was shown:
   // its rows and columns from these (from 0) on the terminal's first rows.
-  [[nodiscard]] bool showing_part() const { return showing_part_; }
-  [[nodiscard]] int first_row_shown() const { return first_row_; }
-  [[nodiscard]] int first_column_shown() const { return first_column_; }
+  [[nodiscard]] bool showing_part() const { return view_.showing_part; }
+  [[nodiscard]] int first_row_shown() const { return view_.first_row; }
+  [[nodiscard]] int first_column_shown() const { return view_.first_column; }
   // The terminal row (from 1) of the line that says so; 0 when there is none.
-  [[nodiscard]] int message_row() const { return showing_part_ ? grid_rows_ : 0; }
+  [[nodiscard]] int message_row() const { return view_.showing_part ? shown_.rows : 0; }
 
   // Appends the bytes that erase the whole terminal in black (before a
   // picture); the writer's state follows them, and forget() is still needed.
   void append_black_screen(std::string& out);
 
  private:
-  // A cell as the terminal was given it: code and colours in the form sent.
-  struct ShownCell {
-    std::uint32_t code = 0;
-    std::uint32_t foreground = 0;
-    std::uint32_t background = 0;
-    friend bool operator==(const ShownCell&, const ShownCell&) = default;
-  };
-
-  std::uint32_t terminal_colour(Rgb888 colour) const;
-  void compose(const TextFrame& frame);
-  void choose_view(const TextFrame& frame);
-  int scroll_distance() const;
-  void scroll_up(int distance, std::string& out);
-  void write_changed_cells(std::string& out);
-  void move_to(int row, int column, std::string& out);
-  void set_colours(const ShownCell& cell, std::string& out);
-  void append_colour(bool foreground, std::uint32_t colour, std::string& out) const;
   void place_cursor(const TextFrame& frame, std::string& out);
 
   ColourDepth depth_;
@@ -126,36 +83,14 @@ class ScreenWriter {
   int asked_columns_ = 0;      // the frame's size when the terminal was last asked to grow
   int asked_rows_ = 0;
 
-  // What the terminal shows (shown_) and what it should show (wanted_), the
-  // whole terminal: the part of the frame in view, centred, black around it
-  // and, when the frame does not fit, a message row at the bottom.
-  int grid_columns_ = 0;
-  int grid_rows_ = 0;
-  // The rows and columns of the grid that show the frame, from these (from 0).
-  int view_rows_ = 0;
-  int view_columns_ = 0;
-  int view_top_ = 0;
-  int view_left_ = 0;
-  std::vector<ShownCell> shown_;
-  std::vector<ShownCell> wanted_;
-  std::vector<std::uint64_t> shown_row_hash_;
-  std::vector<std::uint64_t> wanted_row_hash_;
-
-  // The part of the frame in view.
-  int first_row_ = 0;
-  int first_column_ = 0;
-  int frame_columns_ = 0;
-  int frame_rows_ = 0;
-  bool showing_part_ = false;
-  int shown_rows_ = 0;
-
-  // The terminal's state as the bytes so far left it.
-  std::uint32_t current_foreground_ = 0xFFFFFFFE;  // the terminal's default colour
-  std::uint32_t current_background_ = 0xFFFFFFFE;
-  int cursor_row_ = -1;  // from 0; -1: not known
-  int cursor_column_ = -1;
-  bool cursor_shown_ = false;
-  CursorForm cursor_form_sent_ = CursorForm::hidden;
+  ScreenView view_;
+  // What the terminal shows and what it should show, and their rows' hashes.
+  TerminalGrid shown_;
+  TerminalGrid wanted_;
+  std::vector<std::uint64_t> shown_row_hashes_;
+  std::vector<std::uint64_t> wanted_row_hashes_;
+  std::vector<CellChange> changes_;
+  TerminalPen pen_;
   TerminalPlace cursor_place_;
 };
 

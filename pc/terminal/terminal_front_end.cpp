@@ -4,7 +4,8 @@
 // Its parts: terminal_modes (termios, signals, restoring), capabilities (what
 // the terminal can show), emulated_screen (the machine's screen as cells),
 // screen_writer (cells as the fewest bytes), pixel_output (mode 13h),
-// key_decoder (bytes as BIOS keys) and turn_gate (a cheap turn()).
+// escape_sequences (every sequence sent), key_decoder (bytes as BIOS keys);
+// its turn() is paced by the host's turn pacer (pc/host/turn_pacer.h).
 //
 // Frames: at most one every 16 ms in text (and half blocks), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
@@ -27,14 +28,15 @@
 #include "pc/host/keyboard.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
+#include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
 #include "pc/terminal/capabilities.h"
 #include "pc/terminal/emulated_screen.h"
+#include "pc/terminal/escape_sequences.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/pixel_output.h"
 #include "pc/terminal/screen_writer.h"
 #include "pc/terminal/terminal_modes.h"
-#include "pc/terminal/turn_gate.h"
 
 namespace pc {
 namespace {
@@ -45,6 +47,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto TEXT_FRAME_INTERVAL = std::chrono::microseconds(16667);
 constexpr auto PICTURE_FRAME_INTERVAL = std::chrono::milliseconds(100);
 constexpr auto INPUT_INTERVAL = std::chrono::milliseconds(2);
+// How often turn() looks at the clock (turn_pacer.h).
+constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
 // A lone Esc is the Esc key when nothing follows it within this time.
 constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(10);
 // How long the terminal (and tmux) get to answer the queries at start, in all.
@@ -76,7 +80,8 @@ class TerminalFrontEnd final : public FrontEnd {
         typed_at_start_(std::move(setup.typed)) {
     follow_terminal_size();
     // The shell's lines go up into the history; the screen starts blank.
-    std::string start = "\x1b[" + std::to_string(size_.rows) + ";1H";
+    std::string start;
+    terminal::append_cursor_position(start, size_.rows, 1);
     start.append(static_cast<std::size_t>(size_.rows), '\n');
     terminal::write_all(modes_->fd(), start);
     started_ = Clock::now();
@@ -87,7 +92,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void turn(const Machine& machine, const Keyboard& keyboard) override {
     Clock::time_point now;
-    if (gate_.due(now)) [[unlikely]] {
+    if (pacer_.due(now)) [[unlikely]] {
       look(machine, keyboard, now);
     }
   }
@@ -97,7 +102,10 @@ class TerminalFrontEnd final : public FrontEnd {
   void leave(const Machine& machine, int exit_code) override;
   // The terminal's bell stands for the PC speaker; BEL moves nothing on the screen.
   void beep() override {
-    if (!terminal_gone_) terminal::write_all(modes_->fd(), "\a");
+    if (terminal_gone_) return;
+    std::string bell;
+    terminal::append_bell(bell);
+    terminal::write_all(modes_->fd(), bell);
   }
 
  private:
@@ -114,7 +122,7 @@ class TerminalFrontEnd final : public FrontEnd {
   std::unique_ptr<terminal::TerminalModes> modes_;
   terminal::ScreenWriter writer_;
   terminal::KeyDecoder decoder_;
-  terminal::TurnGate gate_;
+  TurnPacer pacer_{LOOK_INTERVAL};
   GraphicsForm form_;
   bool passthrough_;
   terminal::TerminalAnswers answers_;
@@ -168,7 +176,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
   if (events.resumed) {
     // Back from Ctrl+Z: the terminal's modes were taken again by the handler;
     // the screen modes and everything on the screen are sent again.
-    terminal::write_all(modes_->fd(), "\x1b[?7l\x1b[?25l");
+    terminal::write_all(modes_->fd(), terminal::screen_modes());
     follow_terminal_size();
     writer_.forget();
   }
@@ -225,19 +233,12 @@ terminal::TerminalPlace TerminalFrontEnd::host_cursor_place() const {
   return place;
 }
 
-// Sixel and kitty sequences, each wrapped by itself for tmux's passthrough
-// when needed (kitty's chunks are separate sequences): tmux never sees them
-// bare, which it would take for a title.
+// Sixel and kitty sequences, wrapped for tmux's passthrough when needed.
 void TerminalFrontEnd::append_graphics(std::string_view sequences, std::string& out) const {
-  if (!passthrough_) {
+  if (passthrough_) {
+    terminal::append_tmux_passthrough(out, sequences);
+  } else {
     out += sequences;
-    return;
-  }
-  for (std::size_t at = 0; at < sequences.size();) {
-    const std::size_t terminator = sequences.find("\x1b\\", at);
-    const std::size_t end = terminator == std::string_view::npos ? sequences.size() : terminator + 2;
-    terminal::append_tmux_passthrough(sequences.substr(at, end - at), out);
-    at = end;
   }
 }
 
@@ -250,10 +251,10 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   shown_dac_ = machine.dac;
   const terminal::Picture picture{shown_pixels_.data(), &shown_dac_};
 
-  out += "\x1b[?2026h";
+  terminal::append_mode_set(out, terminal::PrivateMode::synchronized_output);
   if (!picture_shown_) {
     // From text: cursor hidden, the screen erased in black, the picture's border.
-    out += "\x1b[?25l";
+    terminal::append_mode_reset(out, terminal::PrivateMode::cursor_shown);
     writer_.append_black_screen(out);
     writer_.forget();
   }
@@ -261,16 +262,16 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   if (form_ == GraphicsForm::sixel) {
     // From the top left corner; CSI ? 8452 h leaves the cursor beside the
     // picture rather than under it, where it might scroll the screen.
-    out += "\x1b[H";
-    sequence = "\x1b[?8452h";
+    terminal::append_cursor_home(out);
+    terminal::append_mode_set(sequence, terminal::PrivateMode::sixel_cursor_beside);
     terminal::append_sixel(picture, placement_, sequence);
-    sequence += "\x1b[?8452l";
+    terminal::append_mode_reset(sequence, terminal::PrivateMode::sixel_cursor_beside);
   } else {
-    out += "\x1b[" + std::to_string(placement_.row + 1) + ";" + std::to_string(placement_.column + 1) + "H";
+    terminal::append_cursor_position(out, placement_.row + 1, placement_.column + 1);
     terminal::append_kitty(picture, placement_, sequence);
   }
   append_graphics(sequence, out);
-  out += "\x1b[?2026l";
+  terminal::append_mode_reset(out, terminal::PrivateMode::synchronized_output);
   picture_shown_ = true;
 }
 
@@ -313,7 +314,7 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
 
 void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                   int watched_fd) {
-  gate_.reset();
+  pacer_.reset();
   // The program has changed the screen since the last frame, likely: a frame
   // falls due within the wait (a fade's steps are drawn while it pauses).
   frame_waiting_ = true;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/terminal/escape_sequences.h"
+
 namespace pc::terminal {
 namespace {
 
@@ -179,20 +181,33 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+std::string screen_modes() {
+  std::string bytes;
+  append_mode_reset(bytes, PrivateMode::autowrap);
+  append_mode_reset(bytes, PrivateMode::cursor_shown);
+  return bytes;
+}
+
 std::string reset_bytes(int row, int column, int erase_row) {
-  std::string bytes = "\x18\x1b\\\x1b[?2026l\x1b[0m\x1b[r";
+  std::string bytes;
+  append_string_cancel(bytes);
+  append_mode_reset(bytes, PrivateMode::synchronized_output);
+  append_default_colours(bytes);
+  append_whole_screen_scroll_region(bytes);
   if (erase_row > 0) {
-    bytes += "\x1b[";
-    bytes += std::to_string(erase_row);
-    bytes += "H\x1b[2K";
+    append_cursor_to_row(bytes, erase_row);
+    append_erase_line(bytes);
   }
-  bytes +=
-      "\x1b[0 q\x1b[?7h\x1b[?1l\x1b>\x1b[?8452l"
-      "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?25h\x1b[";
-  bytes += std::to_string(row);
-  bytes += ';';
-  bytes += std::to_string(column);
-  bytes += 'H';
+  append_cursor_shape(bytes, CursorShape::terminal_default);
+  append_mode_set(bytes, PrivateMode::autowrap);
+  append_mode_reset(bytes, PrivateMode::application_cursor_keys);
+  append_numeric_keypad(bytes);
+  append_mode_reset(bytes, PrivateMode::sixel_cursor_beside);
+  for (const PrivateMode mouse : {PrivateMode::mouse_clicks, PrivateMode::mouse_drags,
+                                  PrivateMode::mouse_motion, PrivateMode::mouse_sgr})
+    append_mode_reset(bytes, mouse);
+  append_mode_set(bytes, PrivateMode::cursor_shown);
+  append_cursor_position(bytes, row, column);
   return bytes;
 }
 
@@ -283,7 +298,7 @@ void TerminalModes::take_screen() {
     if (current.sa_handler == SIG_IGN) continue;
     install(number, on_ending_signal, SA_RESETHAND | SA_NODEFER);
   }
-  write_all(fd_, "\x1b[?7l\x1b[?25l");
+  write_all(fd_, screen_modes());
   undo_.emplace_back([fd = fd_] {
     if (GivenBackForStop.load()) return;  // stopped and sent on in the background: given back already
     const int index = ResetIndex;

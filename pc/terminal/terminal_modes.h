@@ -86,6 +86,10 @@ class TerminalModes {
   std::vector<std::function<void()>> undo_;
 };
 
+// The screen modes the front end draws in: autowrap off (CSI ? 7 l), cursor
+// hidden (CSI ? 25 l).
+std::string screen_modes();
+
 // The screen modes' reset, in the order a terminal needs it:
 //   CAN, ESC \        end any sixel or kitty string cut short
 //   CSI ? 2026 l      synchronized output off

@@ -4,9 +4,8 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
-#include <string>
-
 #include "pc/host/services.h"
+#include "pc/window/desktop_choice.h"
 
 namespace pc::window {
 namespace {
@@ -22,8 +21,7 @@ int x_connection_broken(Display*) {
 }  // namespace
 
 void watch_for_display_loss() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::string(driver) == "x11") XSetIOErrorHandler(x_connection_broken);
+  if (video_on_x11()) XSetIOErrorHandler(x_connection_broken);
 }
 
 bool display_lost() {

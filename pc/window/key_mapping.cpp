@@ -1,137 +1,129 @@
-// SDL keys -> BIOS key words.
+// SDL keys -> the keys of the one table of BIOS key words (pc/machine/key_words.h).
 //
-// The table gives, per physical key, the key word the keyboard BIOS stores in
-// each shift state: normal, Shift, Ctrl, Alt (0: the BIOS stores nothing).
-// These are the BIOS key words of a US keyboard, one row a key, as listed in
-// tests/pc/window/bios-key-codes.txt (its test checks this table against it);
-// the grey keys of the enhanced keyboard have the keypad's scan codes with
-// character 00h, and the scan codes an enhanced BIOS gives them with Alt.
+// A press names a physical key by its SDL scancode; the window maps it to the
+// table's key, and the key's group says what the press gives: typing keys
+// wait for their text (unless Ctrl or Alt is held), the others give the
+// table's word for the shift state, the keypad's turned by Num Lock.
 #include "pc/window/key_mapping.h"
 
-#include <array>
+#include <optional>
+
+#include "pc/machine/key_words.h"
+#include "pc/screen/cp437.h"
+#include "pc/screen/utf8.h"
 
 namespace pc::window {
 namespace {
 
-enum class Group {
-  typing,   // types a character: taken from the text input when no Ctrl or Alt is held
-  control,  // Esc, Backspace, Tab, Enter, F1-F12: always from the press
-  keypad,   // Num Lock (or Shift) chooses the digit or the cursor key
-  grey,     // the cursor block beside the main keys: character 00h
-};
-
-struct KeyRow {
+// The physical keys SDL names, as the keys of the table. The ISO keyboard's
+// key beside Enter (SDL's "non-US #") is where the US keyboard has "\", and
+// gives its words.
+struct SdlKey {
   SDL_Scancode scancode;
-  Group group;
-  KeyWord normal, shift, ctrl, alt;
+  Key key;
 };
 
 // clang-format off
-constexpr std::array KEY_TABLE = {
-  //        SDL scancode                 group           normal  shift   ctrl    alt
-  KeyRow{SDL_SCANCODE_ESCAPE,         Group::control, 0x011B, 0x011B, 0x011B, 0x01F0},
-  KeyRow{SDL_SCANCODE_1,              Group::typing,  0x0231, 0x0221, 0x0000, 0x7800},
-  KeyRow{SDL_SCANCODE_2,              Group::typing,  0x0332, 0x0340, 0x0300, 0x7900},
-  KeyRow{SDL_SCANCODE_3,              Group::typing,  0x0433, 0x0423, 0x0000, 0x7A00},
-  KeyRow{SDL_SCANCODE_4,              Group::typing,  0x0534, 0x0524, 0x0000, 0x7B00},
-  KeyRow{SDL_SCANCODE_5,              Group::typing,  0x0635, 0x0625, 0x0000, 0x7C00},
-  KeyRow{SDL_SCANCODE_6,              Group::typing,  0x0736, 0x075E, 0x071E, 0x7D00},
-  KeyRow{SDL_SCANCODE_7,              Group::typing,  0x0837, 0x0826, 0x0000, 0x7E00},
-  KeyRow{SDL_SCANCODE_8,              Group::typing,  0x0938, 0x092A, 0x0000, 0x7F00},
-  KeyRow{SDL_SCANCODE_9,              Group::typing,  0x0A39, 0x0A28, 0x0000, 0x8000},
-  KeyRow{SDL_SCANCODE_0,              Group::typing,  0x0B30, 0x0B29, 0x0000, 0x8100},
-  KeyRow{SDL_SCANCODE_MINUS,          Group::typing,  0x0C2D, 0x0C5F, 0x0C1F, 0x8200},
-  KeyRow{SDL_SCANCODE_EQUALS,         Group::typing,  0x0D3D, 0x0D2B, 0x0000, 0x8300},
-  KeyRow{SDL_SCANCODE_BACKSPACE,      Group::control, 0x0E08, 0x0E08, 0x0E7F, 0x0EF0},
-  KeyRow{SDL_SCANCODE_TAB,            Group::control, 0x0F09, 0x0F00, 0x9400, 0x0000},
-  KeyRow{SDL_SCANCODE_Q,              Group::typing,  0x1071, 0x1051, 0x1011, 0x1000},
-  KeyRow{SDL_SCANCODE_W,              Group::typing,  0x1177, 0x1157, 0x1117, 0x1100},
-  KeyRow{SDL_SCANCODE_E,              Group::typing,  0x1265, 0x1245, 0x1205, 0x1200},
-  KeyRow{SDL_SCANCODE_R,              Group::typing,  0x1372, 0x1352, 0x1312, 0x1300},
-  KeyRow{SDL_SCANCODE_T,              Group::typing,  0x1474, 0x1454, 0x1414, 0x1400},
-  KeyRow{SDL_SCANCODE_Y,              Group::typing,  0x1579, 0x1559, 0x1519, 0x1500},
-  KeyRow{SDL_SCANCODE_U,              Group::typing,  0x1675, 0x1655, 0x1615, 0x1600},
-  KeyRow{SDL_SCANCODE_I,              Group::typing,  0x1769, 0x1749, 0x1709, 0x1700},
-  KeyRow{SDL_SCANCODE_O,              Group::typing,  0x186F, 0x184F, 0x180F, 0x1800},
-  KeyRow{SDL_SCANCODE_P,              Group::typing,  0x1970, 0x1950, 0x1910, 0x1900},
-  KeyRow{SDL_SCANCODE_LEFTBRACKET,    Group::typing,  0x1A5B, 0x1A7B, 0x1A1B, 0x1AF0},
-  KeyRow{SDL_SCANCODE_RIGHTBRACKET,   Group::typing,  0x1B5D, 0x1B7D, 0x1B1D, 0x1BF0},
-  KeyRow{SDL_SCANCODE_RETURN,         Group::control, 0x1C0D, 0x1C0D, 0x1C0A, 0x0000},
-  KeyRow{SDL_SCANCODE_A,              Group::typing,  0x1E61, 0x1E41, 0x1E01, 0x1E00},
-  KeyRow{SDL_SCANCODE_S,              Group::typing,  0x1F73, 0x1F53, 0x1F13, 0x1F00},
-  KeyRow{SDL_SCANCODE_D,              Group::typing,  0x2064, 0x2044, 0x2004, 0x2000},
-  KeyRow{SDL_SCANCODE_F,              Group::typing,  0x2166, 0x2146, 0x2106, 0x2100},
-  KeyRow{SDL_SCANCODE_G,              Group::typing,  0x2267, 0x2247, 0x2207, 0x2200},
-  KeyRow{SDL_SCANCODE_H,              Group::typing,  0x2368, 0x2348, 0x2308, 0x2300},
-  KeyRow{SDL_SCANCODE_J,              Group::typing,  0x246A, 0x244A, 0x240A, 0x2400},
-  KeyRow{SDL_SCANCODE_K,              Group::typing,  0x256B, 0x254B, 0x250B, 0x2500},
-  KeyRow{SDL_SCANCODE_L,              Group::typing,  0x266C, 0x264C, 0x260C, 0x2600},
-  KeyRow{SDL_SCANCODE_SEMICOLON,      Group::typing,  0x273B, 0x273A, 0x0000, 0x27F0},
-  KeyRow{SDL_SCANCODE_APOSTROPHE,     Group::typing,  0x2827, 0x2822, 0x0000, 0x28F0},
-  KeyRow{SDL_SCANCODE_GRAVE,          Group::typing,  0x2960, 0x297E, 0x0000, 0x29F0},
-  KeyRow{SDL_SCANCODE_BACKSLASH,      Group::typing,  0x2B5C, 0x2B7C, 0x2B1C, 0x2BF0},
-  KeyRow{SDL_SCANCODE_NONUSHASH,      Group::typing,  0x2B5C, 0x2B7C, 0x2B1C, 0x2BF0},
-  KeyRow{SDL_SCANCODE_Z,              Group::typing,  0x2C7A, 0x2C5A, 0x2C1A, 0x2C00},
-  KeyRow{SDL_SCANCODE_X,              Group::typing,  0x2D78, 0x2D58, 0x2D18, 0x2D00},
-  KeyRow{SDL_SCANCODE_C,              Group::typing,  0x2E63, 0x2E43, 0x2E03, 0x2E00},
-  KeyRow{SDL_SCANCODE_V,              Group::typing,  0x2F76, 0x2F56, 0x2F16, 0x2F00},
-  KeyRow{SDL_SCANCODE_B,              Group::typing,  0x3062, 0x3042, 0x3002, 0x3000},
-  KeyRow{SDL_SCANCODE_N,              Group::typing,  0x316E, 0x314E, 0x310E, 0x3100},
-  KeyRow{SDL_SCANCODE_M,              Group::typing,  0x326D, 0x324D, 0x320D, 0x3200},
-  KeyRow{SDL_SCANCODE_COMMA,          Group::typing,  0x332C, 0x333C, 0x0000, 0x33F0},
-  KeyRow{SDL_SCANCODE_PERIOD,         Group::typing,  0x342E, 0x343E, 0x0000, 0x34F0},
-  KeyRow{SDL_SCANCODE_SLASH,          Group::typing,  0x352F, 0x353F, 0x0000, 0x35F0},
-  KeyRow{SDL_SCANCODE_KP_MULTIPLY,    Group::keypad,  0x372A, 0x372A, 0x9600, 0x37F0},
-  KeyRow{SDL_SCANCODE_SPACE,          Group::typing,  0x3920, 0x3920, 0x3920, 0x3920},
-  KeyRow{SDL_SCANCODE_F1,             Group::control, 0x3B00, 0x5400, 0x5E00, 0x6800},
-  KeyRow{SDL_SCANCODE_F2,             Group::control, 0x3C00, 0x5500, 0x5F00, 0x6900},
-  KeyRow{SDL_SCANCODE_F3,             Group::control, 0x3D00, 0x5600, 0x6000, 0x6A00},
-  KeyRow{SDL_SCANCODE_F4,             Group::control, 0x3E00, 0x5700, 0x6100, 0x6B00},
-  KeyRow{SDL_SCANCODE_F5,             Group::control, 0x3F00, 0x5800, 0x6200, 0x6C00},
-  KeyRow{SDL_SCANCODE_F6,             Group::control, 0x4000, 0x5900, 0x6300, 0x6D00},
-  KeyRow{SDL_SCANCODE_F7,             Group::control, 0x4100, 0x5A00, 0x6400, 0x6E00},
-  KeyRow{SDL_SCANCODE_F8,             Group::control, 0x4200, 0x5B00, 0x6500, 0x6F00},
-  KeyRow{SDL_SCANCODE_F9,             Group::control, 0x4300, 0x5C00, 0x6600, 0x7000},
-  KeyRow{SDL_SCANCODE_F10,            Group::control, 0x4400, 0x5D00, 0x6700, 0x7100},
-  // Keypad: the normal column is Num Lock off, the shift column Num Lock on.
-  // With Alt the BIOS collects the digits of a character code, stored on release.
-  KeyRow{SDL_SCANCODE_KP_7,           Group::keypad,  0x4700, 0x4737, 0x7700, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_8,           Group::keypad,  0x4800, 0x4838, 0x8D00, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_9,           Group::keypad,  0x4900, 0x4939, 0x8400, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_MINUS,       Group::keypad,  0x4A2D, 0x4A2D, 0x8E00, 0x4AF0},
-  KeyRow{SDL_SCANCODE_KP_4,           Group::keypad,  0x4B00, 0x4B34, 0x7300, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_5,           Group::keypad,  0x4CF0, 0x4C35, 0x8F00, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_6,           Group::keypad,  0x4D00, 0x4D36, 0x7400, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_PLUS,        Group::keypad,  0x4E2B, 0x4E2B, 0x9000, 0x4EF0},
-  KeyRow{SDL_SCANCODE_KP_1,           Group::keypad,  0x4F00, 0x4F31, 0x7500, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_2,           Group::keypad,  0x5000, 0x5032, 0x9100, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_3,           Group::keypad,  0x5100, 0x5133, 0x7600, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_0,           Group::keypad,  0x5200, 0x5230, 0x9200, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_PERIOD,      Group::keypad,  0x5300, 0x532E, 0x9300, 0x0000},
-  // The enhanced keyboard's keypad Enter and "/" give what Enter and "/" give.
-  KeyRow{SDL_SCANCODE_KP_ENTER,       Group::keypad,  0x1C0D, 0x1C0D, 0x1C0A, 0x0000},
-  KeyRow{SDL_SCANCODE_KP_DIVIDE,      Group::keypad,  0x352F, 0x352F, 0x9500, 0xA400},
-  KeyRow{SDL_SCANCODE_NONUSBACKSLASH, Group::typing,  0x565C, 0x567C, 0x0000, 0x0000},
-  KeyRow{SDL_SCANCODE_F11,            Group::control, 0x8500, 0x8700, 0x8900, 0x8B00},
-  KeyRow{SDL_SCANCODE_F12,            Group::control, 0x8600, 0x8800, 0x8A00, 0x8C00},
-  KeyRow{SDL_SCANCODE_INTERNATIONAL1, Group::typing,  0x7330, 0x7340, 0x0000, 0x73F0},
-  // Grey keys: the keypad's scan codes with character 00h in every state.
-  KeyRow{SDL_SCANCODE_HOME,           Group::grey,    0x4700, 0x4700, 0x7700, 0x9700},
-  KeyRow{SDL_SCANCODE_UP,             Group::grey,    0x4800, 0x4800, 0x8D00, 0x9800},
-  KeyRow{SDL_SCANCODE_PAGEUP,         Group::grey,    0x4900, 0x4900, 0x8400, 0x9900},
-  KeyRow{SDL_SCANCODE_LEFT,           Group::grey,    0x4B00, 0x4B00, 0x7300, 0x9B00},
-  KeyRow{SDL_SCANCODE_RIGHT,          Group::grey,    0x4D00, 0x4D00, 0x7400, 0x9D00},
-  KeyRow{SDL_SCANCODE_END,            Group::grey,    0x4F00, 0x4F00, 0x7500, 0x9F00},
-  KeyRow{SDL_SCANCODE_DOWN,           Group::grey,    0x5000, 0x5000, 0x9100, 0xA000},
-  KeyRow{SDL_SCANCODE_PAGEDOWN,       Group::grey,    0x5100, 0x5100, 0x7600, 0xA100},
-  KeyRow{SDL_SCANCODE_INSERT,         Group::grey,    0x5200, 0x5200, 0x9200, 0xA200},
-  KeyRow{SDL_SCANCODE_DELETE,         Group::grey,    0x5300, 0x5300, 0x9300, 0xA300},
+constexpr SdlKey SDL_KEYS[] = {
+    {SDL_SCANCODE_ESCAPE,           Key::escape},
+    {SDL_SCANCODE_1,                Key::digit_1},
+    {SDL_SCANCODE_2,                Key::digit_2},
+    {SDL_SCANCODE_3,                Key::digit_3},
+    {SDL_SCANCODE_4,                Key::digit_4},
+    {SDL_SCANCODE_5,                Key::digit_5},
+    {SDL_SCANCODE_6,                Key::digit_6},
+    {SDL_SCANCODE_7,                Key::digit_7},
+    {SDL_SCANCODE_8,                Key::digit_8},
+    {SDL_SCANCODE_9,                Key::digit_9},
+    {SDL_SCANCODE_0,                Key::digit_0},
+    {SDL_SCANCODE_MINUS,            Key::minus},
+    {SDL_SCANCODE_EQUALS,           Key::equal},
+    {SDL_SCANCODE_BACKSPACE,        Key::backspace},
+    {SDL_SCANCODE_TAB,              Key::tab},
+    {SDL_SCANCODE_Q,                Key::q},
+    {SDL_SCANCODE_W,                Key::w},
+    {SDL_SCANCODE_E,                Key::e},
+    {SDL_SCANCODE_R,                Key::r},
+    {SDL_SCANCODE_T,                Key::t},
+    {SDL_SCANCODE_Y,                Key::y},
+    {SDL_SCANCODE_U,                Key::u},
+    {SDL_SCANCODE_I,                Key::i},
+    {SDL_SCANCODE_O,                Key::o},
+    {SDL_SCANCODE_P,                Key::p},
+    {SDL_SCANCODE_LEFTBRACKET,      Key::bracket_left},
+    {SDL_SCANCODE_RIGHTBRACKET,     Key::bracket_right},
+    {SDL_SCANCODE_RETURN,           Key::enter},
+    {SDL_SCANCODE_A,                Key::a},
+    {SDL_SCANCODE_S,                Key::s},
+    {SDL_SCANCODE_D,                Key::d},
+    {SDL_SCANCODE_F,                Key::f},
+    {SDL_SCANCODE_G,                Key::g},
+    {SDL_SCANCODE_H,                Key::h},
+    {SDL_SCANCODE_J,                Key::j},
+    {SDL_SCANCODE_K,                Key::k},
+    {SDL_SCANCODE_L,                Key::l},
+    {SDL_SCANCODE_SEMICOLON,        Key::semicolon},
+    {SDL_SCANCODE_APOSTROPHE,       Key::quote},
+    {SDL_SCANCODE_GRAVE,            Key::backquote},
+    {SDL_SCANCODE_BACKSLASH,        Key::backslash},
+    {SDL_SCANCODE_NONUSHASH,        Key::backslash},
+    {SDL_SCANCODE_Z,                Key::z},
+    {SDL_SCANCODE_X,                Key::x},
+    {SDL_SCANCODE_C,                Key::c},
+    {SDL_SCANCODE_V,                Key::v},
+    {SDL_SCANCODE_B,                Key::b},
+    {SDL_SCANCODE_N,                Key::n},
+    {SDL_SCANCODE_M,                Key::m},
+    {SDL_SCANCODE_COMMA,            Key::comma},
+    {SDL_SCANCODE_PERIOD,           Key::period},
+    {SDL_SCANCODE_SLASH,            Key::slash},
+    {SDL_SCANCODE_KP_MULTIPLY,      Key::numpad_multiply},
+    {SDL_SCANCODE_SPACE,            Key::space},
+    {SDL_SCANCODE_F1,               Key::f1},
+    {SDL_SCANCODE_F2,               Key::f2},
+    {SDL_SCANCODE_F3,               Key::f3},
+    {SDL_SCANCODE_F4,               Key::f4},
+    {SDL_SCANCODE_F5,               Key::f5},
+    {SDL_SCANCODE_F6,               Key::f6},
+    {SDL_SCANCODE_F7,               Key::f7},
+    {SDL_SCANCODE_F8,               Key::f8},
+    {SDL_SCANCODE_F9,               Key::f9},
+    {SDL_SCANCODE_F10,              Key::f10},
+    {SDL_SCANCODE_KP_7,             Key::numpad_7},
+    {SDL_SCANCODE_KP_8,             Key::numpad_8},
+    {SDL_SCANCODE_KP_9,             Key::numpad_9},
+    {SDL_SCANCODE_KP_MINUS,         Key::numpad_subtract},
+    {SDL_SCANCODE_KP_4,             Key::numpad_4},
+    {SDL_SCANCODE_KP_5,             Key::numpad_5},
+    {SDL_SCANCODE_KP_6,             Key::numpad_6},
+    {SDL_SCANCODE_KP_PLUS,          Key::numpad_add},
+    {SDL_SCANCODE_KP_1,             Key::numpad_1},
+    {SDL_SCANCODE_KP_2,             Key::numpad_2},
+    {SDL_SCANCODE_KP_3,             Key::numpad_3},
+    {SDL_SCANCODE_KP_0,             Key::numpad_0},
+    {SDL_SCANCODE_KP_PERIOD,        Key::numpad_decimal},
+    {SDL_SCANCODE_NONUSBACKSLASH,   Key::intl_backslash},
+    {SDL_SCANCODE_F11,              Key::f11},
+    {SDL_SCANCODE_F12,              Key::f12},
+    {SDL_SCANCODE_INTERNATIONAL1,   Key::intl_ro},
+    {SDL_SCANCODE_KP_ENTER,         Key::numpad_enter},
+    {SDL_SCANCODE_KP_DIVIDE,        Key::numpad_divide},
+    {SDL_SCANCODE_HOME,             Key::home},
+    {SDL_SCANCODE_UP,               Key::arrow_up},
+    {SDL_SCANCODE_PAGEUP,           Key::page_up},
+    {SDL_SCANCODE_LEFT,             Key::arrow_left},
+    {SDL_SCANCODE_RIGHT,            Key::arrow_right},
+    {SDL_SCANCODE_END,              Key::end},
+    {SDL_SCANCODE_DOWN,             Key::arrow_down},
+    {SDL_SCANCODE_PAGEDOWN,         Key::page_down},
+    {SDL_SCANCODE_INSERT,           Key::insert},
+    {SDL_SCANCODE_DELETE,           Key::del},
 };
 // clang-format on
 
 const KeyRow* find_row(SDL_Scancode scancode) {
-  for (const KeyRow& row : KEY_TABLE) {
-    if (row.scancode == scancode) return &row;
+  for (const SdlKey& each : SDL_KEYS) {
+    if (each.scancode == scancode) return &key_row(each.key);
   }
   return nullptr;
 }
@@ -180,37 +172,31 @@ KeyPress key_press(SDL_Scancode scancode, SDL_Keycode keycode, ShiftState state)
     bool modified = state.ctrl || state.alt;
     return {modified || scancode != SDL_SCANCODE_UNKNOWN ? Kind::none : Kind::text, 0};
   }
-  if (row->group == Group::typing && !state.ctrl && !state.alt) return {Kind::text, 0};
+  if (row->group == KeyGroup::typing && !state.ctrl && !state.alt) return {Kind::text, 0};
 
-  // The BIOS looks at Alt first, then Ctrl, then Shift.
-  bool alt = state.alt || state.alt_graph;
-  KeyWord key = 0;
-  if (alt) {
-    key = row->alt;
-  } else if (state.ctrl) {
-    key = row->ctrl;
-  } else if (row->group == Group::keypad) {
-    key = state.shift != state.num_lock ? row->shift : row->normal;
-  } else {
-    key = state.shift ? row->shift : row->normal;
-  }
+  // Num Lock or Shift gives the keypad's digits, both together its cursor keys.
+  const bool shift = row->group == KeyGroup::keypad ? state.shift != state.num_lock : state.shift;
+  const KeyWord key =
+      key_word_of(row->key, {.shift = shift, .ctrl = state.ctrl, .alt = state.alt || state.alt_graph});
   if (key == 0) return {Kind::none, 0};
   return {Kind::bios_key, key};
 }
 
-std::optional<KeyWord> us_text_key(char32_t character) {
-  if (character < 0x20 || character > 0x7E) return std::nullopt;
-  for (const KeyRow& row : KEY_TABLE) {
-    if (row.group != Group::typing) continue;
-    if (key_character(row.normal) == character) return row.normal;
-    if (key_character(row.shift) == character) return row.shift;
+std::vector<KeyWord> text_input_keys(std::string_view text, std::uint8_t press_scan) {
+  std::vector<KeyWord> keys;
+  for (const char32_t character : utf8_decode_lenient(text)) {
+    if (std::optional<KeyWord> key = us_layout_key(character)) {
+      keys.push_back(*key);
+    } else if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
+      keys.push_back(key_word(press_scan, *code));
+    }
   }
-  return std::nullopt;
+  return keys;
 }
 
 std::uint8_t bios_scan_code(SDL_Scancode scancode) {
   const KeyRow* row = find_row(scancode);
-  return row == nullptr ? 0 : key_scan(row->normal);
+  return row == nullptr ? 0 : key_scan(row->plain);
 }
 
 }  // namespace pc::window

@@ -7,13 +7,14 @@
 // US key that types it (character + scan code). Everything else (Enter, Esc,
 // Backspace, Tab, the keypad, grey keys, F1-F12, Ctrl and Alt combinations)
 // comes from the press itself, through the BIOS table of key words per shift
-// state of a US keyboard (key_mapping.cpp).
+// state of a US keyboard (pc/machine/key_words.h).
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "pc/machine/machine.h"
 
@@ -47,8 +48,11 @@ struct KeyPress {
 // letter follow the letter printed on the key, not its US position.
 KeyPress key_press(SDL_Scancode scancode, SDL_Keycode keycode, ShiftState state);
 
-// The key word the US layout gives a printable ASCII character (20h-7Eh).
-std::optional<KeyWord> us_text_key(char32_t character);
+// The key words of the UTF-8 text of a text input event: a printable ASCII
+// character is its US key; another character of code page 437 (ä, é, £, which
+// the US layout lacks) its code with `press_scan`, the scan code of the key
+// that typed it. Other characters, and malformed UTF-8, type nothing.
+std::vector<KeyWord> text_input_keys(std::string_view text, std::uint8_t press_scan);
 
 // The BIOS scan code of a physical key (set 1, as the key words carry it), 0 when none.
 std::uint8_t bios_scan_code(SDL_Scancode scancode);

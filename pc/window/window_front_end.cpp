@@ -8,14 +8,20 @@
 // screenful, and while the screen stays as it is each blink phase is
 // rasterised once. The Ctrl+F5 screenshot is made by the same scaler.
 //
+// Its parts: desktop_choice (which desktop SDL's video runs on),
+// window_input (keys and text typed into the emulated keyboard), scaling,
+// frame_snapshot, screenshot, display_loss and x_connection; this file puts
+// them together with the pacing and the drawing.
+//
 // Pacing, on the program's own thread:
-//   - turn() counts its calls and looks at the clock about once a
-//     millisecond; only then, and only when a frame is due (the display's
-//     rate, at most 60 a second), does it gather input and draw, and it draws
-//     only when the picture would differ from the last one (frame_snapshot.h).
-//     A frame takes at most a fifth of the time: when whole screens change
-//     faster than a large window can be drawn, frames come less often and
-//     the program keeps its pace.
+//   - turn() looks at the clock about once a millisecond, counting the calls
+//     between (the host's turn pacer, pc/host/turn_pacer.h); only then, and
+//     only when a frame is due (the display's rate, at most 60 a second),
+//     does it gather input and draw, and it draws only when the picture
+//     would differ from the last one (frame_snapshot.h). A frame takes at
+//     most a fifth of the time: when whole screens change faster than a
+//     large window can be drawn, frames come less often and the program
+//     keeps its pace.
 //   - wait_until() sleeps until input, the deadline, the next moment the
 //     picture changes by itself (the blink phase, or a frame left over from
 //     before the wait), or news from the host (the run's signal pipe, a file
@@ -40,24 +46,23 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "pc/host/desktop.h"
 #include "pc/host/front_end.h"
 #include "pc/host/keyboard.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
+#include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
-#include "pc/screen/cp437.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/raster.h"
+#include "pc/window/desktop_choice.h"
 #include "pc/window/display_loss.h"
 #include "pc/window/frame_snapshot.h"
-#include "pc/window/key_mapping.h"
 #include "pc/window/scaling.h"
 #include "pc/window/screenshot.h"
+#include "pc/window/window_input.h"
 #include "pc/window/x_connection.h"
 
 namespace pc {
@@ -68,9 +73,8 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 constexpr int MAXIMUM_FRAME_RATE = 60;
-// How often turn() looks at the clock, and how far its call count may stretch.
-constexpr microseconds CLOCK_LOOK_INTERVAL{1000};
-constexpr int MAXIMUM_TURNS_PER_LOOK = 1 << 16;
+// How often turn() looks at the clock (turn_pacer.h).
+constexpr microseconds LOOK_INTERVAL{1000};
 // A VGA refreshes at 70 Hz and changes a blink phase every 8 frames.
 constexpr microseconds BLINK_STEP{8 * 1'000'000 / 70};
 // The window's smallest size, and the display assumed when SDL cannot tell.
@@ -81,43 +85,6 @@ constexpr milliseconds LONGEST_SLEEP{1000};
 // Where the display's socket is not known: how long SDL's own wait may keep
 // the host's descriptors unwatched.
 constexpr milliseconds SLICE{20};
-
-// The graphical desktops a window can open on, and how the environment names them.
-struct DesktopKind {
-  const char* driver;
-  bool (*named)();
-  const char* unnamed;
-  const char* unreachable;
-};
-constexpr DesktopKind DESKTOP_KINDS[] = {
-    {"x11", names_x11_display, "DISPLAY is not set", "the X display in DISPLAY cannot be reached"},
-    {"wayland", names_wayland_display, "no Wayland display", "the Wayland display cannot be reached"},
-};
-
-// Decodes the UTF-8 of an SDL text input event into code points.
-template <typename Each>
-void for_each_code_point(const char* text, Each each) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  while (*bytes != 0) {
-    char32_t point = *bytes;
-    int continuation = 0;
-    if (point >= 0xF0) {
-      point &= 0x07;
-      continuation = 3;
-    } else if (point >= 0xE0) {
-      point &= 0x0F;
-      continuation = 2;
-    } else if (point >= 0xC0) {
-      point &= 0x1F;
-      continuation = 1;
-    }
-    ++bytes;
-    for (; continuation > 0 && (*bytes & 0xC0) == 0x80; --continuation, ++bytes) {
-      point = point << 6 | (*bytes & 0x3F);
-    }
-    each(point);
-  }
-}
 
 class WindowFrontEnd final : public FrontEnd {
  public:
@@ -130,8 +97,10 @@ class WindowFrontEnd final : public FrontEnd {
   [[nodiscard]] bool delivers_keys() const override { return true; }
 
   void turn(const Machine& machine, const Keyboard& keyboard) override {
-    if (--turns_until_look_ > 0) return;
-    look_at_clock(machine, keyboard);
+    Clock::time_point now;
+    if (pacer_.due(now)) [[unlikely]] {
+      look(machine, keyboard, now);
+    }
   }
 
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
@@ -140,14 +109,11 @@ class WindowFrontEnd final : public FrontEnd {
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look_at_clock(const Machine& machine, const Keyboard& keyboard);
+  void look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
   bool sleep_until(Clock::time_point wake, int watched_fd);
   void gather_input(const Machine& machine, const Keyboard& keyboard);
   void handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event);
-  void handle_key(const Machine& machine, const Keyboard& keyboard, const SDL_KeyboardEvent& key);
-  void handle_text(const Keyboard& keyboard, const char* text);
-  void deliver(const Keyboard& keyboard, KeyWord key);
-  void deliver_ctrl_break(const Keyboard& keyboard);
+  void answer(const Machine& machine, window::OwnKey key);
   void take_screenshot(const Machine& machine);
   void toggle_full_screen();
 
@@ -176,9 +142,7 @@ class WindowFrontEnd final : public FrontEnd {
   int x_connection_ = -1;  // the X server's socket, on X11
 
   // Pacing.
-  int turns_until_look_ = 1;
-  int turns_per_look_ = 1;
-  Clock::time_point last_look_{};
+  TurnPacer pacer_{LOOK_INTERVAL};
   Clock::time_point blink_epoch_{};
   Clock::time_point next_frame_{};
   Clock::duration frame_period_{};
@@ -192,10 +156,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool surface_whole_ = false;  // the surface shows all of shown_image_
   bool needs_present_ = true;   // the display lost the window's contents (expose)
 
-  // Input.
-  bool input_arrived_ = false;
-  bool text_suppressed_ = false;      // the last press was not a typing key: ignore its text
-  std::uint8_t last_press_scan_ = 0;  // scan code for characters beyond ASCII
+  window::WindowInput input_;
 };
 
 bool WindowFrontEnd::open(std::string& why) {
@@ -205,28 +166,8 @@ bool WindowFrontEnd::open(std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // where SDL draws through a renderer of its own
 
-  // Only a graphical desktop counts (SDL could also take over a Linux
-  // console through KMS/DRM), and only one that the environment names, so
-  // that no library complains on the way. SDL_VIDEODRIVER, when set, decides.
-  const char* forced = std::getenv("SDL_VIDEODRIVER");
-  std::string reasons;
-  for (const DesktopKind& kind : DESKTOP_KINDS) {
-    bool named = forced != nullptr && *forced != '\0' ? std::string(forced) == kind.driver : kind.named();
-    if (!named) {
-      reasons += std::string(reasons.empty() ? "" : ", ") + kind.unnamed;
-      continue;
-    }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, kind.driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      video_started_ = true;
-      break;
-    }
-    reasons += std::string(reasons.empty() ? "" : ", ") + kind.unreachable + " (" + SDL_GetError() + ")";
-  }
-  if (!video_started_) {
-    why = "no graphical display can be opened: " + reasons;
-    return false;
-  }
+  video_started_ = window::start_desktop_video(why);
+  if (!video_started_) return false;
 
   SDL_Rect usable{0, 0, UNKNOWN_DISPLAY.width, UNKNOWN_DISPLAY.height};
   SDL_GetDisplayUsableBounds(0, &usable);
@@ -246,7 +187,7 @@ bool WindowFrontEnd::open(std::string& why) {
   SDL_SetWindowMinimumSize(window_, SMALLEST_WINDOW.width, SMALLEST_WINDOW.height);
   // On X11 the window's pixels go straight to the server (shared memory);
   // elsewhere SDL keeps them in a texture of its own.
-  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (window::video_on_x11()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!prepare_surface()) {
     why = std::string("the window cannot be drawn in: ") + SDL_GetError();
     return false;
@@ -257,28 +198,12 @@ bool WindowFrontEnd::open(std::string& why) {
   window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
-  last_look_ = now;
   blink_epoch_ = now;
   next_frame_ = now;
   return true;
 }
 
-void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard) {
-  Clock::time_point now = Clock::now();
-  // Keep the looks about CLOCK_LOOK_INTERVAL apart, however often turn() comes.
-  Clock::duration since = now - last_look_;
-  if (since < CLOCK_LOOK_INTERVAL / 2) {
-    turns_per_look_ = std::min(turns_per_look_ * 2, MAXIMUM_TURNS_PER_LOOK);
-  } else if (since > CLOCK_LOOK_INTERVAL * 2) {
-    // The calls came slower than the count assumed: scale it to their pace at
-    // once, so that a slow stretch of the program cannot keep frames, input and
-    // a lost display unseen for seconds while the count halves look by look.
-    const auto scaled = static_cast<long long>(turns_per_look_) * CLOCK_LOOK_INTERVAL.count() /
-                        std::chrono::duration_cast<microseconds>(since).count();
-    turns_per_look_ = static_cast<int>(std::max(scaled, 1LL));
-  }
-  turns_until_look_ = turns_per_look_;
-  last_look_ = now;
+void WindowFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
   if (now >= next_frame_) {
     gather_input(machine, keyboard);
     frame_if_due(machine, now);
@@ -287,12 +212,13 @@ void WindowFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keybo
 
 void WindowFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                 int watched_fd) {
-  input_arrived_ = false;
+  pacer_.reset();
+  input_.forget_arrivals();
   gather_input(machine, keyboard);
   // The program may have changed the screen since the last frame: look once
   // when the next frame is due; after that only the blink changes the picture.
   bool frame_pending = true;
-  while (!input_arrived_) {
+  while (!input_.input_arrived()) {
     Clock::time_point now = Clock::now();
     if (now >= next_frame_) {
       frame_if_due(machine, now);
@@ -380,14 +306,12 @@ bool WindowFrontEnd::dismisses(const SDL_Event& event, const Machine& machine) {
       }
       return closes_window(event);
     case SDL_KEYDOWN: {
-      if (event.key.repeat != 0) return false;
-      using Kind = window::KeyPress::Kind;
-      const SDL_Keysym& key = event.key.keysym;
-      window::KeyPress press = window::key_press(key.scancode, key.sym, window::shift_state(key.mod));
-      if (press.kind == Kind::screenshot) take_screenshot(machine);
-      if (press.kind == Kind::full_screen) toggle_full_screen();
-      if (press.kind == Kind::screenshot || press.kind == Kind::full_screen) next_frame_ = Clock::now();
-      return press.kind == Kind::bios_key || press.kind == Kind::ctrl_break || press.kind == Kind::text;
+      const window::LastScreenPress press = window::last_screen_press(event.key);
+      if (press.own != window::OwnKey::none) {
+        answer(machine, press.own);
+        next_frame_ = Clock::now();
+      }
+      return press.dismisses;
     }
     default:
       return false;
@@ -406,7 +330,7 @@ void WindowFrontEnd::close() {
   }
 }
 
-// ---- Input ----------------------------------------------------------------
+// ---- Events ---------------------------------------------------------------
 
 void WindowFrontEnd::gather_input(const Machine& machine, const Keyboard& keyboard) {
   SDL_PumpEvents();
@@ -437,72 +361,25 @@ bool WindowFrontEnd::closes_window(const SDL_Event& event) {
 }
 
 void WindowFrontEnd::handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_QUIT:
-    case SDL_WINDOWEVENT:
-      if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
+  if (event.type == SDL_QUIT || event.type == SDL_WINDOWEVENT) {
+    if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
+    return;
+  }
+  answer(machine, input_.handle(event, keyboard));
+}
+
+// The window's own keys.
+void WindowFrontEnd::answer(const Machine& machine, window::OwnKey key) {
+  switch (key) {
+    case window::OwnKey::screenshot:
+      take_screenshot(machine);
       break;
-    case SDL_KEYDOWN:
-      handle_key(machine, keyboard, event.key);
+    case window::OwnKey::full_screen:
+      toggle_full_screen();
       break;
-    case SDL_TEXTINPUT:
-      handle_text(keyboard, event.text.text);
-      break;
-    default:
+    case window::OwnKey::none:
       break;
   }
-}
-
-void WindowFrontEnd::handle_key(const Machine& machine, const Keyboard& keyboard,
-                                const SDL_KeyboardEvent& key) {
-  using Kind = window::KeyPress::Kind;
-  window::KeyPress press =
-      window::key_press(key.keysym.scancode, key.keysym.sym, window::shift_state(key.keysym.mod));
-  // The text input that SDL sends after a press belongs to that press: a
-  // typing key's character comes from it, every other press's is dropped
-  // (Alt+A or the keypad's digits would otherwise type twice).
-  text_suppressed_ = press.kind != Kind::text;
-  last_press_scan_ = window::bios_scan_code(key.keysym.scancode);
-  switch (press.kind) {
-    case Kind::bios_key:
-      deliver(keyboard, press.key);
-      break;
-    case Kind::ctrl_break:
-      deliver_ctrl_break(keyboard);
-      break;
-    case Kind::screenshot:
-      if (key.repeat == 0) take_screenshot(machine);
-      break;
-    case Kind::full_screen:
-      if (key.repeat == 0) toggle_full_screen();
-      break;
-    case Kind::text:
-    case Kind::none:
-      break;
-  }
-}
-
-void WindowFrontEnd::handle_text(const Keyboard& keyboard, const char* text) {
-  if (text_suppressed_) return;
-  for_each_code_point(text, [&](char32_t character) {
-    if (std::optional<KeyWord> key = window::us_text_key(character)) {
-      deliver(keyboard, *key);
-    } else if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
-      // A character of the host's layout that the US one lacks (ä, é, £):
-      // its code page 437 code with the scan code of the key that typed it.
-      deliver(keyboard, key_word(last_press_scan_, *code));
-    }
-  });
-}
-
-void WindowFrontEnd::deliver(const Keyboard& keyboard, KeyWord key) {
-  keyboard.deliver_key(key);
-  input_arrived_ = true;
-}
-
-void WindowFrontEnd::deliver_ctrl_break(const Keyboard& keyboard) {
-  keyboard.deliver_break();
-  input_arrived_ = true;
 }
 
 void WindowFrontEnd::take_screenshot(const Machine& machine) {
@@ -651,12 +528,3 @@ std::unique_ptr<FrontEnd> make_window_front_end(const Settings& settings, const 
 }
 
 }  // namespace pc
-
-// SDL opens the session's D-Bus (screen saver, input methods); libdbus keeps
-// an allocation past its own shutdown when no session bus answers (as under
-// Xvfb), which LeakSanitizer would report as the program's leak at exit.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(readability-identifier-naming)
-  return "leak:libdbus-1.so\n";
-}
-#endif

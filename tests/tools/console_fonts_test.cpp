@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <vector>
 
+#include "pc/screen/utf8.h"
 #include "tests/support/program_run.h"
 
 namespace vga_fonts {
@@ -347,15 +349,8 @@ Bytes psf2_of(const Bytes& psf1) {
       out.push_back(0xFF);
     } else if (value == 0xFFFE) {
       out.push_back(0xFE);
-    } else if (value < 0x80) {
-      out.push_back(static_cast<std::uint8_t>(value));
-    } else if (value < 0x800) {
-      out.push_back(static_cast<std::uint8_t>(0xC0 | value >> 6));
-      out.push_back(static_cast<std::uint8_t>(0x80 | (value & 0x3F)));
     } else {
-      out.push_back(static_cast<std::uint8_t>(0xE0 | value >> 12));
-      out.push_back(static_cast<std::uint8_t>(0x80 | (value >> 6 & 0x3F)));
-      out.push_back(static_cast<std::uint8_t>(0x80 | (value & 0x3F)));
+      for (const char byte : pc::utf8_encode(value)) out.push_back(static_cast<std::uint8_t>(byte));
     }
   }
   return out;
@@ -402,12 +397,16 @@ TEST_F(FontDirectory, MalformedPsf2Fonts) {
     const std::string error = failure();
     EXPECT_NE(error.find(fault.reason), std::string::npos) << error;
   }
-  // A broken UTF-8 sequence in the table.
-  Bytes font = good;
-  font[32 + 512 * 8] = 0xC3;
-  font[32 + 512 * 8 + 1] = 0x28;
-  write_file(directory_ / "Uni2-VGA8.psf.gz", font);
-  EXPECT_NE(failure().find("malformed UTF-8 in the Unicode table"), std::string::npos);
+  // Malformed UTF-8 at the start of the table: a byte that does not continue,
+  // an overlong NUL, a surrogate, a value past U+10FFFF.
+  const Bytes broken[] = {{0xC3, 0x28}, {0xC0, 0x80}, {0xED, 0xA0, 0x80}, {0xF4, 0x90, 0x80, 0x80}};
+  for (const Bytes& sequence : broken) {
+    Bytes font = good;
+    std::copy(sequence.begin(), sequence.end(), font.begin() + 32 + 512 * 8);
+    write_file(directory_ / "Uni2-VGA8.psf.gz", font);
+    EXPECT_NE(failure().find("malformed UTF-8 in the Unicode table at byte 4128"), std::string::npos)
+        << int{sequence[0]};
+  }
   // Every truncation.
   for (std::size_t length = 0; length < good.size(); length += length < 64 ? 1 : 11) {
     write_file(directory_ / "Uni2-VGA8.psf.gz",

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "pc/screen/cp437.h"
+#include "pc/screen/utf8.h"
 
 namespace screen_image {
 namespace {
@@ -94,47 +95,29 @@ bool Parser::decode_line(int number, std::string_view bytes, Line& line) {
   line.number = number;
   int column = 1;
   for (std::size_t at = 0; at < bytes.size(); ++column) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    int length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-      length = 1;
-      code = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      code = lead & 0x1F;
-      least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      code = lead & 0x0F;
-      least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      code = lead & 0x07;
-      least = 0x10000;
-    } else {
-      error(number, column, "invalid UTF-8: byte " + hex(lead, 2) + "h cannot start a character");
-      return false;
-    }
-    if (at + static_cast<std::size_t>(length) > bytes.size()) {
-      error(number, column, "invalid UTF-8: the line ends inside a character");
-      return false;
-    }
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) {
-        error(number, column, "invalid UTF-8: byte " + hex(next, 2) + "h does not continue a character");
+    const pc::Utf8Decoded decoded = pc::utf8_decode(bytes, at);
+    switch (decoded.status) {
+      case pc::Utf8Status::character:
+        break;
+      case pc::Utf8Status::bad_lead:
+        error(number, column,
+              "invalid UTF-8: byte " + hex(static_cast<unsigned char>(bytes[at]), 2) +
+                  "h cannot start a character");
         return false;
-      }
-      code = code << 6 | (next & 0x3F);
+      case pc::Utf8Status::truncated:
+        error(number, column, "invalid UTF-8: the line ends inside a character");
+        return false;
+      case pc::Utf8Status::bad_continuation:
+        error(number, column,
+              "invalid UTF-8: byte " + hex(static_cast<unsigned char>(bytes[at + decoded.length]), 2) +
+                  "h does not continue a character");
+        return false;
+      case pc::Utf8Status::not_a_character:
+        error(number, column, "invalid UTF-8: not the encoding of a character");
+        return false;
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      error(number, column, "invalid UTF-8: not the encoding of a character");
-      return false;
-    }
-    line.characters.push_back({code, column});
-    at += static_cast<std::size_t>(length);
+    line.characters.push_back({decoded.character, column});
+    at += decoded.length;
   }
   return true;
 }

@@ -18,7 +18,10 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
+
+#include "pc/screen/utf8.h"
 
 namespace vga_fonts {
 namespace {
@@ -190,37 +193,6 @@ bool parse_psf1(const std::vector<std::uint8_t>& bytes, PsfFont& font, Fault& fa
   return true;
 }
 
-// One UTF-8 character from bytes[at, end), strictly (no overlongs, surrogates
-// or values past U+10FFFF); false when malformed.
-bool decode_utf8(const std::vector<std::uint8_t>& bytes, std::size_t& at, std::size_t end,
-                 char32_t& character) {
-  const std::uint8_t lead = bytes[at];
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (lead < 0x80) {
-    length = 1, value = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return false;
-  }
-  if (end - at < length) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    const std::uint8_t next = bytes[at + i];
-    if ((next & 0xC0) != 0x80) return false;
-    value = value << 6 | (next & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  at += length;
-  character = value;
-  return true;
-}
-
 // PSF2: magic 72h B5h 4Ah 86h, then little-endian 32-bit version (0), header
 // size, flags (bit 0: Unicode table), glyph count, bytes per glyph, height,
 // width. The Unicode table holds per glyph UTF-8 characters, FEh starting
@@ -274,6 +246,7 @@ bool parse_psf2(const std::vector<std::uint8_t>& bytes, PsfFont& font, Fault& fa
   if ((flags & 0x01) == 0) return true;
 
   font.unicode.resize(count);
+  const std::string_view table(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::size_t at = header_size + glyph_bytes;
   for (std::size_t index = 0; index < count; ++index) {
     bool in_sequence = false;
@@ -291,12 +264,13 @@ bool parse_psf2(const std::vector<std::uint8_t>& bytes, PsfFont& font, Fault& fa
         in_sequence = true;
         continue;
       }
-      char32_t character = 0;
-      if (!decode_utf8(bytes, at, bytes.size(), character)) {
+      const pc::Utf8Decoded decoded = pc::utf8_decode(table, at);
+      if (decoded.status != pc::Utf8Status::character) {
         fault.reason = "malformed UTF-8 in the Unicode table at byte " + std::to_string(at);
         return false;
       }
-      if (!in_sequence) font.unicode[index].push_back(character);
+      at += decoded.length;
+      if (!in_sequence) font.unicode[index].push_back(decoded.character);
     }
   }
   return true;

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "pc/screen/utf8.h"
+
 namespace terminal_e2e {
 
 std::string read_file(const std::string& path) {
@@ -110,7 +112,7 @@ ShownScreen parse_capture(const std::string& capture, int columns, int rows) {
       if (end < capture.size() && capture[end] == 'm') apply_sgr(capture.substr(at + 2, end - at - 2), pen);
       at = end + 1;
     } else {
-      std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      const std::size_t length = pc::utf8_decode(capture, at).length;  // tmux sends well-formed UTF-8
       if (column < columns) {
         ShownCell& cell = screen[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
         cell = pen;

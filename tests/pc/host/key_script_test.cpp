@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/machine/key_words.h"
+
 namespace {
 
 using pc::KeyScript;

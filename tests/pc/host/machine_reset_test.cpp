@@ -1,6 +1,7 @@
 // reset_machine_for_test(): one call leaves nothing of the run before it,
 // neither in the machine (DOS's files and heap, the keyboard, the clock) nor
-// in the run record (the key script's cursor, the trace, the settings).
+// in the run record (the key script's cursor, the trace, the recording, the
+// settings).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "pc/dos/files.h"
 #include "pc/dos/process.h"
 #include "pc/host/key_feeder.h"
+#include "pc/host/recording.h"
 #include "pc/host/run_state.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
@@ -36,19 +38,23 @@ Settings small_virtual_machine(const std::string& script) {
   return settings;
 }
 
-TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceOrClockBehind) {
+TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceRecordingOrClockBehind) {
   const fs::path directory = test_support::fresh_directory("machine_reset");
   const std::string file = (directory / "seven.bin").string();
   std::ofstream(file, std::ios::binary) << "1234567";
   const std::string trace = (directory / "trace.txt").string();
+  const std::string recording = (directory / "run.gif").string();
 
-  // A run under way: a trace, a file open, the heap used up, keys typed and
+  // A run under way: a trace, a recording, a file open, the heap used up, keys typed and
   // the script's rest held back by a gate.
   reset_machine_for_test();
   const Settings run_settings = small_virtual_machine("ab{wait 100}c");
   install_settings(run_settings);
   std::string error;
   ASSERT_TRUE(trace_open(trace, error)) << error;
+  ASSERT_TRUE(recording_start(recording, error)) << error;
+  recording_hold();
+  ASSERT_TRUE(run().recording.on);
   key_feeder_start(run_settings.keys);
   key_feeder_release();
   DosHandle handle = 0;
@@ -79,6 +85,15 @@ TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceOrClockBehind) {
   EXPECT_NE(test_support::read_whole(trace).find("file-open " + trace_quote(file) + " 0"), std::string::npos);
   EXPECT_FALSE(key_feeder_pending());
   EXPECT_EQ(key_feeder_next_time(), std::nullopt);
+  // No recording any more, its file closed with the GIF's trailer, and
+  // nothing left to finish at the next run's end.
+  EXPECT_FALSE(run().recording.on);
+  const std::string gif = test_support::read_whole(recording);
+  ASSERT_EQ(gif.rfind("GIF89a", 0), 0U);
+  EXPECT_EQ(gif.back(), ';');
+  std::string no_error;
+  EXPECT_TRUE(recording_finish(no_error));
+  EXPECT_EQ(no_error, "");
   EXPECT_EQ(settings().heap_bytes, DEFAULT_HEAP_BYTES);
   EXPECT_EQ(settings().clock, ClockChoice::real);
 

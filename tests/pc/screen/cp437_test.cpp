@@ -1,10 +1,12 @@
 // Code page 437 and Unicode: every code both ways, the VGA's control-code
-// glyphs, UTF-8.
+// glyphs, their UTF-8.
 #include "pc/screen/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "pc/screen/utf8.h"
 
 namespace pc {
 namespace {
@@ -73,22 +75,6 @@ TEST(Cp437, CharactersOutsideTheCodePageHaveNoCode) {
   EXPECT_EQ(unicode_to_cp437(U'\u00F8'), std::nullopt);  // ø (code page 865 only)
   EXPECT_EQ(unicode_to_cp437(U'\x07'), std::nullopt);    // a control character is no glyph
   EXPECT_EQ(unicode_to_cp437(U'\U0001F600'), std::nullopt);
-}
-
-TEST(Utf8, EncodesEveryLength) {
-  EXPECT_EQ(utf8_encode(U'A'), "A");
-  EXPECT_EQ(utf8_encode(U'\0'), std::string(1, '\0'));
-  EXPECT_EQ(utf8_encode(U'\u00E9'), "\xC3\xA9");
-  EXPECT_EQ(utf8_encode(U'\u07FF'), "\xDF\xBF");
-  EXPECT_EQ(utf8_encode(U'\u2500'), "\xE2\x94\x80");
-  EXPECT_EQ(utf8_encode(U'\uFFFF'), "\xEF\xBF\xBF");
-  EXPECT_EQ(utf8_encode(U'\U0001F600'), "\xF0\x9F\x98\x80");
-  EXPECT_EQ(utf8_encode(U'\U0010FFFF'), "\xF4\x8F\xBF\xBF");
-}
-
-TEST(Utf8, NonCharactersBecomeTheReplacementCharacter) {
-  EXPECT_EQ(utf8_encode(static_cast<char32_t>(0xD800)), "\xEF\xBF\xBD");
-  EXPECT_EQ(utf8_encode(static_cast<char32_t>(0x110000)), "\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -77,7 +77,11 @@ TEST(KeyDecoder, ControlCharacters) {
       {"\x06", {key(0x2106)}},  // Ctrl+F
       {"\x1A", {key(0x2C1A)}},  // Ctrl+Z when the terminal does not stop the process
       {std::string(1, '\0'), {key(0x0300)}},
-      {"\x03", {BREAK}},  // Ctrl+C is Ctrl-Break, never a key
+      {"\x03", {BREAK}},        // Ctrl+C is Ctrl-Break, never a key
+      {"\x1C", {key(0x2B1C)}},  // Ctrl+Backslash
+      {"\x1D", {key(0x1B1D)}},  // Ctrl+]
+      {"\x1E", {key(0x071E)}},  // Ctrl+6
+      {"\x1F", {key(0x0C1F)}},  // Ctrl+-
   });
 }
 
@@ -88,6 +92,7 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
       {"\x1b[C", {key(0x4D00)}},
       {"\x1b[D", {key(0x4B00)}},
       {"\x1bOA", {key(0x4800)}},  // application cursor mode
+      {"\x1bOM", {key(0x1C0D)}},  // keypad Enter in application keypad mode
       {"\x1b[H", {key(0x4700)}},
       {"\x1b[F", {key(0x4F00)}},
       {"\x1bOH", {key(0x4700)}},
@@ -136,6 +141,10 @@ TEST(KeyDecoder, ModifiersGiveTheBiosShiftCtrlAndAltWords) {
       {"\x1b[1;5H", {key(0x7700)}},   // Ctrl+Home
       {"\x1b[5;5~", {key(0x8400)}},   // Ctrl+PgUp
       {"\x1b[1;2A", {key(0x4800)}},   // Shift on a grey key: the plain word
+      {"\x1b[1;3A", {key(0x4800)}},   // and so is Alt
+      {"\x1b[3;5~", {key(0x9300)}},   // Ctrl+Del
+      {"\x1b[1;6Q", {key(0x5F00)}},   // Ctrl+Shift+F2: Ctrl's word
+      {"\x1b[1;7S", {key(0x6B00)}},   // Ctrl+Alt+F4: Alt's word
   });
 }
 
@@ -149,6 +158,10 @@ TEST(KeyDecoder, AltWithALetterOrDigit) {
       {"\x1b"
        "0",
        {key(0x8100)}},
+      {"\x1b"
+       "5",
+       {key(0x7C00)}},
+      {"\x1b-", {key(0x011B), key(0x0C2D)}},  // Esc and "-": Alt takes letters and digits only
   });
 }
 
@@ -258,6 +271,11 @@ TEST(KeyDecoder, Utf8CharactersOfCp437AreTheirCodes) {
       {"\xE2\x82\xAC", {}},                        // € is not in CP437
       {"\x80", {}},                                // a stray continuation byte
       {"\xF1\x19\r", {key(0x1519), key(0x1C0D)}},  // a broken character: the keys after it kept
+      {"\xE0\x83\xA9", {}},                        // é in an overlong form is no character
+      {"\xF0\x80\x83\xA9x", {key(0x2D78)}},        // nor in four bytes
+      {"\xED\xA0\x80", {}},                        // a surrogate
+      {"\xF4\x90\x80\x80", {}},                    // past U+10FFFF
+      {"\xF8\xC3\xA9", {key(0x0082)}},             // a byte that starts nothing, then é
   });
 }
 

@@ -162,12 +162,6 @@ TEST(Kitty, ChunksOfZlibRgbThatGiveThePictureBack) {
   }
 }
 
-TEST(TmuxPassthrough, EscapesDoubled) {
-  std::string out;
-  append_tmux_passthrough("\x1bPq#0\x1b\\", out);
-  EXPECT_EQ(out, "\x1bPtmux;\x1b\x1bPq#0\x1b\x1b\\\x1b\\");
-}
-
 TEST(Sixel, HeaderAndOneRegisterPerColourUsed) {
   TestPicture test;
   std::fill(test.pixels.begin(), test.pixels.end(), 4);

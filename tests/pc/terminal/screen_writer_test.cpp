@@ -106,7 +106,7 @@ TEST(ScreenWriter, BlanksNeedNoForegroundAndLongRunsAreErased) {
   for (int column = 1; column < 20; ++column) frame.at(column, 0).foreground = GREEN;  // not seen
   EXPECT_EQ(draw(writer, frame),
             "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
-            "^[[38;2;170;170;170;48;2;0;0;170mx^[[19X^[[19Cy"  // erase characters (ECH), move on
+            "^[[38;2;170;170;170m^[[48;2;0;0;170mx^[[19X^[[19Cy"  // erase characters (ECH), move on
             "^[[?2026l");
 }
 
@@ -277,7 +277,7 @@ TEST(ScreenWriter, SmallerFrameIsCentredWithBlackAroundIt) {
   EXPECT_EQ(draw(writer, frame),
             "^[[?2026h^[[?25l^[[0m^[[48;2;0;0;0m^[[H^[[2J"
             "      "
-            "^[[2H  ^[[38;2;170;170;170;48;2;0;0;170mab^[[48;2;0;0;0m  "
+            "^[[2H  ^[[38;2;170;170;170m^[[48;2;0;0;170mab^[[48;2;0;0;0m  "
             "^[[3H  ^[[48;2;0;0;170m  ^[[48;2;0;0;0m  "
             "^[[4H      ^[[5H      "
             "^[[3;4H^[[3 q^[[?25h^[[?2026l");
@@ -293,22 +293,6 @@ TEST(ScreenWriter, Palette256SendsIndexedColours) {
             "^[[?2026h^[[?25l^[[0m^[[48;5;16m^[[H^[[2J^[[38;5;124mab^[[?2026l");
   // A change too small for the palette sends nothing.
   EXPECT_EQ(draw(writer, frame_of({"ab"}, Rgb888{172, 0, 0}, BLACK)), "");
-}
-
-TEST(NearestPalette256, CubeAndGreys) {
-  struct Case {
-    Rgb888 colour;
-    int index;
-  };
-  const Case cases[] = {
-      {{0, 0, 0}, 16},        {{255, 255, 255}, 231}, {{255, 0, 0}, 196}, {{0, 0, 255}, 21},
-      {{95, 135, 175}, 67},   {{128, 128, 128}, 244}, {{8, 8, 8}, 232},   {{238, 238, 238}, 255},
-      {{170, 170, 170}, 248}, {{85, 85, 85}, 240},    {{170, 0, 0}, 124}, {{85, 255, 85}, 83},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(nearest_palette256(c.colour), c.index)
-        << int{c.colour.red} << "," << int{c.colour.green} << "," << int{c.colour.blue};
-  }
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "pc/machine/key_words.h"
+#include "pc/screen/utf8.h"
 #include "pc/window/key_mapping.h"
 
 namespace pc::window {
@@ -46,7 +46,7 @@ struct PressCase {
   KeyPress expected;
 };
 
-// The keys the issue names, and the front end's own.
+// The keys a program of this machine reads, and the front end's own.
 const PressCase PRESS_CASES[] = {
     {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, NORMAL, bios(0x1C0D)},
     {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, NORMAL, bios(0x1C0D)},
@@ -128,76 +128,104 @@ TEST(WindowKeyMapping, TextInputUsesTheUsLayout) {
       {U'_', 0x0C5F}, {U'"', 0x2822}, {U'{', 0x1A7B},  {U'?', 0x353F},
   };
   for (const TextCase& c : cases) {
-    std::optional<KeyWord> got = us_text_key(c.character);
-    ASSERT_TRUE(got.has_value()) << static_cast<char>(c.character);
-    EXPECT_EQ(hex(*got), hex(c.expected)) << static_cast<char>(c.character);
+    EXPECT_EQ(text_input_keys(utf8_encode(c.character), 0x1A), std::vector<KeyWord>{c.expected})
+        << static_cast<char>(c.character);
   }
-  EXPECT_FALSE(us_text_key(U'\r').has_value());
-  EXPECT_FALSE(us_text_key(0x7F).has_value());
-  EXPECT_FALSE(us_text_key(U'ä').has_value());
+  EXPECT_EQ(text_input_keys("\r", 0x1A), std::vector<KeyWord>{});
+  EXPECT_EQ(text_input_keys("\x7F", 0x1A), std::vector<KeyWord>{});
+}
+
+struct TextInputCase {
+  const char* what;
+  std::string text;
+  std::vector<KeyWord> keys;
+};
+
+// The text of one event, typed by the key with scan code 1Ah.
+const TextInputCase TEXT_INPUT_CASES[] = {
+    {"ASCII", "aZ ~", {0x1E61, 0x2C5A, 0x3920, 0x297E}},
+    {"characters the US layout lacks, with the scan code of the key", "\xC3\xA9\xC2\xA3", {0x1A82, 0x1A9C}},
+    {"ä, from the key where a German layout has it", "\xC3\xA4", {0x1A84}},
+    {"box drawing", "\xE2\x96\x88", {0x1ADB}},
+    {"a character beyond code page 437", "\xE2\x82\xAC", {}},
+    {"a control character", "\r", {}},
+    // Malformed UTF-8 types nothing, and never another character.
+    {"a stray byte is no Latin-1 character", "\xA3", {}},
+    {"an overlong 'A'", "\xC1\x81", {}},
+    {"'A' cut short", "\xE1\x81", {}},
+    {"a surrogate", "\xED\xA0\x80", {}},
+    {"the byte after a broken character is typed", "\xE1\x81!", {0x0221}},
+};
+
+TEST(WindowKeyMapping, TextInputKeys) {
+  for (const TextInputCase& c : TEXT_INPUT_CASES) {
+    EXPECT_EQ(text_input_keys(c.text, 0x1A), c.keys) << c.what;
+  }
 }
 
 TEST(WindowKeyMapping, EveryPrintableAsciiCharacterHasAKey) {
-  for (char32_t character = 0x20; character <= 0x7E; ++character) {
-    std::optional<KeyWord> key = us_text_key(character);
-    ASSERT_TRUE(key.has_value()) << static_cast<char>(character);
-    EXPECT_EQ(key_character(*key), character) << static_cast<char>(character);
+  for (char character = 0x20; character <= 0x7E; ++character) {
+    // As if typed with Esc (scan code 01h), which types no character.
+    const std::vector<KeyWord> keys = text_input_keys(std::string(1, character), 0x01);
+    ASSERT_EQ(keys.size(), 1U) << character;
+    EXPECT_EQ(key_character(keys[0]), character) << character;
+    EXPECT_NE(key_scan(keys[0]), 0x01) << character << ": the US key's scan code, not the press's";
   }
 }
 
-// Every row of the reference table of BIOS key words, checked against what
-// the window gives for the same physical key in each shift state.
-struct ReferenceRow {
-  unsigned scan = 0;
-  std::string normal, shift, ctrl, alt, name;
-};
+// Every key of the table of BIOS key words (pc/machine/key_words.h, checked
+// there against the reference table of key codes), checked against what the
+// window gives for the same physical key in each shift state.
 
-std::vector<ReferenceRow> read_reference() {
-  // The BIOS key words of a US keyboard, per key and shift state, as a VGA-era BIOS gives them.
-  std::ifstream file(PC_SOURCE_DIR "/tests/pc/window/bios-key-codes.txt");
-  std::vector<ReferenceRow> rows;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    ReferenceRow row;
-    fields >> std::hex >> row.scan >> row.normal >> row.shift >> row.ctrl >> row.alt;
-    std::getline(fields, row.name);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-// The hardware scan codes (set 1) of the reference file, as SDL names the keys.
+// The physical keys as SDL names them.
 // clang-format off
-const std::map<unsigned, SDL_Scancode> SDL_KEY_OF_SCAN = {
-    {0x01, SDL_SCANCODE_ESCAPE},     {0x02, SDL_SCANCODE_1},           {0x03, SDL_SCANCODE_2},
-    {0x04, SDL_SCANCODE_3},          {0x05, SDL_SCANCODE_4},           {0x06, SDL_SCANCODE_5},
-    {0x07, SDL_SCANCODE_6},          {0x08, SDL_SCANCODE_7},           {0x09, SDL_SCANCODE_8},
-    {0x0A, SDL_SCANCODE_9},          {0x0B, SDL_SCANCODE_0},           {0x0C, SDL_SCANCODE_MINUS},
-    {0x0D, SDL_SCANCODE_EQUALS},     {0x0E, SDL_SCANCODE_BACKSPACE},   {0x0F, SDL_SCANCODE_TAB},
-    {0x10, SDL_SCANCODE_Q},          {0x11, SDL_SCANCODE_W},           {0x12, SDL_SCANCODE_E},
-    {0x13, SDL_SCANCODE_R},          {0x14, SDL_SCANCODE_T},           {0x15, SDL_SCANCODE_Y},
-    {0x16, SDL_SCANCODE_U},          {0x17, SDL_SCANCODE_I},           {0x18, SDL_SCANCODE_O},
-    {0x19, SDL_SCANCODE_P},          {0x1A, SDL_SCANCODE_LEFTBRACKET}, {0x1B, SDL_SCANCODE_RIGHTBRACKET},
-    {0x1C, SDL_SCANCODE_RETURN},     {0x1E, SDL_SCANCODE_A},           {0x1F, SDL_SCANCODE_S},
-    {0x20, SDL_SCANCODE_D},          {0x21, SDL_SCANCODE_F},           {0x22, SDL_SCANCODE_G},
-    {0x23, SDL_SCANCODE_H},          {0x24, SDL_SCANCODE_J},           {0x25, SDL_SCANCODE_K},
-    {0x26, SDL_SCANCODE_L},          {0x27, SDL_SCANCODE_SEMICOLON},   {0x28, SDL_SCANCODE_APOSTROPHE},
-    {0x29, SDL_SCANCODE_GRAVE},      {0x2B, SDL_SCANCODE_BACKSLASH},   {0x2C, SDL_SCANCODE_Z},
-    {0x2D, SDL_SCANCODE_X},          {0x2E, SDL_SCANCODE_C},           {0x2F, SDL_SCANCODE_V},
-    {0x30, SDL_SCANCODE_B},          {0x31, SDL_SCANCODE_N},           {0x32, SDL_SCANCODE_M},
-    {0x33, SDL_SCANCODE_COMMA},      {0x34, SDL_SCANCODE_PERIOD},      {0x35, SDL_SCANCODE_SLASH},
-    {0x37, SDL_SCANCODE_KP_MULTIPLY}, {0x39, SDL_SCANCODE_SPACE},      {0x3B, SDL_SCANCODE_F1},
-    {0x3C, SDL_SCANCODE_F2},         {0x3D, SDL_SCANCODE_F3},          {0x3E, SDL_SCANCODE_F4},
-    {0x3F, SDL_SCANCODE_F5},         {0x40, SDL_SCANCODE_F6},          {0x41, SDL_SCANCODE_F7},
-    {0x42, SDL_SCANCODE_F8},         {0x43, SDL_SCANCODE_F9},          {0x44, SDL_SCANCODE_F10},
-    {0x47, SDL_SCANCODE_KP_7},       {0x48, SDL_SCANCODE_KP_8},        {0x49, SDL_SCANCODE_KP_9},
-    {0x4A, SDL_SCANCODE_KP_MINUS},   {0x4B, SDL_SCANCODE_KP_4},        {0x4C, SDL_SCANCODE_KP_5},
-    {0x4D, SDL_SCANCODE_KP_6},       {0x4E, SDL_SCANCODE_KP_PLUS},     {0x4F, SDL_SCANCODE_KP_1},
-    {0x50, SDL_SCANCODE_KP_2},       {0x51, SDL_SCANCODE_KP_3},        {0x52, SDL_SCANCODE_KP_0},
-    {0x53, SDL_SCANCODE_KP_PERIOD},  {0x56, SDL_SCANCODE_NONUSBACKSLASH}, {0x57, SDL_SCANCODE_F11},
-    {0x58, SDL_SCANCODE_F12},        {0x73, SDL_SCANCODE_INTERNATIONAL1},
+const std::map<Key, SDL_Scancode> SDL_KEY_OF = {
+    {Key::escape, SDL_SCANCODE_ESCAPE},                  {Key::digit_1, SDL_SCANCODE_1},
+    {Key::digit_2, SDL_SCANCODE_2},                      {Key::digit_3, SDL_SCANCODE_3},
+    {Key::digit_4, SDL_SCANCODE_4},                      {Key::digit_5, SDL_SCANCODE_5},
+    {Key::digit_6, SDL_SCANCODE_6},                      {Key::digit_7, SDL_SCANCODE_7},
+    {Key::digit_8, SDL_SCANCODE_8},                      {Key::digit_9, SDL_SCANCODE_9},
+    {Key::digit_0, SDL_SCANCODE_0},                      {Key::minus, SDL_SCANCODE_MINUS},
+    {Key::equal, SDL_SCANCODE_EQUALS},                   {Key::backspace, SDL_SCANCODE_BACKSPACE},
+    {Key::tab, SDL_SCANCODE_TAB},                        {Key::q, SDL_SCANCODE_Q},
+    {Key::w, SDL_SCANCODE_W},                            {Key::e, SDL_SCANCODE_E},
+    {Key::r, SDL_SCANCODE_R},                            {Key::t, SDL_SCANCODE_T},
+    {Key::y, SDL_SCANCODE_Y},                            {Key::u, SDL_SCANCODE_U},
+    {Key::i, SDL_SCANCODE_I},                            {Key::o, SDL_SCANCODE_O},
+    {Key::p, SDL_SCANCODE_P},                            {Key::bracket_left, SDL_SCANCODE_LEFTBRACKET},
+    {Key::bracket_right, SDL_SCANCODE_RIGHTBRACKET},     {Key::enter, SDL_SCANCODE_RETURN},
+    {Key::a, SDL_SCANCODE_A},                            {Key::s, SDL_SCANCODE_S},
+    {Key::d, SDL_SCANCODE_D},                            {Key::f, SDL_SCANCODE_F},
+    {Key::g, SDL_SCANCODE_G},                            {Key::h, SDL_SCANCODE_H},
+    {Key::j, SDL_SCANCODE_J},                            {Key::k, SDL_SCANCODE_K},
+    {Key::l, SDL_SCANCODE_L},                            {Key::semicolon, SDL_SCANCODE_SEMICOLON},
+    {Key::quote, SDL_SCANCODE_APOSTROPHE},               {Key::backquote, SDL_SCANCODE_GRAVE},
+    {Key::backslash, SDL_SCANCODE_BACKSLASH},            {Key::z, SDL_SCANCODE_Z},
+    {Key::x, SDL_SCANCODE_X},                            {Key::c, SDL_SCANCODE_C},
+    {Key::v, SDL_SCANCODE_V},                            {Key::b, SDL_SCANCODE_B},
+    {Key::n, SDL_SCANCODE_N},                            {Key::m, SDL_SCANCODE_M},
+    {Key::comma, SDL_SCANCODE_COMMA},                    {Key::period, SDL_SCANCODE_PERIOD},
+    {Key::slash, SDL_SCANCODE_SLASH},                    {Key::numpad_multiply, SDL_SCANCODE_KP_MULTIPLY},
+    {Key::space, SDL_SCANCODE_SPACE},                    {Key::f1, SDL_SCANCODE_F1},
+    {Key::f2, SDL_SCANCODE_F2},                          {Key::f3, SDL_SCANCODE_F3},
+    {Key::f4, SDL_SCANCODE_F4},                          {Key::f5, SDL_SCANCODE_F5},
+    {Key::f6, SDL_SCANCODE_F6},                          {Key::f7, SDL_SCANCODE_F7},
+    {Key::f8, SDL_SCANCODE_F8},                          {Key::f9, SDL_SCANCODE_F9},
+    {Key::f10, SDL_SCANCODE_F10},                        {Key::numpad_7, SDL_SCANCODE_KP_7},
+    {Key::numpad_8, SDL_SCANCODE_KP_8},                  {Key::numpad_9, SDL_SCANCODE_KP_9},
+    {Key::numpad_subtract, SDL_SCANCODE_KP_MINUS},       {Key::numpad_4, SDL_SCANCODE_KP_4},
+    {Key::numpad_5, SDL_SCANCODE_KP_5},                  {Key::numpad_6, SDL_SCANCODE_KP_6},
+    {Key::numpad_add, SDL_SCANCODE_KP_PLUS},             {Key::numpad_1, SDL_SCANCODE_KP_1},
+    {Key::numpad_2, SDL_SCANCODE_KP_2},                  {Key::numpad_3, SDL_SCANCODE_KP_3},
+    {Key::numpad_0, SDL_SCANCODE_KP_0},                  {Key::numpad_decimal, SDL_SCANCODE_KP_PERIOD},
+    {Key::intl_backslash, SDL_SCANCODE_NONUSBACKSLASH},  {Key::f11, SDL_SCANCODE_F11},
+    {Key::f12, SDL_SCANCODE_F12},                        {Key::intl_ro, SDL_SCANCODE_INTERNATIONAL1},
+    {Key::numpad_enter, SDL_SCANCODE_KP_ENTER},          {Key::numpad_divide, SDL_SCANCODE_KP_DIVIDE},
+    {Key::home, SDL_SCANCODE_HOME},                      {Key::arrow_up, SDL_SCANCODE_UP},
+    {Key::page_up, SDL_SCANCODE_PAGEUP},                 {Key::arrow_left, SDL_SCANCODE_LEFT},
+    {Key::arrow_right, SDL_SCANCODE_RIGHT},              {Key::end, SDL_SCANCODE_END},
+    {Key::arrow_down, SDL_SCANCODE_DOWN},                {Key::page_down, SDL_SCANCODE_PAGEDOWN},
+    {Key::insert, SDL_SCANCODE_INSERT},                  {Key::del, SDL_SCANCODE_DELETE},
 };
 // clang-format on
 
@@ -206,48 +234,43 @@ SDL_Keycode letter_keycode(SDL_Scancode scancode) {
   return SDLK_UNKNOWN;
 }
 
-bool is_keypad(SDL_Scancode scancode) {
-  return scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD;
+// What the window should give for a word of the table: 0 is nothing.
+std::string expected_for(KeyWord word) {
+  return word == 0 ? "none 0000" : "bios_key " + hex(word);
 }
 
-// What the window should give for one reference cell: "----" is nothing; a
-// character key typed without Ctrl or Alt comes through text input.
-std::string expected_for(const std::string& cell) {
-  return cell == "----" ? "none 0000" : "bios_key " + cell;
-}
-
-TEST(WindowKeyMapping, MatchesTheReferenceTable) {
-  std::vector<ReferenceRow> rows = read_reference();
-  ASSERT_GE(rows.size(), 80u) << "tests/pc/window/bios-key-codes.txt not found or short";
-  for (const ReferenceRow& row : rows) {
-    auto found = SDL_KEY_OF_SCAN.find(row.scan);
-    ASSERT_NE(found, SDL_KEY_OF_SCAN.end()) << "no SDL key for scan " << row.scan << row.name;
+TEST(WindowKeyMapping, MatchesTheTableOfKeyWords) {
+  for (const KeyRow& row : key_rows()) {
+    auto found = SDL_KEY_OF.find(row.key);
+    ASSERT_NE(found, SDL_KEY_OF.end()) << "no SDL key for " << row.code;
     SDL_Scancode key = found->second;
     SDL_Keycode keycode = letter_keycode(key);
-    std::string what = "scan " + hex(static_cast<KeyWord>(row.scan)) + row.name;
+    std::string what(row.code);
 
-    EXPECT_EQ(bios_scan_code(key), std::stoul(row.normal, nullptr, 16) >> 8) << what;
+    EXPECT_EQ(bios_scan_code(key), key_scan(row.plain)) << what;
 
     KeyPress normal = key_press(key, keycode, NORMAL);
     KeyPress shift = key_press(key, keycode, SHIFT);
-    if (normal.kind == Kind::text) {
-      // Typing keys: the text of each state names this very key.
-      for (const std::string* cell : {&row.normal, &row.shift}) {
-        KeyWord word = static_cast<KeyWord>(std::stoul(*cell, nullptr, 16));
-        std::optional<KeyWord> typed = us_text_key(key_character(word));
+    if (row.group == KeyGroup::typing) {
+      // Typing keys: their text comes with the text input; each state's
+      // character types this very key.
+      EXPECT_EQ(normal.kind, Kind::text) << what;
+      EXPECT_EQ(shift.kind, Kind::text) << what;
+      for (const KeyWord word : {row.plain, row.shift}) {
+        std::optional<KeyWord> typed = us_layout_key(key_character(word));
         ASSERT_TRUE(typed.has_value()) << what;
-        // The same character may come from an earlier key (keypad "-", OEM102 "\").
-        if (key_scan(*typed) == row.scan) {
-          EXPECT_EQ(hex(*typed), *cell) << what;
+        // The same character may come from an earlier key (OEM102 "\", ABNT1 "0").
+        if (key_scan(*typed) == key_scan(row.plain)) {
+          EXPECT_EQ(hex(*typed), hex(word)) << what;
         }
       }
-      EXPECT_EQ(shift.kind, Kind::text) << what;
-    } else if (is_keypad(key)) {
-      EXPECT_EQ(describe(normal), expected_for(row.normal)) << what << " (Num Lock off)";
+    } else if (row.group == KeyGroup::keypad) {
+      EXPECT_EQ(describe(normal), expected_for(row.plain)) << what << " (Num Lock off)";
       EXPECT_EQ(describe(key_press(key, keycode, NUM_LOCK)), expected_for(row.shift))
           << what << " (Num Lock on)";
+      EXPECT_EQ(describe(shift), expected_for(row.shift)) << what << " (Shift)";
     } else {
-      EXPECT_EQ(describe(normal), expected_for(row.normal)) << what;
+      EXPECT_EQ(describe(normal), expected_for(row.plain)) << what;
       EXPECT_EQ(describe(shift), expected_for(row.shift)) << what;
     }
 
@@ -256,15 +279,21 @@ TEST(WindowKeyMapping, MatchesTheReferenceTable) {
     if (key != SDL_SCANCODE_C && key != SDL_SCANCODE_F5) {
       EXPECT_EQ(describe(ctrl), expected_for(row.ctrl)) << what << " (Ctrl)";
     }
-    KeyPress alt = key_press(key, keycode, ALT);
-    // Alt with the keypad digits enters a character code; Alt+Enter is the full screen.
-    bool alt_digit_entry = row.alt.size() == 4 && row.alt.substr(0, 3) == "000";
-    if (alt_digit_entry) {
-      EXPECT_EQ(alt.kind, Kind::none) << what << " (Alt)";
-    } else if (key != SDL_SCANCODE_RETURN) {
-      EXPECT_EQ(describe(alt), expected_for(row.alt)) << what << " (Alt)";
+    // Alt+Enter is the full screen.
+    if (key != SDL_SCANCODE_RETURN && key != SDL_SCANCODE_KP_ENTER) {
+      EXPECT_EQ(describe(key_press(key, keycode, ALT)), expected_for(row.alt)) << what << " (Alt)";
     }
   }
+}
+
+// The ISO keyboard's key beside Enter gives what the US "\" key gives.
+TEST(WindowKeyMapping, NonUsHashIsBackslash) {
+  for (const ShiftState state : {CTRL, ALT}) {
+    EXPECT_EQ(describe(key_press(SDL_SCANCODE_NONUSHASH, SDLK_UNKNOWN, state)),
+              describe(key_press(SDL_SCANCODE_BACKSLASH, SDLK_UNKNOWN, state)));
+  }
+  EXPECT_EQ(key_press(SDL_SCANCODE_NONUSHASH, SDLK_HASH, NORMAL).kind, Kind::text);
+  EXPECT_EQ(bios_scan_code(SDL_SCANCODE_NONUSHASH), 0x2B);
 }
 
 }  // namespace

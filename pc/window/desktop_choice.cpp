@@ -1,0 +1,65 @@
+#include "pc/window/desktop_choice.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "pc/host/desktop.h"
+#include "pc/host/trace.h"
+
+namespace pc::window {
+namespace {
+
+// The graphical desktops a window can open on, and how the environment names them.
+struct DesktopKind {
+  const char* driver;
+  bool (*named)();
+  const char* unnamed;
+  const char* unreachable;
+};
+constexpr DesktopKind DESKTOP_KINDS[] = {
+    {"x11", names_x11_display, "DISPLAY is not set", "the X display in DISPLAY cannot be reached"},
+    {"wayland", names_wayland_display, "no Wayland display", "the Wayland display cannot be reached"},
+};
+
+}  // namespace
+
+bool start_desktop_video(std::string& why) {
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  const bool is_forced = forced != nullptr && *forced != '\0';
+  std::string reasons;
+  const auto add = [&reasons](const std::string& reason) {
+    reasons += (reasons.empty() ? "" : ", ") + reason;
+  };
+  for (const DesktopKind& kind : DESKTOP_KINDS) {
+    if (is_forced ? std::string(forced) != kind.driver : !kind.named()) {
+      // Not named, it is said so; passed over for SDL_VIDEODRIVER, nothing is said.
+      if (!is_forced) add(kind.unnamed);
+      continue;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, kind.driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    add(std::string(kind.unreachable) + " (" + SDL_GetError() + ")");
+  }
+  if (reasons.empty()) add("SDL_VIDEODRIVER is " + trace_quote(forced) + ", neither x11 nor wayland");
+  why = "no graphical display can be opened: " + reasons;
+  return false;
+}
+
+bool video_on_x11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string(driver) == "x11";
+}
+
+}  // namespace pc::window
+
+// SDL, once its video starts, opens the session's D-Bus (screen saver, input
+// methods); libdbus keeps an allocation past its own shutdown when no
+// session bus answers (as under Xvfb), which LeakSanitizer would report as
+// the program's leak at exit.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(readability-identifier-naming)
+  return "leak:libdbus-1.so\n";
+}
+#endif
