@@ -1,6 +1,8 @@
 // The machine-state dump: what tests and tools read after a run.
 #include "pc/host/dump.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -85,18 +87,35 @@ std::string failure(const std::string& path, std::string reason) {
   return "could not write " + path + ": " + reason;
 }
 
+// The file's bytes replace what it held. An existing file is written over
+// and then cut to its new length rather than emptied first: a file system
+// that sees a file emptied and written again may push it to the disk at its
+// close, which costs a dump run more than all else it does.
 bool write_file(const std::string& path, const void* data, std::size_t size, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
     error = failure(path, std::strerror(errno));
     return false;
   }
-  errno = 0;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = failure(path, std::strerror(!written && write_errno != 0 ? write_errno : errno));
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t done = 0;
+  int write_errno = 0;
+  while (done < size && write_errno == 0) {
+    const ssize_t wrote = ::write(fd, bytes + done, size - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && errno != EINTR) {
+      write_errno = errno;
+    }
+  }
+  struct stat status {};
+  if (write_errno == 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::uint64_t>(status.st_size) != size && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    write_errno = errno;
+  }
+  if (::close(fd) != 0 && write_errno == 0 && errno != EINTR) write_errno = errno;
+  if (write_errno != 0) {
+    error = failure(path, std::strerror(write_errno));
     return false;
   }
   return true;
@@ -117,16 +136,17 @@ bool write_dac(const std::string& path, const Machine& machine, std::string& err
 }
 
 bool write_screen_png(const std::string& path, const Machine& machine, std::string& error) {
+  // The screen a line at a time as DAC register numbers, the DAC its palette:
+  // no whole image in memory, and no colours to gather.
+  const BlinkPhase phase{true, true};
+  const auto draw = [&](int y, std::uint8_t* out) { rasterise_dac_line(machine, VGA_FONTS, phase, y, out); };
+  std::string png;
   std::string reason;
-  RgbImage image;
-  rasterise(machine, VGA_FONTS, BlinkPhase{true, true}, image);
-  if (!write_png(path, image, reason)) {
-    // write_png says "cannot write PATH: reason"; the reason is what counts here.
-    const std::string prefix = "cannot write " + path + ": ";
-    error = failure(path, reason.rfind(prefix, 0) == 0 ? reason.substr(prefix.size()) : reason);
+  if (!indexed_png(screen_width(machine), screen_height(machine), dac_colours(machine), draw, png, reason)) {
+    error = failure(path, reason);
     return false;
   }
-  return true;
+  return write_file(path, png.data(), png.size(), error);
 }
 
 }  // namespace

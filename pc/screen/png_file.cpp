@@ -69,15 +69,28 @@ bool index_colours(const RgbImage& image, std::vector<png_color>& palette,
   return true;
 }
 
-// What write_rows writes: the rows, and the palette they index (empty: RGB rows).
+// What write_rows writes: the rows, or a row at a time from `draw` into
+// `line`, and the palette they index (empty: RGB rows).
 struct PngRows {
+  int width = 0;
+  int height = 0;
   std::vector<png_bytep> rows;
+  IndexedRows draw;
+  std::vector<std::uint8_t> line;
   std::vector<png_color> palette;
+  std::string* memory = nullptr;  // where the bytes go instead of a file
 };
+
+// libpng's output into PngRows::memory.
+void append_to_memory(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flush_nothing(png_structp) {}
 
 // Everything that must outlive the setjmp stays out of write_rows, whose
 // locals a longjmp may leave indeterminate.
-bool write_rows(std::FILE* file, const RgbImage& image, const PngRows& rows, std::string& reason) {
+bool write_rows(std::FILE* file, PngRows& rows, std::string& reason) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, on_png_error, on_png_warning);
   if (png == nullptr) {
     reason = "libpng cannot start";
@@ -93,59 +106,50 @@ bool write_rows(std::FILE* file, const RgbImage& image, const PngRows& rows, std
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  if (rows.memory != nullptr) {
+    png_set_write_fn(png, rows.memory, append_to_memory, flush_nothing);
+  } else {
+    png_init_io(png, file);
+  }
   // Fast settings: no per-row filter search and zlib's run-length strategy
   // at its fastest level. Screens are long runs of few colours, which this
   // packs nearly as small as the default settings, in a fraction of the time.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 1);
   png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_mem_level(png, 1);
   // Every index is one of the palette's (index_colours made both): libpng
   // need not look at each pixel again.
   png_set_check_for_invalid_index(png, 0);
   const bool indexed = !rows.palette.empty();
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), 8,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (indexed) png_set_PLTE(png, info, rows.palette.data(), static_cast<int>(rows.palette.size()));
   png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.rows.data()));
+  if (rows.draw) {
+    for (int y = 0; y < rows.height; ++y) {
+      rows.draw(y, rows.line.data());
+      png_write_row(png, rows.line.data());
+    }
+  } else {
+    png_write_image(png, rows.rows.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-}  // namespace
-
-bool write_png(const std::string& path, const RgbImage& image, std::string& error) {
-  static_assert(sizeof(Rgb888) == 3, "rows of Rgb888 are the PNG's RGB rows");
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
-    error = "cannot write " + path + ": the image is " + std::to_string(image.width) + "x" +
-            std::to_string(image.height) + " with " + std::to_string(image.pixels.size()) + " pixels";
-    return false;
-  }
+// The file at `path` with `rows`; on failure no half-written picture is left behind.
+bool write_png_file(const std::string& path, PngRows& rows, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = "cannot write " + path + ": " + lower_first(std::strerror(errno));
     return false;
   }
-  // An image of at most 256 colours (every screen) goes as an indexed PNG:
-  // a third of the bytes to compress. libpng only reads the rows it is given.
-  PngRows rows;
-  std::vector<std::uint8_t> indices;
-  rows.rows.resize(static_cast<std::size_t>(image.height));
-  const auto width = static_cast<std::size_t>(image.width);
-  const bool indexed = index_colours(image, rows.palette, indices);
-  if (!indexed) rows.palette.clear();
-  for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-    rows.rows[row] =
-        indexed ? indices.data() + row * width
-                : const_cast<png_bytep>(reinterpret_cast<const png_byte*>(image.pixels.data() + row * width));
-  }
   std::string reason;
   errno = 0;
-  bool written = write_rows(file, image, rows, reason);
+  bool written = write_rows(file, rows, reason);
   if (!written && std::ferror(file) != 0 && errno != 0) {
     reason = lower_first(std::strerror(errno));  // libpng's "Write Error" says less
   } else if (written && std::ferror(file) != 0) {
@@ -166,6 +170,51 @@ bool write_png(const std::string& path, const RgbImage& image, std::string& erro
     error = "cannot write " + path + ": " + reason;
   }
   return written;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const RgbImage& image, std::string& error) {
+  static_assert(sizeof(Rgb888) == 3, "rows of Rgb888 are the PNG's RGB rows");
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+    error = "cannot write " + path + ": the image is " + std::to_string(image.width) + "x" +
+            std::to_string(image.height) + " with " + std::to_string(image.pixels.size()) + " pixels";
+    return false;
+  }
+  // An image of at most 256 colours (every screen) goes as an indexed PNG:
+  // a third of the bytes to compress. libpng only reads the rows it is given.
+  PngRows rows;
+  rows.width = image.width;
+  rows.height = image.height;
+  std::vector<std::uint8_t> indices;
+  rows.rows.resize(static_cast<std::size_t>(image.height));
+  const auto width = static_cast<std::size_t>(image.width);
+  const bool indexed = index_colours(image, rows.palette, indices);
+  if (!indexed) rows.palette.clear();
+  for (std::size_t row = 0; row < rows.rows.size(); ++row) {
+    rows.rows[row] =
+        indexed ? indices.data() + row * width
+                : const_cast<png_bytep>(reinterpret_cast<const png_byte*>(image.pixels.data() + row * width));
+  }
+  return write_png_file(path, rows, error);
+}
+
+bool indexed_png(int width, int height, const std::array<Rgb888, DAC_REGISTERS>& palette,
+                 const IndexedRows& draw, std::string& png, std::string& error) {
+  png.clear();
+  if (width <= 0 || height <= 0) {
+    error = "the image is " + std::to_string(width) + "x" + std::to_string(height);
+    return false;
+  }
+  PngRows rows;
+  rows.width = width;
+  rows.height = height;
+  rows.draw = draw;
+  rows.line.resize(static_cast<std::size_t>(width));
+  for (const Rgb888 colour : palette) rows.palette.push_back({colour.red, colour.green, colour.blue});
+  rows.memory = &png;
+  return write_rows(nullptr, rows, error);
 }
 
 }  // namespace pc

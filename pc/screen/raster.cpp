@@ -8,7 +8,9 @@
 #include "pc/screen/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "pc/vga/attribute.h"
 
@@ -21,80 +23,146 @@ constexpr int CELL_DOTS = 9;
 constexpr int GRAPHICS_WIDTH = 320;
 constexpr int GRAPHICS_HEIGHT = 200;
 
-template <std::size_t GLYPH_LINES>
-void draw_text(const Machine& machine, const std::array<std::array<std::uint8_t, GLYPH_LINES>, 256>& glyphs,
-               BlinkPhase phase, RgbImage& image) {
-  const std::array<Rgb888, 16> colours = text_colours(machine);
-  // The overscan (border) register is 0: what no cell covers shows DAC register 0.
-  const Rgb888 border = to_rgb888(machine.dac[0]);
+// What every scan line of a text screen shares.
+struct TextLayout {
+  int columns = 0;
+  int dot_width = 1;  // 40-column modes draw each dot twice across, as a VGA does in them
+  int drawn_columns = 0;
+  int cell_height = 1;
+  int drawn_rows = 0;
+  CursorLines cursor;
+  bool cursor_shown = false;
+  bool blink = false;
+  bool hide_blinking = false;
+};
 
-  const int columns = machine.columns;
+TextLayout text_layout(const Machine& machine, BlinkPhase phase) {
+  TextLayout layout;
+  layout.columns = machine.columns;
   const int rows = std::max<int>(machine.rows, 1);
-  // 40-column modes draw each dot twice across, as a VGA does in them.
-  const int dot_width = columns <= 40 ? 2 : 1;
-  const int drawn_columns = std::min(columns, TEXT_WIDTH / (CELL_DOTS * dot_width));
-  const int cell_height = std::max(TEXT_HEIGHT / rows, 1);
-  const int drawn_rows = std::min(rows, TEXT_HEIGHT / cell_height);
-
-  const CursorLines cursor = cursor_lines(machine.cursor_shape, machine.font_height);
-  const bool cursor_shown = phase.cursor_on && cursor.first >= 0 && machine.cursor_column < drawn_columns &&
-                            machine.cursor_row < drawn_rows;
-  const bool blink = machine.blink_enabled;
-  const bool hide_blinking = blink && !phase.characters_on;
-
-  for (int row = 0; row < drawn_rows; ++row) {
-    const std::size_t row_offset = 2 * static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
-    for (int line = 0; line < cell_height; ++line) {
-      Rgb888* out = image.pixels.data() + static_cast<std::size_t>(row * cell_height + line) * TEXT_WIDTH;
-      const bool cursor_line =
-          cursor_shown && row == machine.cursor_row && line >= cursor.first && line <= cursor.last;
-      for (int column = 0; column < drawn_columns; ++column) {
-        const std::size_t offset = row_offset + 2 * static_cast<std::size_t>(column);
-        std::uint8_t character = 0;
-        std::uint8_t attribute = 0;
-        if (offset + 1 < TEXT_WINDOW_BYTES) {
-          character = machine.text_memory[offset];
-          attribute = machine.text_memory[offset + 1];
-        }
-        const Rgb888 foreground = colours[foreground_colour(attribute)];
-        const Rgb888 background = colours[background_colour(attribute, blink)];
-        // Nine dots, bit 8 the leftmost: the glyph row, then the ninth dot,
-        // which repeats the eighth for the line-drawing characters C0h-DFh.
-        unsigned dots = 0;
-        if (static_cast<std::size_t>(line) < GLYPH_LINES &&
-            !(hide_blinking && attribute_blinks(attribute, blink))) {
-          const unsigned glyph_row = glyphs[character][static_cast<std::size_t>(line)];
-          dots = glyph_row << 1 | ((character & 0xE0) == 0xC0 ? glyph_row & 1 : 0);
-        }
-        // The cursor covers all nine dots of its scan lines, in the cell's foreground colour.
-        if (cursor_line && column == machine.cursor_column) dots = 0x1FF;
-        if (dot_width == 1) {
-          for (int dot = CELL_DOTS - 1; dot >= 0; --dot)
-            *out++ = (dots >> dot & 1) != 0 ? foreground : background;
-        } else {
-          for (int dot = CELL_DOTS - 1; dot >= 0; --dot) {
-            const Rgb888 pixel = (dots >> dot & 1) != 0 ? foreground : background;
-            *out++ = pixel;
-            *out++ = pixel;
-          }
-        }
-      }
-      std::fill(out,
-                image.pixels.data() + static_cast<std::size_t>(row * cell_height + line + 1) * TEXT_WIDTH,
-                border);
-    }
-  }
-  std::fill(image.pixels.begin() + static_cast<std::ptrdiff_t>(drawn_rows * cell_height) * TEXT_WIDTH,
-            image.pixels.end(), border);
+  layout.dot_width = layout.columns <= 40 ? 2 : 1;
+  layout.drawn_columns = std::min(layout.columns, TEXT_WIDTH / (CELL_DOTS * layout.dot_width));
+  layout.cell_height = std::max(TEXT_HEIGHT / rows, 1);
+  layout.drawn_rows = std::min(rows, TEXT_HEIGHT / layout.cell_height);
+  layout.cursor = cursor_lines(machine.cursor_shape, machine.font_height);
+  layout.cursor_shown = phase.cursor_on && layout.cursor.first >= 0 &&
+                        machine.cursor_column < layout.drawn_columns &&
+                        machine.cursor_row < layout.drawn_rows;
+  layout.blink = machine.blink_enabled;
+  layout.hide_blinking = layout.blink && !phase.characters_on;
+  return layout;
 }
 
-// Mode 13h: one byte a pixel, the DAC register directly.
-void draw_graphics(const Machine& machine, RgbImage& image) {
-  std::array<Rgb888, DAC_REGISTERS> colours;
-  for (std::size_t index = 0; index < colours.size(); ++index) colours[index] = to_rgb888(machine.dac[index]);
-  const std::uint8_t* memory = machine.graphics_memory.data();
-  Rgb888* out = image.pixels.data();
-  for (std::size_t pixel = 0; pixel < image.pixels.size(); ++pixel) out[pixel] = colours[memory[pixel]];
+// The colours a screen's pixels are drawn in: the 16 text colours and the
+// 256 DAC registers, as RGB or as DAC register numbers.
+template <typename Pixel>
+struct Colours {
+  std::array<Pixel, 16> text;
+  const std::array<Pixel, DAC_REGISTERS>* dac;
+};
+
+// Each DAC register's number.
+constexpr std::array<std::uint8_t, DAC_REGISTERS> DAC_NUMBERS = [] {
+  std::array<std::uint8_t, DAC_REGISTERS> numbers{};
+  for (std::size_t index = 0; index < numbers.size(); ++index)
+    numbers[index] = static_cast<std::uint8_t>(index);
+  return numbers;
+}();
+
+Colours<std::uint8_t> dac_numbers(const Machine& machine) {
+  Colours<std::uint8_t> colours{{}, &DAC_NUMBERS};
+  for (std::size_t colour = 0; colour < colours.text.size(); ++colour)
+    colours.text[colour] = text_colour_register(machine, colour);
+  return colours;
+}
+
+// For pixels of a byte: eight dots, bit 7 the leftmost, as eight bytes in
+// memory order, FFh where a dot is on.
+constexpr std::uint64_t ALL_BYTES = 0x0101010101010101;
+constexpr std::array<std::uint64_t, 256> DOT_BYTES = [] {
+  std::array<std::uint64_t, 256> words{};
+  for (unsigned bits = 0; bits < words.size(); ++bits) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (unsigned dot = 0; dot < 8; ++dot) bytes[dot] = (bits >> (7 - dot) & 1) != 0 ? 0xFF : 0x00;
+    words[bits] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return words;
+}();
+
+// Scan line `y` of a text screen, TEXT_WIDTH pixels from `out`.
+template <std::size_t GLYPH_LINES, typename Pixel>
+void draw_text_line(const Machine& machine,
+                    const std::array<std::array<std::uint8_t, GLYPH_LINES>, 256>& glyphs,
+                    const TextLayout& layout, const Colours<Pixel>& colours, int y, Pixel* out) {
+  Pixel* const end = out + TEXT_WIDTH;
+  // The overscan (border) register is 0: what no cell covers shows DAC register 0.
+  const Pixel border = (*colours.dac)[0];
+  const int row = y / layout.cell_height;
+  const int line = y % layout.cell_height;
+  if (row < layout.drawn_rows) {
+    const std::size_t row_offset =
+        2 * static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns);
+    const bool cursor_line = layout.cursor_shown && row == machine.cursor_row &&
+                             line >= layout.cursor.first && line <= layout.cursor.last;
+    for (int column = 0; column < layout.drawn_columns; ++column) {
+      const std::size_t offset = row_offset + 2 * static_cast<std::size_t>(column);
+      std::uint8_t character = 0;
+      std::uint8_t attribute = 0;
+      if (offset + 1 < TEXT_WINDOW_BYTES) {
+        character = machine.text_memory[offset];
+        attribute = machine.text_memory[offset + 1];
+      }
+      const Pixel foreground = colours.text[foreground_colour(attribute)];
+      const Pixel background = colours.text[background_colour(attribute, layout.blink)];
+      // Nine dots, bit 8 the leftmost: the glyph row, then the ninth dot,
+      // which repeats the eighth for the line-drawing characters C0h-DFh.
+      unsigned dots = 0;
+      if (static_cast<std::size_t>(line) < GLYPH_LINES &&
+          !(layout.hide_blinking && attribute_blinks(attribute, layout.blink))) {
+        const unsigned glyph_row = glyphs[character][static_cast<std::size_t>(line)];
+        dots = glyph_row << 1 | ((character & 0xE0) == 0xC0 ? glyph_row & 1 : 0);
+      }
+      // The cursor covers all nine dots of its scan lines, in the cell's foreground colour.
+      if (cursor_line && column == machine.cursor_column) dots = 0x1FF;
+      if constexpr (sizeof(Pixel) == 1) {
+        if (layout.dot_width == 1) {  // a byte a dot: the first eight as one word, then the ninth
+          const std::uint64_t first_eight = DOT_BYTES[dots >> 1] & (foreground ^ background) * ALL_BYTES;
+          const std::uint64_t word = background * ALL_BYTES ^ first_eight;
+          std::memcpy(out, &word, sizeof word);
+          out[8] = (dots & 1) != 0 ? foreground : background;
+          out += CELL_DOTS;
+          continue;
+        }
+      }
+      if (layout.dot_width == 1) {
+        for (int dot = CELL_DOTS - 1; dot >= 0; --dot)
+          *out++ = (dots >> dot & 1) != 0 ? foreground : background;
+      } else {
+        for (int dot = CELL_DOTS - 1; dot >= 0; --dot) {
+          const Pixel pixel = (dots >> dot & 1) != 0 ? foreground : background;
+          *out++ = pixel;
+          *out++ = pixel;
+        }
+      }
+    }
+  }
+  std::fill(out, end, border);
+}
+
+// Scan line `y` of the screen, screen_width pixels from `out`.
+template <typename Pixel>
+void draw_line(const Machine& machine, const VgaFonts& fonts, const TextLayout& layout,
+               const Colours<Pixel>& colours, int y, Pixel* out) {
+  if (!in_text_mode(machine)) {
+    // Mode 13h: one byte a pixel, the DAC register directly.
+    const std::uint8_t* memory =
+        machine.graphics_memory.data() + static_cast<std::size_t>(y) * GRAPHICS_WIDTH;
+    for (int x = 0; x < GRAPHICS_WIDTH; ++x) out[x] = (*colours.dac)[memory[x]];
+  } else if (machine.font_height <= 8) {
+    draw_text_line(machine, fonts.glyphs_8x8, layout, colours, y, out);
+  } else {
+    draw_text_line(machine, fonts.glyphs_8x16, layout, colours, y, out);
+  }
 }
 
 }  // namespace
@@ -132,13 +200,24 @@ void rasterise(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase, 
   image.width = screen_width(machine);
   image.height = screen_height(machine);
   image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  if (!in_text_mode(machine)) {
-    draw_graphics(machine, image);
-  } else if (machine.font_height <= 8) {
-    draw_text(machine, fonts.glyphs_8x8, phase, image);
-  } else {
-    draw_text(machine, fonts.glyphs_8x16, phase, image);
+  const std::array<Rgb888, DAC_REGISTERS> dac = dac_colours(machine);
+  const Colours<Rgb888> colours{text_colours(machine), &dac};
+  const TextLayout layout = text_layout(machine, phase);
+  for (int y = 0; y < image.height; ++y) {
+    draw_line(machine, fonts, layout, colours, y,
+              image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
   }
+}
+
+std::array<Rgb888, DAC_REGISTERS> dac_colours(const Machine& machine) {
+  std::array<Rgb888, DAC_REGISTERS> colours;
+  for (std::size_t index = 0; index < colours.size(); ++index) colours[index] = to_rgb888(machine.dac[index]);
+  return colours;
+}
+
+void rasterise_dac_line(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase, int y,
+                        std::uint8_t* out) {
+  draw_line(machine, fonts, text_layout(machine, phase), dac_numbers(machine), y, out);
 }
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 // Used by the dump's screen.png and by the window front end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -43,5 +44,14 @@ int screen_width(const Machine& machine);
 int screen_height(const Machine& machine);
 
 void rasterise(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase, RgbImage& image);
+
+// Scan line `y` of the same screen as DAC register numbers, screen_width of
+// them from `out`; dac_colours gives each number's colour, so that every
+// pixel is rasterise's. For pictures kept as indexed colours a line at a
+// time, with no whole image (the dump's screen.png).
+void rasterise_dac_line(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase, int y,
+                        std::uint8_t* out);
+// The 256 DAC registers as the monitor shows them.
+std::array<Rgb888, DAC_REGISTERS> dac_colours(const Machine& machine);
 
 }  // namespace pc

@@ -18,11 +18,16 @@
 
 namespace pc {
 
+// The DAC register text colour `colour` (0-15) shows: its palette register.
+inline std::uint8_t text_colour_register(const Machine& machine, std::size_t colour) {
+  return machine.attribute_palette[colour] & 0x3F;
+}
+
 // The 16 text colours as the monitor shows them now (palette register, then DAC).
 inline std::array<Rgb888, 16> text_colours(const Machine& machine) {
   std::array<Rgb888, 16> colours;
   for (std::size_t colour = 0; colour < colours.size(); ++colour) {
-    colours[colour] = to_rgb888(machine.dac[machine.attribute_palette[colour] & 0x3F]);
+    colours[colour] = to_rgb888(machine.dac[text_colour_register(machine, colour)]);
   }
   return colours;
 }

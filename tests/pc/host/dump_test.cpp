@@ -161,6 +161,30 @@ TEST_F(DumpDirectoryTest, WritesAllSixFiles) {
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\xd0\0\0\x01\x90", 8));  // 720 x 400
 }
 
+// A dump over an older, longer one: every file holds the new bytes and
+// nothing of the old ones after them.
+TEST_F(DumpDirectoryTest, AnOlderLongerDumpIsReplaced) {
+  const char* const names[] = {"state.json", "text.bin",   "graphics.bin",
+                               "dac.bin",    "screen.txt", "screen.png"};
+  for (const char* name : names) std::ofstream(base_ / name, std::ios::binary) << std::string(200000, 'x');
+  auto machine = std::make_unique<pc::Machine>();
+  put_text(*machine, 0, "new");
+  EXPECT_EQ(pc::write_dump(*machine, 0, base_.string()), std::vector<std::string>{});
+  EXPECT_EQ(read_file(base_ / "state.json"), pc::state_json(*machine, 0));
+  EXPECT_EQ(read_file(base_ / "text.bin"), as_string(machine->text_memory.data(), 32768));
+  EXPECT_EQ(read_file(base_ / "graphics.bin"), as_string(machine->graphics_memory.data(), 65536));
+  EXPECT_EQ(fs::file_size(base_ / "dac.bin"), 768u);
+  EXPECT_EQ(read_file(base_ / "screen.txt"), pc::screen_text(*machine));
+  const std::string png = read_file(base_ / "screen.png");
+  ASSERT_GE(png.size(), 12u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(png.substr(png.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));  // its last chunk
+  // And a shorter one again: the file is cut to it.
+  machine->mode = 0x13;
+  EXPECT_EQ(pc::write_dump(*machine, 0, base_.string()), std::vector<std::string>{});
+  EXPECT_EQ(fs::file_size(base_ / "screen.txt"), 0u);
+}
+
 TEST_F(DumpDirectoryTest, GraphicsModeScreenIs320By200AndNoText) {
   auto machine = std::make_unique<pc::Machine>();
   machine->mode = 0x13;

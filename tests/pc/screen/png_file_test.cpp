@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/temporary_folder.h"
 
@@ -133,6 +134,47 @@ TEST_F(PngFile, RowsLikeTheRowAboveReadBackTheSame) {
   ASSERT_TRUE(back.ok);
   EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(back.pixels, image.pixels);
+}
+
+// An indexed picture drawn a row at a time reads back as its rows through
+// its palette, whichever of its 256 colours the rows use; palette entries
+// unused or one colour under two numbers change nothing. An empty size is
+// refused.
+TEST_F(PngFile, AnIndexedPictureDrawnRowByRowReadsBackThroughItsPalette) {
+  std::array<Rgb888, DAC_REGISTERS> palette;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                  static_cast<std::uint8_t>(i / 2)};
+  }
+  palette[7] = palette[9];  // two numbers, one colour
+  for (const auto& size : {std::pair{720, 400}, std::pair{320, 200}, std::pair{1, 1}}) {
+    const int width = size.first;
+    const int height = size.second;
+    const auto number = [](int x, int y) { return static_cast<std::uint8_t>((x / 9 + y / 16 * 5) % 251); };
+    const IndexedRows draw = [&](int y, std::uint8_t* out) {
+      for (int x = 0; x < width; ++x) out[x] = number(x, y);
+    };
+    std::string png;
+    std::string error;
+    ASSERT_TRUE(indexed_png(width, height, palette, draw, png, error)) << error;
+    const fs::path path = directory_ / "screen.png";
+    std::ofstream(path, std::ios::binary) << png;
+    const ReadBack back = read_png(path.string());
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(back.width, static_cast<png_uint_32>(width));
+    ASSERT_EQ(back.height, static_cast<png_uint_32>(height));
+    std::vector<Rgb888> expected;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) expected.push_back(palette[number(x, y)]);
+    EXPECT_EQ(back.pixels, expected) << width << "x" << height;
+  }
+  std::string png = "old";
+  std::string error;
+  EXPECT_FALSE(indexed_png(
+      0, 1, palette, [](int, std::uint8_t*) {}, png, error));
+  EXPECT_EQ(error, "the image is 0x1");
+  EXPECT_EQ(png, "");
 }
 
 TEST_F(PngFile, AFullScreenPicture) {

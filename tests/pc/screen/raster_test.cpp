@@ -327,5 +327,66 @@ TEST(Raster, OutOfRangeStateDrawsWithoutReadingPastMemory) {
   EXPECT_EQ(pixel(image, 0, 0), BLACK);
 }
 
+// The dump's line-at-a-time DAC numbers, through the DAC, are rasterise's
+// pixels: every character, attribute and blink state, the cursor, each text
+// layout and its border, mode 13h, in both blink phases.
+TEST(Raster, DacLinesThroughTheDacAreTheRasterisedPixels) {
+  const auto text_screen = [](int columns, int rows, int font_height) {
+    Machine m = text_machine();
+    m.columns = static_cast<std::uint8_t>(columns);
+    m.rows = static_cast<std::uint8_t>(rows);
+    m.font_height = static_cast<std::uint8_t>(font_height);
+    m.cursor_shape = 0x0607;
+    m.cursor_column = 3;
+    m.cursor_row = 1;
+    for (std::size_t i = 0; i < m.text_memory.size(); ++i)
+      m.text_memory[i] = static_cast<std::uint8_t>(i * 7 / 2);
+    m.attribute_palette[5] = 0x3A;  // a colour through a changed palette register
+    m.dac[0] = {0, 0, 10};          // the border
+    m.dac[0x3A] = {1, 2, 3};
+    return m;
+  };
+  const struct {
+    const char* name;
+    Machine machine;
+  } screens[] = {
+      {"80x25", text_screen(80, 25, 16)},
+      {"80x50", text_screen(80, 50, 8)},
+      {"40x25", text_screen(40, 25, 16)},
+      {"43 rows and a border", text_screen(80, 43, 8)},
+      {"blink off",
+       [&] {
+         Machine m = text_screen(80, 25, 16);
+         m.blink_enabled = false;
+         return m;
+       }()},
+      {"mode 13h",
+       [] {
+         Machine m;
+         m.mode = 0x13;
+         for (std::size_t i = 0; i < m.dac.size(); ++i)
+           m.dac[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4), 7};
+         for (std::size_t i = 0; i < m.graphics_memory.size(); ++i)
+           m.graphics_memory[i] = static_cast<std::uint8_t>(i * 13 / 5);
+         return m;
+       }()},
+  };
+  for (const auto& screen : screens) {
+    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{false, false}}) {
+      const RgbImage image = draw(screen.machine, phase);
+      const std::array<Rgb888, DAC_REGISTERS> colours = dac_colours(screen.machine);
+      std::vector<std::uint8_t> line(static_cast<std::size_t>(screen_width(screen.machine)));
+      ASSERT_EQ(static_cast<int>(line.size()), image.width) << screen.name;
+      int differing = 0;
+      for (int y = 0; y < image.height; ++y) {
+        rasterise_dac_line(screen.machine, VGA_FONTS, phase, y, line.data());
+        for (int x = 0; x < image.width; ++x)
+          differing += colours[line[static_cast<std::size_t>(x)]] != pixel(image, x, y);
+      }
+      EXPECT_EQ(differing, 0) << screen.name << (phase.cursor_on ? " shown" : " hidden");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc
