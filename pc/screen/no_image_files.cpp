@@ -20,6 +20,12 @@ bool write_png(const std::string& path, const RgbImage& /*image*/, std::string& 
   return false;
 }
 
+bool indexed_png(int /*width*/, int /*height*/, const std::array<Rgb888, DAC_REGISTERS>& /*palette*/,
+                 const IndexedRows& /*draw*/, std::string& /*png*/, std::string& error) {
+  error = NOT_IN_THIS_BUILD;
+  return false;
+}
+
 GifAnimationFile::~GifAnimationFile() = default;
 
 bool GifAnimationFile::open(const std::string& /*path*/, int /*width*/, int /*height*/, std::string& error) {
