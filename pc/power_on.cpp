@@ -19,12 +19,19 @@
 #include "pc/host/settings.h"
 #include "pc/host/trace.h"
 #include "pc/machine/machine.h"
+#if !defined(__EMSCRIPTEN__)
 #include "pc/window_loader.h"
+#endif
 
 namespace pc {
 namespace {
 
 std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::string& name) {
+#if defined(__EMSCRIPTEN__)
+  // The web build shows the program on its page, whatever PC_DISPLAY says.
+  (void)settings;
+  return make_browser_front_end(name);
+#else
   std::string why;
   switch (settings.display) {
     case DisplayChoice::none:
@@ -44,6 +51,7 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
   }
   if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
   return make_none_front_end();
+#endif
 }
 
 // A standard descriptor the run was started without (`<&-`, `>&-`) is opened

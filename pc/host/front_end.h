@@ -77,5 +77,7 @@ std::unique_ptr<FrontEnd> make_none_front_end();
 std::unique_ptr<FrontEnd> make_terminal_front_end(const Settings& settings, std::string& why);
 std::unique_ptr<FrontEnd> make_window_front_end(const Settings& settings, const std::string& program_name,
                                                 std::string& why);
+// The web build's one front end: the page's canvas and keys (pc/browser/).
+std::unique_ptr<FrontEnd> make_browser_front_end(const std::string& program_name);
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 // file sees a write per 64 KiB and one at the end.
 #include "pc/host/trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -22,9 +23,15 @@ constexpr std::size_t WRITE_BLOCK_BYTES = 65536;
 
 void append_line(std::string& out, double clock_ms, std::string_view event) {
   char number[32];
+#if defined(__cpp_lib_to_chars)
   const std::to_chars_result end =
       std::to_chars(number, number + sizeof number, clock_ms, std::chars_format::fixed, 3);
   out.append(number, end.ptr);
+#else
+  // A C++ library without floating-point to_chars (the web build's): the same digits.
+  const int length = std::snprintf(number, sizeof number, "%.3f", clock_ms);
+  out.append(number, static_cast<std::size_t>(std::max(length, 0)));
+#endif
   out += ' ';
   out += event;
   out += '\n';

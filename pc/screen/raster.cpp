@@ -84,7 +84,13 @@ constexpr std::array<std::uint64_t, 256> DOT_BYTES = [] {
   for (unsigned bits = 0; bits < words.size(); ++bits) {
     std::array<std::uint8_t, 8> bytes{};
     for (unsigned dot = 0; dot < 8; ++dot) bytes[dot] = (bits >> (7 - dot) & 1) != 0 ? 0xFF : 0x00;
+#if defined(__cpp_lib_bit_cast)
     words[bits] = std::bit_cast<std::uint64_t>(bytes);
+#else
+    // A C++ library without bit_cast (the web build's): WebAssembly is
+    // little-endian, so memory order is the word's low byte first.
+    for (unsigned dot = 0; dot < 8; ++dot) words[bits] |= std::uint64_t{bytes[dot]} << (8 * dot);
+#endif
   }
   return words;
 }();

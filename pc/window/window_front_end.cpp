@@ -49,6 +49,7 @@
 #include <cstring>
 #include <string>
 
+#include "pc/host/blink_clock.h"
 #include "pc/host/front_end.h"
 #include "pc/host/keyboard.h"
 #include "pc/host/services.h"
@@ -56,12 +57,12 @@
 #include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
+#include "pc/screen/frame_snapshot.h"
 #include "pc/screen/raster.h"
+#include "pc/screen/scaling.h"
+#include "pc/screen/screenshot.h"
 #include "pc/window/desktop_choice.h"
 #include "pc/window/display_loss.h"
-#include "pc/window/frame_snapshot.h"
-#include "pc/window/scaling.h"
-#include "pc/window/screenshot.h"
 #include "pc/window/window_input.h"
 #include "pc/window/x_connection.h"
 
@@ -75,8 +76,6 @@ using std::chrono::milliseconds;
 constexpr int MAXIMUM_FRAME_RATE = 60;
 // How often turn() looks at the clock (turn_pacer.h).
 constexpr microseconds LOOK_INTERVAL{1000};
-// A VGA refreshes at 70 Hz and changes a blink phase every 8 frames.
-constexpr microseconds BLINK_STEP{8 * 1'000'000 / 70};
 // The window's smallest size, and the display assumed when SDL cannot tell.
 constexpr window::Size SMALLEST_WINDOW{320, 240};
 constexpr window::Size UNKNOWN_DISPLAY{1024, 768};
@@ -143,7 +142,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   // Pacing.
   TurnPacer pacer_{LOOK_INTERVAL};
-  Clock::time_point blink_epoch_{};
+  BlinkClock blink_;
   Clock::time_point next_frame_{};
   Clock::duration frame_period_{};
 
@@ -198,7 +197,7 @@ bool WindowFrontEnd::open(std::string& why) {
   window::watch_for_display_loss();
 
   Clock::time_point now = Clock::now();
-  blink_epoch_ = now;
+  blink_ = BlinkClock(now);
   next_frame_ = now;
   return true;
 }
@@ -404,14 +403,11 @@ void WindowFrontEnd::toggle_full_screen() {
 // ---- Frames ---------------------------------------------------------------
 
 BlinkPhase WindowFrontEnd::blink_phase(Clock::time_point now) const {
-  auto elapsed = std::chrono::duration_cast<milliseconds>(now - blink_epoch_);
-  return blink_phase_at(static_cast<std::uint64_t>(elapsed.count()));
+  return blink_.phase(now);
 }
 
 Clock::time_point WindowFrontEnd::next_blink_change(Clock::time_point now) const {
-  auto steps = (now - blink_epoch_) / BLINK_STEP + 1;
-  // A millisecond past the change: the phase is counted in whole milliseconds.
-  return blink_epoch_ + steps * BLINK_STEP + milliseconds(1);
+  return blink_.next_change(now);
 }
 
 void WindowFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now) {
@@ -451,28 +447,8 @@ bool WindowFrontEnd::prepare_surface() {
 
 // The smallest rectangle of dots that differ between this frame and the one shown.
 window::Rect WindowFrontEnd::changed_dots(const RgbImage& image) const {
-  const int width = image.width;
-  if (!surface_whole_ || shown_image_.width != width || shown_image_.height != image.height) {
-    return {0, 0, width, image.height};
-  }
-  // Rows compared as bytes; a changed row is then searched from both ends.
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(Rgb888);
-  const auto* now = reinterpret_cast<const unsigned char*>(image.pixels.data());
-  const auto* shown = reinterpret_cast<const unsigned char*>(shown_image_.pixels.data());
-  int top = -1, bottom = -1, left = width, right = -1;
-  for (int y = 0; y < image.height; ++y, now += row_bytes, shown += row_bytes) {
-    if (std::memcmp(now, shown, row_bytes) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    std::size_t first = 0;
-    while (now[first] == shown[first]) ++first;
-    std::size_t last = row_bytes - 1;
-    while (now[last] == shown[last]) --last;
-    left = std::min(left, static_cast<int>(first / sizeof(Rgb888)));
-    right = std::max(right, static_cast<int>(last / sizeof(Rgb888)));
-  }
-  if (top < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
+  if (!surface_whole_) return {0, 0, image.width, image.height};
+  return window::changed_dots(image, shown_image_);
 }
 
 void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change) {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "pc/screen/raster.h"
-#include "pc/window/scaling.h"
+#include "pc/screen/scaling.h"
 
 namespace window_e2e {
 

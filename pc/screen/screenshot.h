@@ -1,8 +1,12 @@
-// Ctrl+F5: the emulated screen as a PNG file in the current directory.
+// Ctrl+F5: the emulated screen as a PNG file in the current directory (the
+// window), or downloaded by the page (pc/browser/: the same picture and name).
 //
 // The picture has the 4:3 shape the window shows (screenshot_size(),
 // scale_screen() in scaling.h); the name says which program and when:
 // PROGRAM-YYYYMMDD-HHMMSS.png, with -2, -3, ... when that name is taken.
+//
+// Its names are in pc::window, as the window front end, which had them
+// first, gave them.
 #pragma once
 
 #include <ctime>

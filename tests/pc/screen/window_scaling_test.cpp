@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/window/scaling.h"
+#include "pc/screen/scaling.h"
 
 namespace pc::window {
 namespace {

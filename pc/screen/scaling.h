@@ -1,4 +1,5 @@
-// How the emulated screen is fitted to a window: the shape of a VGA monitor.
+// How the emulated screen is fitted to a window or the page's canvas: the
+// shape of a VGA monitor.
 //
 // A VGA monitor shows 720x400 (text) and 320x200 (mode 13h) with the same 4:3
 // picture, so dots are not square. The picture is the largest 4:3 rectangle
@@ -7,6 +8,9 @@
 // number of pixels: nearest neighbour), as many times as still fits; only the
 // remainder, less than one more dot, is smoothed (bilinear, pixel centres
 // aligned), so no column or row of dots is doubled where its neighbour is not.
+//
+// Its names are in pc::window, as the window front end, which had them
+// first, gave them.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +97,10 @@ class Scaler {
   mutable std::vector<std::uint32_t> across_;
   mutable std::vector<std::uint32_t> dots_;  // one screen row, 0x00RRGGBB
 };
+
+// The smallest rectangle of dots that differ between two pictures of the
+// screen; all of `now` when their sizes differ, empty when nothing does.
+Rect changed_dots(const RgbImage& now, const RgbImage& shown);
 
 // The screen in 4:3 shape at `picture` size, as the window shows it.
 RgbImage scale_screen(const RgbImage& screen, Size picture);

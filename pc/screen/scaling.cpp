@@ -1,8 +1,9 @@
 // The 4:3 letterbox and the crisp scaling of the emulated screen.
-#include "pc/window/scaling.h"
+#include "pc/screen/scaling.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pc::window {
 namespace {
@@ -173,6 +174,29 @@ void Scaler::scale(const RgbImage& screen, Rect region, std::uint32_t* destinati
       }
     }
   }
+}
+
+Rect changed_dots(const RgbImage& now, const RgbImage& shown) {
+  const int width = now.width;
+  if (shown.width != width || shown.height != now.height) return {0, 0, width, now.height};
+  // Rows compared as bytes; a changed row is then searched from both ends.
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(Rgb888);
+  const auto* now_row = reinterpret_cast<const unsigned char*>(now.pixels.data());
+  const auto* shown_row = reinterpret_cast<const unsigned char*>(shown.pixels.data());
+  int top = -1, bottom = -1, left = width, right = -1;
+  for (int y = 0; y < now.height; ++y, now_row += row_bytes, shown_row += row_bytes) {
+    if (std::memcmp(now_row, shown_row, row_bytes) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    std::size_t first = 0;
+    while (now_row[first] == shown_row[first]) ++first;
+    std::size_t last = row_bytes - 1;
+    while (now_row[last] == shown_row[last]) --last;
+    left = std::min(left, static_cast<int>(first / sizeof(Rgb888)));
+    right = std::max(right, static_cast<int>(last / sizeof(Rgb888)));
+  }
+  if (top < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
 }
 
 RgbImage scale_screen(const RgbImage& screen, Size picture) {

@@ -1,8 +1,8 @@
 // Ctrl+F5 screenshots: their names and their shape.
 #include <gtest/gtest.h>
 
-#include "pc/window/scaling.h"
-#include "pc/window/screenshot.h"
+#include "pc/screen/scaling.h"
+#include "pc/screen/screenshot.h"
 
 namespace pc::window {
 namespace {

@@ -2,7 +2,11 @@
 //
 // A frame depends on the visible part of a memory window, the DAC, the
 // attribute palette and blink setting, the mode, font height, cursor and the
-// blink phase. The window draws a new frame only when one of them changed.
+// blink phase. The window and the page draw a new frame only when one of
+// them changed.
+//
+// Its names are in pc::window, as the window front end, which had them
+// first, gave them.
 #pragma once
 
 #include <array>

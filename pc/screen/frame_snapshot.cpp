@@ -1,5 +1,5 @@
 // Telling whether the next frame differs from the last one.
-#include "pc/window/frame_snapshot.h"
+#include "pc/screen/frame_snapshot.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 // Screenshots of the emulated screen.
-#include "pc/window/screenshot.h"
+#include "pc/screen/screenshot.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
 #include "pc/screen/png_file.h"
-#include "pc/window/scaling.h"
+#include "pc/screen/scaling.h"
 
 namespace pc::window {
 namespace {

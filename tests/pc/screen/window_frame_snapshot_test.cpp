@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "pc/window/frame_snapshot.h"
+#include "pc/screen/frame_snapshot.h"
 
 namespace pc::window {
 namespace {

@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""The CPU the page uses while a program waits.
+
+    bench/browser/page_idle_cpu.py [BUILD_DIR] [SECONDS]
+
+Serves BUILD_DIR/web/page (the page the tests build; default build-test) and
+opens it in headless Chromium as the page's tests do
+(tests/e2e/browser/browser_page_test.py), twice: the viewer waiting at its
+prompt (nothing blinks), and the automaton's last screen (the cursor blinks
+at the VGA's rate). Each time it adds up the CPU time of every process of
+that Chromium over SECONDS (default 20) and prints it as a share of one
+core, process by process and in all.
+"""
+
+import importlib.util
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+
+def page_tests(build):
+    os.environ.setdefault("PC_WEB_PAGE", os.path.join(build, "web", "page"))
+    os.environ.setdefault("PC_BUILD_DIR", build)
+    os.environ.setdefault("PC_SOURCE_DIR", SOURCE)
+    path = os.path.join(SOURCE, "tests", "e2e", "browser", "browser_page_test.py")
+    spec = importlib.util.spec_from_file_location("browser_page_test", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def descendants(pid):
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        if parent == pid:
+            children.append(int(entry))
+    return [pid] + [each for child in children for each in descendants(child)]
+
+
+def cpu_ticks(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        with open(f"/proc/{pid}/cmdline", encoding="utf-8", errors="replace") as cmdline:
+            kind = next((argument[len("--type="):] for argument in cmdline.read().replace("\0", " ").split()
+                         if argument.startswith("--type=")), "browser")
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+    return kind, int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def viewer_at_its_prompt(browser):
+    browser.open("program=viewer")
+    time.sleep(6)  # the introduction's pauses and fades, then the prompt
+
+
+def automaton_at_its_last_screen(browser):
+    browser.open("program=automaton")
+    time.sleep(2)  # the message, then some generations
+    browser.type("x")
+    browser.wait_for_end()
+
+
+def measure(tests, what, settle, seconds):
+    server = tests.serve(tests.PAGE)
+    browser = tests.Browser(f"http://127.0.0.1:{server.server_address[1]}/")
+    try:
+        settle(browser)
+        processes = descendants(browser.driver.service.process.pid)
+        before = {pid: cpu_ticks(pid) for pid in processes}
+        start = time.monotonic()
+        time.sleep(seconds)
+        elapsed = time.monotonic() - start
+        after = {pid: cpu_ticks(pid) for pid in processes}
+    finally:
+        browser.quit()
+        server.shutdown()
+    tick = os.sysconf("SC_CLK_TCK")
+    total = 0.0
+    for pid in processes:
+        if before[pid] is None or after[pid] is None:
+            continue
+        used = (after[pid][1] - before[pid][1]) / tick
+        total += used
+        print(f"{pid:>8} {after[pid][0]:<10} {100 * used / elapsed:6.2f}% of a core")
+    print(f"all: {100 * total / elapsed:.2f}% of a core over {elapsed:.1f} s, {what}")
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-test"))
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
+    tests = page_tests(build)
+    measure(tests, "the viewer at its prompt", viewer_at_its_prompt, seconds)
+    measure(tests, "the automaton's last screen, its cursor blinking", automaton_at_its_last_screen, seconds)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
