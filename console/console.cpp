@@ -13,6 +13,8 @@
 #include "pc/host/clock.h"
 #include "pc/host/services.h"
 
+ConsoleState TheConsole;
+
 namespace {
 
 constexpr std::uint8_t BLANK = 0x20;
@@ -28,45 +30,14 @@ constexpr std::uint8_t KEY_ENTER = 0x0D;
 constexpr std::uint8_t KEY_CTRL_S = 0x13;
 constexpr std::uint8_t KEY_ESC = 0x1B;
 
-// The window, in screen positions from 0.
-struct ConsoleWindow {
-  std::uint8_t left = 0;
-  std::uint8_t top = 0;
-  std::uint8_t right = 79;
-  std::uint8_t bottom = 24;
-};
-
-// What every character written reaches, together: the cursor, kept here and
-// written to the BIOS only where it can be observed (console_sync_cursor),
-// the window and the attribute.
-struct ConsoleState {
-  pc::BiosCursor cursor{0, 0};
-  bool cursor_moved = false;  // the BIOS has not been told the cursor's position yet
-  std::uint8_t attribute = 0x07;
-  ConsoleWindow window;
-};
-
-ConsoleState Console;
 std::uint8_t StartupAttribute = 0x07;
 // The scan code an extended key leaves for the next take_key.
 std::uint8_t PendingScanCode = 0;
 // The line editor's buffer: what earlier input left there can be brought back.
 std::array<std::uint8_t, LINE_LIMIT + 1> LineBuffer{};
 
-// The record as a character's call reaches it: through a register, not at
-// its fixed address. Each call loads the column the call before stored, and
-// the processor hands a stored value straight on to a load through the same
-// register, where through the fixed address the load waited for the store:
-// printing a generation's row takes about 90 ns instead of 150 ns
-// (PrintingWithoutScroll, bench/automaton/automaton_bench.cpp).
-ConsoleState& console_record() {
-  ConsoleState* record = &Console;
-  asm("" : "+r"(record));  // from here on only a register's value, as the compiler sees it
-  return *record;
-}
-
 void place_cursor(pc::BiosCursor cursor) {
-  console_record().cursor = cursor;
+  console_record().cursor = {cursor.column, cursor.row};
   console_record().cursor_moved = true;
 }
 
@@ -129,7 +100,8 @@ void output(pc::BiosCursor& cursor, std::uint8_t character) {
 // of the front end within the write (a scroll's) sees where the write began.
 // Then the front end's turn when one is due.
 void write_unchecked(const std::uint8_t* text, std::size_t length) {
-  pc::BiosCursor cursor = console_record().cursor;
+  const ConsoleCursor& kept = console_record().cursor;
+  pc::BiosCursor cursor{static_cast<std::uint8_t>(kept.column), static_cast<std::uint8_t>(kept.row)};
   for (std::size_t i = 0; i < length; ++i) output(cursor, text[i]);
   place_cursor(cursor);
   pc::service_turn();
@@ -182,11 +154,13 @@ bool bring_back_one(std::size_t& length) {
 void console_sync_cursor() {
   if (!console_record().cursor_moved) return;
   console_record().cursor_moved = false;
-  pc::bios_store_cursor_position(console_record().cursor.column, console_record().cursor.row);
+  const ConsoleCursor& kept = console_record().cursor;
+  pc::bios_store_cursor_position(static_cast<std::uint8_t>(kept.column), static_cast<std::uint8_t>(kept.row));
 }
 
 void console_follow_bios_cursor() {
-  console_record().cursor = pc::bios_cursor_position();
+  const pc::BiosCursor cursor = pc::bios_cursor_position();
+  console_record().cursor = {cursor.column, cursor.row};
   console_record().cursor_moved = false;
 }
 
@@ -234,20 +208,9 @@ void put_text(const std::string& text) {
   write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-void put_char(char character) {
+[[gnu::noinline]] void put_char_out_of_line(char character) {
   const auto byte = static_cast<std::uint8_t>(character);
   watch_break();
-  ConsoleState& console = console_record();
-  pc::BiosCursor& cursor = console.cursor;
-  // The commonest case, a printing character that leaves the cursor on its
-  // row, in as few steps as the loops that print cell after cell can take.
-  if (byte > '\r' && cursor.column < console.window.right) [[likely]] {
-    fill_cell(cursor, byte);
-    ++cursor.column;
-    console.cursor_moved = true;
-    pc::service_turn();
-    return;
-  }
   write_unchecked(&byte, 1);
 }
 

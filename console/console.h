@@ -3,8 +3,50 @@
 // Columns and rows count from 1 within the window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "pc/host/services.h"
+#include "pc/machine/machine.h"
+
+// The window, in screen positions from 0.
+struct ConsoleWindow {
+  std::uint8_t left = 0;
+  std::uint8_t top = 0;
+  std::uint8_t right = 79;
+  std::uint8_t bottom = 24;
+};
+
+// The cursor as the console keeps it, in screen positions from 0, in whole
+// words: put_char's load of the column takes the word the call before stored.
+struct ConsoleCursor {
+  std::uint32_t column = 0;
+  std::uint32_t row = 0;
+};
+
+// What every character written reaches, together: the cursor, kept here and
+// written to the BIOS only where it can be observed (console_sync_cursor),
+// the window and the attribute. Only the console (console/console.cpp and
+// put_char below) reaches it, through console_record().
+struct ConsoleState {
+  ConsoleCursor cursor;
+  bool cursor_moved = false;  // the BIOS has not been told the cursor's position yet
+  std::uint8_t attribute = 0x07;
+  ConsoleWindow window;
+};
+extern ConsoleState TheConsole;
+
+// The record as the console's calls reach it: through a register, not at its
+// fixed address. Each character's call loads the column the call before
+// stored, and the processor hands a stored word straight on to a load
+// through the same register, where through the fixed address the load waited
+// for the store (PrintingWithoutScroll, bench/automaton/automaton_bench.cpp).
+inline ConsoleState& console_record() {
+  ConsoleState* record = &TheConsole;
+  asm("" : "+r"(record));  // from here on only a register's value, as the compiler sees it
+  return *record;
+}
 
 // Runs first: a display in no text mode (0-3, 7) gets mode 3; the attribute
 // under the cursor, bit 7 cleared, becomes the start-up and current attribute;
@@ -32,6 +74,9 @@ void set_text_colour(std::uint8_t colour);
 
 void put_text(const std::string& text);
 void put_char(char character);
+// put_char for every case but a printing character that leaves the cursor on
+// its row with no Ctrl-Break pending.
+void put_char_out_of_line(char character);
 void new_line();
 
 // Edits one line with echo (at most 126 characters); gives its first `max`.
@@ -52,3 +97,27 @@ void check_io();
 [[noreturn]] void end_program(std::uint8_t code);
 // "Runtime error NNN at LOCATION." and a line end on standard output; exit code NNN.
 [[noreturn]] void error_stop(std::uint8_t number, const char* location);
+
+// The commonest case in line, where the loops that print cell after cell
+// call it: a printing character that leaves the cursor on its row, with no
+// Ctrl-Break pending; every other case out of line. The column and the
+// attribute are loaded before the cell is written (the cell then one store),
+// the column stored back as a whole word at once, so that the next call's
+// load takes it from that store (a generation's row).
+inline void put_char(char character) {
+  const auto byte = static_cast<std::uint8_t>(character);
+  pc::Machine& m = pc::machine();
+  ConsoleState& console = console_record();
+  const std::uint32_t column = console.cursor.column;
+  const std::uint8_t attribute = console.attribute;
+  if (!m.break_pending && byte > '\r' && column < console.window.right) [[likely]] {
+    const std::size_t at = 2 * (std::size_t{console.cursor.row} * m.columns + column);
+    console.cursor.column = column + 1;
+    console.cursor_moved = true;
+    m.text_memory[at] = byte;
+    m.text_memory[at + 1] = attribute;
+    pc::service_turn();
+    return;
+  }
+  put_char_out_of_line(character);
+}
