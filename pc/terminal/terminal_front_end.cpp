@@ -306,9 +306,12 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
   in_picture_ = picture;
   frame_waiting_ = false;
   if (!out_.empty()) {
-    terminal::write_all(modes_->fd(), out_);
+    // The way back for this frame is in place before the frame goes out: a
+    // Ctrl+Z or an ending signal that comes while the write waits on a busy
+    // terminal then erases the line the frame shows, not the last frame's.
     const terminal::TerminalPlace place = host_cursor_place();
     modes_->set_reset(terminal::reset_bytes(place.row, place.column, message_row()));
+    terminal::write_all(modes_->fd(), out_);
   }
 }
 
