@@ -253,8 +253,8 @@ void BrowserFrontEnd::gather_input(const Machine& machine, const Keyboard* keybo
 
 void BrowserFrontEnd::handle_key(const Machine& machine, const Keyboard* keyboard, const char* code,
                                  const char* typed, int modifiers) {
-  using Kind = browser::PagePress::Kind;
-  const browser::DomShifts shifts{
+  using Kind = KeyPress::Kind;
+  const ShiftState shifts{
       .shift = (modifiers & MODIFIER_SHIFT) != 0,
       .ctrl = (modifiers & MODIFIER_CTRL) != 0,
       .alt = (modifiers & MODIFIER_ALT) != 0,
@@ -262,7 +262,7 @@ void BrowserFrontEnd::handle_key(const Machine& machine, const Keyboard* keyboar
       .num_lock = (modifiers & MODIFIER_NUM_LOCK) != 0,
   };
   const bool repeat = (modifiers & MODIFIER_REPEAT) != 0;
-  const browser::PagePress press = browser::dom_key_press(code, typed, shifts);
+  const KeyPress press = browser::dom_key_press(code, typed, shifts);
   switch (press.kind) {
     case Kind::bios_key:
       if (keyboard == nullptr) return;
@@ -280,6 +280,7 @@ void BrowserFrontEnd::handle_key(const Machine& machine, const Keyboard* keyboar
     case Kind::full_screen:
       if (!repeat) page_full_screen();
       break;
+    case Kind::text:  // the page's presses carry their text: never this
     case Kind::none:
       break;
   }

@@ -11,7 +11,7 @@
 namespace pc::browser {
 namespace {
 
-using Kind = PagePress::Kind;
+using Kind = KeyPress::Kind;
 
 // The one character of `typed`, 0 when it is none or more.
 char32_t one_character(std::string_view typed) {
@@ -28,7 +28,7 @@ std::optional<Key> letter_key(char32_t character) {
 }
 
 // The key word of a character the host's layout typed on the key with `scan`.
-PagePress typed_key(char32_t character, std::uint8_t scan) {
+KeyPress typed_key(char32_t character, std::uint8_t scan) {
   if (std::optional<KeyWord> key = us_layout_key(character)) return {Kind::bios_key, *key};
   if (std::optional<std::uint8_t> code = unicode_to_cp437(character); code && *code >= 0x80) {
     return {Kind::bios_key, key_word(scan, *code)};
@@ -38,7 +38,7 @@ PagePress typed_key(char32_t character, std::uint8_t scan) {
 
 }  // namespace
 
-PagePress dom_key_press(std::string_view code, std::string_view typed, DomShifts shifts) {
+KeyPress dom_key_press(std::string_view code, std::string_view typed, ShiftState shifts) {
   const char32_t character = one_character(typed);
   std::optional<Key> key = key_with_code(code);
   if (shifts.ctrl || shifts.alt) {
@@ -57,11 +57,11 @@ PagePress dom_key_press(std::string_view code, std::string_view typed, DomShifts
   if (!key) {
     // A key with no code the table knows (a synthetic event, a key of
     // another keyboard): its character, if any, as typed.
-    return modified || character == U'\0' ? PagePress{} : typed_key(character, 0);
+    return modified || character == U'\0' ? KeyPress{} : typed_key(character, 0);
   }
   const KeyRow& row = key_row(*key);
   if (row.group == KeyGroup::typing && !modified) {
-    return character == U'\0' ? PagePress{} : typed_key(character, key_scan(row.plain));
+    return character == U'\0' ? KeyPress{} : typed_key(character, key_scan(row.plain));
   }
 
   // Num Lock or Shift gives the keypad's digits, both together its cursor keys.

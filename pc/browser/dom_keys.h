@@ -14,35 +14,14 @@
 
 #include <string_view>
 
+#include "pc/host/key_press.h"
 #include "pc/machine/machine.h"
 
 namespace pc::browser {
 
-// The shift state at the press (KeyboardEvent's modifiers).
-struct DomShifts {
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
-  bool alt_graph = false;  // AltGr: it types, it is no combination
-  bool num_lock = false;
-};
-
-struct PagePress {
-  enum class Kind {
-    none,         // no key word (a lone modifier, a dead key, a combination the BIOS ignores)
-    bios_key,     // `key` goes into the keyboard buffer
-    ctrl_break,   // Ctrl+Break, Ctrl+ScrollLock, Ctrl+C
-    screenshot,   // Ctrl+F5
-    full_screen,  // Alt+Enter
-  };
-  Kind kind = Kind::none;
-  KeyWord key = 0;
-  friend bool operator==(const PagePress&, const PagePress&) = default;
-};
-
 // What a keydown gives. `typed` is the UTF-8 of the character the host's
 // layout gives the key (KeyboardEvent.key when it is one character), empty
 // when it gives none ("Shift", "Dead", "Enter").
-PagePress dom_key_press(std::string_view code, std::string_view typed, DomShifts shifts);
+KeyPress dom_key_press(std::string_view code, std::string_view typed, ShiftState shifts);
 
 }  // namespace pc::browser

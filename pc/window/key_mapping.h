@@ -16,33 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/host/key_press.h"
 #include "pc/machine/machine.h"
 
 namespace pc::window {
 
 // The shift state at the press, as the BIOS would see it.
-struct ShiftState {
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;        // left Alt
-  bool alt_graph = false;  // right Alt: AltGr on most layouts, so it types text
-  bool num_lock = false;
-};
 ShiftState shift_state(Uint16 sdl_modifiers);
-
-struct KeyPress {
-  enum class Kind {
-    none,         // no key word (a lone modifier, a combination the BIOS ignores)
-    bios_key,     // `key` goes into the keyboard buffer
-    text,         // the character comes with the text input that follows
-    ctrl_break,   // Ctrl+Break, Ctrl+ScrollLock, Ctrl+C
-    screenshot,   // Ctrl+F5
-    full_screen,  // Alt+Enter
-  };
-  Kind kind = Kind::none;
-  KeyWord key = 0;
-  friend bool operator==(const KeyPress&, const KeyPress&) = default;
-};
 
 // `keycode` is the key's symbol in the host layout: Ctrl and Alt with a
 // letter follow the letter printed on the key, not its US position.

@@ -2,42 +2,27 @@
 // host's layout gives) -> BIOS key words, through the window's key table.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "pc/browser/dom_keys.h"
 #include "pc/machine/key_words.h"
+#include "tests/support/key_presses.h"
 
 namespace pc::browser {
 namespace {
 
-using Kind = PagePress::Kind;
+using Kind = KeyPress::Kind;
 
-constexpr DomShifts NORMAL{};
-constexpr DomShifts SHIFT{.shift = true};
-constexpr DomShifts CTRL{.ctrl = true};
-constexpr DomShifts ALT{.alt = true};
-constexpr DomShifts ALT_GRAPH{.alt_graph = true};
-constexpr DomShifts NUM_LOCK{.num_lock = true};
+using namespace test_support;  // the shift states and presses the key tests share
 
-std::string describe(const PagePress& press) {
-  static const char* const KINDS[] = {"none", "bios_key", "ctrl_break", "screenshot", "full_screen"};
-  char word[8];
-  std::snprintf(word, sizeof word, "%04X", press.key);
-  return std::string(KINDS[static_cast<int>(press.kind)]) + " " + word;
-}
-
-PagePress bios(KeyWord key) {
-  return {Kind::bios_key, key};
-}
-constexpr PagePress NOTHING{Kind::none, 0};
+constexpr KeyPress NOTHING{Kind::none, 0};
 
 struct KeyDownCase {
   const char* what;
   const char* code;
   const char* typed;  // KeyboardEvent.key when one character, else ""
-  DomShifts shifts;
-  PagePress expected;
+  ShiftState shifts;
+  KeyPress expected;
 };
 
 const KeyDownCase KEY_DOWN_CASES[] = {

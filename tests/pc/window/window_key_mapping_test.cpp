@@ -1,7 +1,6 @@
 // The window's key mapping: SDL key presses and text input -> BIOS key words.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,34 +8,14 @@
 #include "pc/machine/key_words.h"
 #include "pc/screen/utf8.h"
 #include "pc/window/key_mapping.h"
+#include "tests/support/key_presses.h"
 
 namespace pc::window {
 namespace {
 
 using Kind = KeyPress::Kind;
 
-constexpr ShiftState NORMAL{};
-constexpr ShiftState SHIFT{.shift = true};
-constexpr ShiftState CTRL{.ctrl = true};
-constexpr ShiftState ALT{.alt = true};
-constexpr ShiftState ALT_GRAPH{.alt_graph = true};
-constexpr ShiftState NUM_LOCK{.num_lock = true};
-constexpr ShiftState SHIFT_NUM_LOCK{.shift = true, .num_lock = true};
-
-std::string hex(KeyWord key) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", key);
-  return text;
-}
-
-std::string describe(const KeyPress& press) {
-  static const char* const KINDS[] = {"none", "bios_key", "text", "ctrl_break", "screenshot", "full_screen"};
-  return std::string(KINDS[static_cast<int>(press.kind)]) + " " + hex(press.key);
-}
-
-KeyPress bios(KeyWord key) {
-  return {Kind::bios_key, key};
-}
+using namespace test_support;  // the shift states and presses the key tests share
 
 struct PressCase {
   const char* what;
