@@ -12,7 +12,6 @@ that Chromium over SECONDS (default 20) and prints it as a share of one
 core, process by process and in all.
 """
 
-import importlib.util
 import os
 import sys
 import time
@@ -25,11 +24,10 @@ def page_tests(build):
     os.environ.setdefault("PC_WEB_PAGE", os.path.join(build, "web", "page"))
     os.environ.setdefault("PC_BUILD_DIR", build)
     os.environ.setdefault("PC_SOURCE_DIR", SOURCE)
-    path = os.path.join(SOURCE, "tests", "e2e", "browser", "browser_page_test.py")
-    spec = importlib.util.spec_from_file_location("browser_page_test", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "browser"))
+    import browser_page_test  # pylint: disable=import-outside-toplevel
+
+    return browser_page_test
 
 
 def descendants(pid):
