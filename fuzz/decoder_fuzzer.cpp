@@ -1,9 +1,10 @@
 // libFuzzer target for the viewer's picture decoder: any input is a picture
 // file. It is written to an in-memory file and loaded as the viewer loads a
 // picture (load_picture: open, one read of 65,000 bytes, close) into a
-// zero-filled PictureBuffer of exactly 65,500 bytes, then drawn once by the
-// decoder and once by the per-byte reference of the tests
-// (tests/viewer/reference_decoder.h): the two windows must be the same. The
+// zero-filled PictureBuffer of exactly 65,500 bytes, then drawn by the
+// per-byte reference of the tests (tests/viewer/reference_decoder.h) and by
+// each decoder the viewer can take on this machine
+// (tests/viewer/decoder_choice.h): the windows must be the same. The
 // sanitizers catch any read outside the buffer, any write outside the window
 // and any undefined behaviour; drawing must also leave the buffer as it was.
 //
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "console/display.h"
+#include "tests/viewer/decoder_choice.h"
 #include "tests/viewer/reference_decoder.h"
 #include "viewer/picture.h"
 #include "viewer/viewer.h"
@@ -64,19 +66,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto x = static_cast<std::uint16_t>(buffer[0] | buffer[1] << 8);
   const auto y = static_cast<std::uint16_t>(buffer[2] | buffer[3] << 8);
 
-  // Both windows start from the same bytes: what the last input left.
-  auto expected = std::make_unique<reference_decoder::Window>();
-  std::memcpy(expected->data(), graphics_memory(), expected->size());
+  // Every window starts from the same bytes: what the last input left.
+  const auto start = std::make_unique<reference_decoder::Window>();
+  std::memcpy(start->data(), graphics_memory(), start->size());
+  auto expected = std::make_unique<reference_decoder::Window>(*start);
   reference_decoder::draw_picture(x, y, buffer.get(), *expected);
-  draw_picture(x, y, buffer.get());
+  for (const bool wide : decoder_choice::wide_or_not()) {
+    const decoder_choice::Use use(wide);
+    std::memcpy(graphics_memory(), start->data(), start->size());
+    draw_picture(x, y, buffer.get());
 
-  if (std::memcmp(before.get(), buffer.get(), PICTURE_BUFFER_BYTES) != 0) {
-    std::fprintf(stderr, "decoder_fuzzer: drawing wrote the picture buffer\n");
-    std::abort();
-  }
-  if (std::memcmp(expected->data(), graphics_memory(), expected->size()) != 0) {
-    std::fprintf(stderr, "decoder_fuzzer: the window differs from the reference decoder's\n");
-    std::abort();
+    if (std::memcmp(before.get(), buffer.get(), PICTURE_BUFFER_BYTES) != 0) {
+      std::fprintf(stderr, "decoder_fuzzer: drawing (%s) wrote the picture buffer\n",
+                   decoder_choice::name(wide));
+      std::abort();
+    }
+    if (std::memcmp(expected->data(), graphics_memory(), expected->size()) != 0) {
+      std::fprintf(stderr, "decoder_fuzzer: the window (%s) differs from the reference decoder's\n",
+                   decoder_choice::name(wide));
+      std::abort();
+    }
   }
   return 0;
 }

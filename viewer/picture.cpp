@@ -47,6 +47,7 @@
 #include "console/console.h"
 #include "console/display.h"
 #include "console/file_services.h"
+#include "viewer/row_decoders.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -81,109 +82,6 @@ std::int16_t extent(const std::uint8_t* picture, std::uint16_t min_offset, std::
   return static_cast<std::int16_t>(difference);
 }
 
-constexpr std::size_t BLOCK = 16;
-
-// `count` bytes to `to` without a call: blocks of 16, the last one ending on
-// the last byte (overlapping the one before it); below 16 bytes two
-// overlapping halves of 8, 4 or 2 bytes. `step` 1 copies `from`; `step` 0
-// repeats its first 16 bytes (a run). No byte past `count` is written.
-void block_copy(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::size_t step) {
-  if (count >= BLOCK) {
-    for (std::size_t done = 0; done + BLOCK < count; done += BLOCK) {
-      std::memcpy(to + done, from + step * done, BLOCK);
-    }
-    std::memcpy(to + count - BLOCK, from + step * (count - BLOCK), BLOCK);
-  } else if (count >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + step * (count - 8), 8);
-  } else if (count >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + step * (count - 4), 4);
-  } else if (count >= 2) {
-    std::memcpy(to, from, 2);
-    std::memcpy(to + count - 2, from + step * (count - 2), 2);
-  } else if (count == 1) {
-    to[0] = from[0];
-  }
-}
-
-void put_run(std::uint8_t* pixels, std::uint8_t value, std::uint8_t count) {
-  std::array<std::uint8_t, BLOCK> block;
-  block.fill(value);
-  block_copy(pixels, block.data(), count, 0);
-}
-
-// How many of the 16 bytes from `bytes` come before the first run opener
-// (a byte with both top bits set): 16 when none is among them. Eight bytes
-// at a time, as two words: bit 7 of `word & word << 1` is set in a byte
-// exactly where its two top bits are. "None" is answered with a constant,
-// so that looking at the next block need not wait for this one's answer.
-std::size_t literals_in_block(const std::uint8_t* bytes) {
-  constexpr std::uint64_t TOP_BITS = 0x8080808080808080;
-  std::array<std::uint64_t, BLOCK / 8> words;
-  std::memcpy(words.data(), bytes, BLOCK);
-  for (std::size_t half = 0; half < words.size(); ++half) {
-    const std::uint64_t openers = words[half] & words[half] << 1 & TOP_BITS;
-    if (openers == 0) continue;
-    const int bits_before =
-        std::endian::native == std::endian::little ? std::countr_zero(openers) : std::countl_zero(openers);
-    return 8 * half + static_cast<std::size_t>(bits_before) / 8;
-  }
-  return BLOCK;
-}
-
-// The stretch of literal pixels from `bytes`: up to the next run opener, at
-// most `most` bytes. It reads whole blocks, up to 15 bytes past the stretch.
-std::size_t literal_stretch(const std::uint8_t* bytes, std::size_t most) {
-  std::size_t length = 0;
-  std::size_t found = BLOCK;
-  while (found == BLOCK && length < most) {
-    found = literals_in_block(bytes + length);
-    length += found;
-  }
-  return std::min(length, most);
-}
-
-// The part of a row decoded without looking at the buffer's end or the
-// window's. While the buffer holds twice the row's missing pixels and a
-// block besides, no byte the row can need lies at or past the buffer's end:
-// a run writes at least one pixel for its two bytes, a literal one for its
-// one, and a stretch reads at most a block past itself. Only a run of zero
-// pixels takes room without writing; after one the room is looked at again.
-// `row` is the row's start in the window; the caller makes sure the row,
-// its last run included, ends before the window's end. Returns when the row
-// is complete or the room is gone.
-void decode_with_room(const std::uint8_t* picture, std::uint32_t& at, std::int32_t& written,
-                      std::int32_t width, std::uint8_t* row) {
-  const auto has_room = [&] {
-    return std::int64_t{at} + 2 * std::int64_t{width - written} + std::int64_t{BLOCK} <= SOURCE_END;
-  };
-  if (!has_room()) return;
-  while (written < width) {
-    const std::uint8_t byte = picture[at];
-    if (byte >= RUN_MARK) {
-      const std::uint8_t count = byte & RUN_COUNT;
-      put_run(row + written, picture[at + 1], count);
-      at += 2;
-      written += count;
-      if (count == 0 && !has_room()) return;
-    } else if (picture[at + 1] >= RUN_MARK) {  // a single literal pixel
-      row[written] = byte;
-      at += 1;
-      written += 1;
-    } else if (picture[at + 2] >= RUN_MARK && width - written >= 2) {  // two literal pixels
-      std::memcpy(row + written, picture + at, 2);
-      at += 2;
-      written += 2;
-    } else {
-      const std::size_t length = literal_stretch(picture + at, static_cast<std::size_t>(width - written));
-      block_copy(row + written, picture + at, length, 1);
-      at += static_cast<std::uint32_t>(length);
-      written += static_cast<std::int32_t>(length);
-    }
-  }
-}
-
 // The rest of a row, byte by byte, near the buffer's end or the window's:
 // when the next byte the row needs (a pixel, a run's count or its value)
 // would lie at or past byte 65,500, the row ends there. Window offsets wrap
@@ -208,6 +106,11 @@ bool decode_byte_by_byte(const std::uint8_t* picture, std::uint32_t& at, std::in
   }
   return true;
 }
+
+// The row from source byte `at` with `written` pixels drawn; `source` is set
+// to where the next row starts.
+void finish_row(std::int16_t width, std::uint16_t& source, std::uint32_t at, std::int32_t written,
+                std::uint16_t row_start, const std::uint8_t* picture);
 
 }  // namespace
 
@@ -239,7 +142,19 @@ void draw_picture(std::uint16_t x, std::uint16_t y, const std::uint8_t* picture)
   const std::int16_t height = extent(picture, YMIN_OFFSET, YMAX_OFFSET);
   if (height < 1) return;
   std::uint16_t source = HEADER_BYTES;
-  for (std::int16_t row = 0; row < height; ++row) {
+  std::int16_t row = 0;
+  if (wide_decoding()) {
+    const WideRows wide = decode_rows_wide(picture, source, width, height, row_start, graphics_memory());
+    row = static_cast<std::int16_t>(wide.rows);
+    row_start = static_cast<std::uint16_t>(row_start + SCREEN_ROW_BYTES * row);
+    source = static_cast<std::uint16_t>(wide.at);
+    if (row < height && wide.written > 0) {  // the wide decoder stopped inside this row
+      finish_row(width, source, wide.at, wide.written, row_start, picture);
+      row_start = static_cast<std::uint16_t>(row_start + SCREEN_ROW_BYTES);
+      ++row;
+    }
+  }
+  for (; row < height; ++row) {
     if (source >= SOURCE_END) return;  // the buffer is used up: the picture ends
     decode_row(width, source, row_start, picture);
     row_start = static_cast<std::uint16_t>(row_start + SCREEN_ROW_BYTES);
@@ -248,8 +163,13 @@ void draw_picture(std::uint16_t x, std::uint16_t y, const std::uint8_t* picture)
 
 void decode_row(std::int16_t width, std::uint16_t& source, std::uint16_t row_start,
                 const std::uint8_t* picture) {
-  std::uint32_t at = source;
-  std::int32_t written = 0;  // the signed 16-bit counter, widened (see the top)
+  finish_row(width, source, source, 0, row_start, picture);
+}
+
+namespace {
+
+void finish_row(std::int16_t width, std::uint16_t& source, std::uint32_t at, std::int32_t written,
+                std::uint16_t row_start, const std::uint8_t* picture) {
   // A row writes less than its width and one last run of at most 63 pixels.
   if (std::size_t{row_start} + static_cast<std::size_t>(std::max<std::int32_t>(width, 0)) + RUN_COUNT <=
       WINDOW_BYTES) {
@@ -264,3 +184,5 @@ void decode_row(std::int16_t width, std::uint16_t& source, std::uint16_t row_sta
   if (next > SOURCE_END) next = std::max(source, SOURCE_END);
   source = static_cast<std::uint16_t>(next);
 }
+
+}  // namespace

@@ -73,9 +73,10 @@ struct DosState {
 };
 
 struct Machine {
-  // Memory windows.
-  std::array<std::uint8_t, TEXT_WINDOW_BYTES> text_memory{};
-  std::array<std::uint8_t, GRAPHICS_WINDOW_BYTES> graphics_memory{};
+  // Memory windows, each on a cache line's start (the picture decoder's
+  // 64-byte stores then split no more lines than they must).
+  alignas(64) std::array<std::uint8_t, TEXT_WINDOW_BYTES> text_memory{};
+  alignas(64) std::array<std::uint8_t, GRAPHICS_WINDOW_BYTES> graphics_memory{};
 
   // VGA colour hardware.
   std::array<Rgb666, DAC_REGISTERS> dac{};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/display.h"
+#include "tests/viewer/decoder_choice.h"
 #include "tests/viewer/picture_fixtures.h"
 #include "tests/viewer/reference_decoder.h"
 #include "tools/pcx/sample_pictures.h"
@@ -44,18 +45,22 @@ long first_difference(const Window& expected) {
   return -1;
 }
 
-// Both decoders on the same background; the window must come out the same.
+// The viewer's decoder (each one this machine has) and the reference on the
+// same background; the window must come out the same.
 void expect_same_picture(const std::uint8_t* buffer, std::uint16_t x, std::uint16_t y,
                          std::uint8_t background, const std::string& what) {
   Window expected;
   expected.fill(background);
-  std::memset(graphics_memory(), background, expected.size());
   reference_decoder::draw_picture(x, y, buffer, expected);
-  draw_picture(x, y, buffer);
-  const long at = first_difference(expected);
-  EXPECT_EQ(at, -1) << what << " at " << x << "," << y << ": window offset " << at << " is "
-                    << int{graphics_memory()[at < 0 ? 0 : at]} << ", expected "
-                    << int{expected[static_cast<std::size_t>(at < 0 ? 0 : at)]};
+  for (const bool wide : decoder_choice::wide_or_not()) {
+    const decoder_choice::Use use(wide);
+    std::memset(graphics_memory(), background, expected.size());
+    draw_picture(x, y, buffer);
+    const long at = first_difference(expected);
+    EXPECT_EQ(at, -1) << what << " at " << x << "," << y << ", " << decoder_choice::name(wide)
+                      << ": window offset " << at << " is " << int{graphics_memory()[at < 0 ? 0 : at]}
+                      << ", expected " << int{expected[static_cast<std::size_t>(at < 0 ? 0 : at)]};
+  }
 }
 
 const std::uint16_t CORNERS[][2] = {{0, 0}, {10, 10}, {319, 199}, {250, 204}, {65535, 65535}, {12345, 40}};
@@ -129,6 +134,69 @@ TEST(AgainstTheReference, RandomPictures) {
     const auto y = static_cast<std::uint16_t>(random.below(4) == 0 ? random.below(65536) : random.below(205));
     expect_same_picture(buffer.get(), x, y, random.byte(), "random picture " + std::to_string(n));
     if (HasFailure()) return;
+  }
+}
+
+// Pictures whose rows the wide decoder must not take with plain stores, or
+// only some of them: rows that reach the buffer's end through runs of zero
+// pixels after rows that did not, a C0h value byte among ordinary rows, odd
+// widths whose skip lands anywhere in a block.
+TEST(AgainstTheReference, RowsThatMayBeCutShort) {
+  const auto ordinary_rows = [](int rows, int width) {
+    Bytes data;
+    for (int row = 0; row < rows; ++row) {
+      for (int x = 0; x < width;) {
+        if (x % 7 == 3 && x + 5 <= width) {
+          data.insert(data.end(), {0xC5, static_cast<std::uint8_t>(row)});
+          x += 5;
+        } else {
+          data.push_back(static_cast<std::uint8_t>((x * 3 + row) % 0xC0));
+          ++x;
+        }
+      }
+      if (width % 2 != 0) data.insert(data.end(), {0x11, 0xC7});
+    }
+    return data;
+  };
+  const auto zero_runs_to_the_end = [](Bytes data) {
+    for (int i = 0; i < 90; ++i) data.push_back(static_cast<std::uint8_t>(i));
+    while (data.size() + 128 < LOADED_BYTES) data.insert(data.end(), {0xC0, 0x33});
+    return data;
+  };
+  struct Case {
+    const char* name;
+    std::uint16_t width;
+    Bytes data;
+  };
+  Bytes with_value_c0 = ordinary_rows(40, 320);
+  with_value_c0[1000] = 0xC1;
+  with_value_c0[1001] = 0xC0;
+  const std::vector<Case> cases = {
+      {"zero runs to the buffer's end", 320, zero_runs_to_the_end(ordinary_rows(150, 320))},
+      {"zero runs to the end, odd width", 201, zero_runs_to_the_end(ordinary_rows(200, 201))},
+      {"a C0h value byte", 320, with_value_c0},
+      {"odd widths", 77, ordinary_rows(200, 77)},
+      {"a run's value past a block", 64, ordinary_rows(200, 64)},
+  };
+  for (const Case& c : cases) {
+    const pcx::Extent extent{0, 0, static_cast<std::uint16_t>(c.width - 1), 199};
+    const auto buffer = loaded_buffer(pcx::raw_file(extent, c.data));
+    for (const auto& corner : CORNERS) expect_same_picture(buffer.get(), corner[0], corner[1], 0xEE, c.name);
+  }
+  // Short runs and literals to the buffer's very end (no load puts them
+  // there: it stops at 65,000 bytes): for some width a row is cut short, a
+  // few pixels before its end, by the buffer's end; nothing past its last
+  // pixel may change.
+  for (std::uint16_t width = 280; width < 360; ++width) {
+    Bytes data;
+    while (data.size() < PICTURE_BUFFER_BYTES - 128) {
+      data.insert(data.end(), {0xC1, static_cast<std::uint8_t>(data.size() / 1000), 0xC2, 0x21, 0x42});
+    }
+    const pcx::Extent extent{0, 0, static_cast<std::uint16_t>(width - 1), 999};
+    const Bytes file = pcx::raw_file(extent, data);
+    auto buffer = std::make_unique<std::uint8_t[]>(PICTURE_BUFFER_BYTES);
+    std::copy_n(file.begin(), PICTURE_BUFFER_BYTES, buffer.get());
+    expect_same_picture(buffer.get(), 0, 0, 0xEE, "rows of width " + std::to_string(width) + " to the end");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "console/display.h"
+#include "tests/viewer/decoder_choice.h"
 #include "tests/viewer/picture_fixtures.h"
 #include "tools/pcx/sample_pictures.h"
 #include "viewer/viewer.h"
@@ -79,12 +80,16 @@ class DecodeTable : public testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodeTable, OnePassLeavesTheExpectedWindow) {
   const DecodeCase& c = GetParam();
   const auto buffer = loaded_buffer(c.file);
-  for (const std::uint8_t background : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
-    fill_window(background);
-    draw_picture(c.x, c.y, buffer.get());
-    const auto expected = expected_window(c, background);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), window()))
-        << c.name << " on background " << int{background} << ": " << window_difference(expected);
+  for (const bool wide : decoder_choice::wide_or_not()) {
+    const decoder_choice::Use use(wide);
+    for (const std::uint8_t background : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
+      fill_window(background);
+      draw_picture(c.x, c.y, buffer.get());
+      const auto expected = expected_window(c, background);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), window()))
+          << c.name << " on background " << int{background} << ", " << decoder_choice::name(wide) << ": "
+          << window_difference(expected);
+    }
   }
 }
 
@@ -114,14 +119,18 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeTable, testing::ValuesIn(picture_fixtur
 // A sample file drawn at 0, 0 shows exactly the picture it was made from; the
 // palette block at its end is never read, and the hidden 1,536 bytes stay.
 TEST(Samples, EachDrawsThePictureItWasMadeFrom) {
-  for (const pcx::SamplePicture& sample : pcx::sample_pictures()) {
-    const auto buffer = loaded_buffer(pcx::sample_file(sample));
-    fill_window(0xEE);
-    draw_picture(0, 0, buffer.get());
-    EXPECT_TRUE(std::equal(sample.image.pixels.begin(), sample.image.pixels.end(), window())) << sample.name;
-    EXPECT_TRUE(std::all_of(window() + 64000, window() + WINDOW_BYTES, [](std::uint8_t b) {
-      return b == 0xEE;
-    })) << sample.name;
+  for (const bool wide : decoder_choice::wide_or_not()) {
+    const decoder_choice::Use use(wide);
+    for (const pcx::SamplePicture& sample : pcx::sample_pictures()) {
+      const auto buffer = loaded_buffer(pcx::sample_file(sample));
+      fill_window(0xEE);
+      draw_picture(0, 0, buffer.get());
+      EXPECT_TRUE(std::equal(sample.image.pixels.begin(), sample.image.pixels.end(), window()))
+          << sample.name << ", " << decoder_choice::name(wide);
+      EXPECT_TRUE(
+          std::all_of(window() + 64000, window() + WINDOW_BYTES, [](std::uint8_t b) { return b == 0xEE; }))
+          << sample.name << ", " << decoder_choice::name(wide);
+    }
   }
 }
 

@@ -1,0 +1,314 @@
+#include "viewer/row_decoders.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "viewer/viewer.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PC_WIDE_DECODING 1
+#endif
+
+namespace {
+
+constexpr std::uint32_t SOURCE_END = PICTURE_BUFFER_BYTES;
+constexpr std::uint8_t RUN_MARK = 0xC0;   // both top bits: a run
+constexpr std::uint8_t RUN_COUNT = 0x3F;  // its repeat count
+constexpr std::uint32_t WINDOW_BYTES = 65536;
+constexpr std::uint16_t SCREEN_ROW_BYTES = 320;
+
+constexpr std::size_t BLOCK = 16;
+
+// `count` bytes to `to` without a call: blocks of 16, the last one ending on
+// the last byte (overlapping the one before it); below 16 bytes two
+// overlapping halves of 8, 4 or 2 bytes. `step` 1 copies `from`; `step` 0
+// repeats its first 16 bytes (a run). No byte past `count` is written.
+void block_copy(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::size_t step) {
+  if (count >= BLOCK) {
+    for (std::size_t done = 0; done + BLOCK < count; done += BLOCK) {
+      std::memcpy(to + done, from + step * done, BLOCK);
+    }
+    std::memcpy(to + count - BLOCK, from + step * (count - BLOCK), BLOCK);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + step * (count - 8), 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + step * (count - 4), 4);
+  } else if (count >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + count - 2, from + step * (count - 2), 2);
+  } else if (count == 1) {
+    to[0] = from[0];
+  }
+}
+
+void put_run(std::uint8_t* pixels, std::uint8_t value, std::uint8_t count) {
+  std::array<std::uint8_t, BLOCK> block;
+  block.fill(value);
+  block_copy(pixels, block.data(), count, 0);
+}
+
+// How many of the 16 bytes from `bytes` come before the first run opener
+// (a byte with both top bits set): 16 when none is among them. Eight bytes
+// at a time, as two words: bit 7 of `word & word << 1` is set in a byte
+// exactly where its two top bits are. "None" is answered with a constant,
+// so that looking at the next block need not wait for this one's answer.
+std::size_t literals_in_block(const std::uint8_t* bytes) {
+  constexpr std::uint64_t TOP_BITS = 0x8080808080808080;
+  std::array<std::uint64_t, BLOCK / 8> words;
+  std::memcpy(words.data(), bytes, BLOCK);
+  for (std::size_t half = 0; half < words.size(); ++half) {
+    const std::uint64_t openers = words[half] & words[half] << 1 & TOP_BITS;
+    if (openers == 0) continue;
+    const int bits_before =
+        std::endian::native == std::endian::little ? std::countr_zero(openers) : std::countl_zero(openers);
+    return 8 * half + static_cast<std::size_t>(bits_before) / 8;
+  }
+  return BLOCK;
+}
+
+// The stretch of literal pixels from `bytes`: up to the next run opener, at
+// most `most` bytes. It reads whole blocks, up to 15 bytes past the stretch.
+std::size_t literal_stretch(const std::uint8_t* bytes, std::size_t most) {
+  std::size_t length = 0;
+  std::size_t found = BLOCK;
+  while (found == BLOCK && length < most) {
+    found = literals_in_block(bytes + length);
+    length += found;
+  }
+  return std::min(length, most);
+}
+
+}  // namespace
+
+// The part of a row decoded without looking at the buffer's end or the
+// window's. While the buffer holds twice the row's missing pixels and a
+// block besides, no byte the row can need lies at or past the buffer's end:
+// a run writes at least one pixel for its two bytes, a literal one for its
+// one, and a stretch reads at most a block past itself. Only a run of zero
+// pixels takes room without writing; after one the room is looked at again.
+void decode_with_room(const std::uint8_t* picture, std::uint32_t& at, std::int32_t& written,
+                      std::int32_t width, std::uint8_t* row) {
+  const auto has_room = [&] {
+    return std::int64_t{at} + 2 * std::int64_t{width - written} + std::int64_t{BLOCK} <= SOURCE_END;
+  };
+  if (!has_room()) return;
+  while (written < width) {
+    const std::uint8_t byte = picture[at];
+    if (byte >= RUN_MARK) {
+      const std::uint8_t count = byte & RUN_COUNT;
+      put_run(row + written, picture[at + 1], count);
+      at += 2;
+      written += count;
+      if (count == 0 && !has_room()) return;
+    } else if (picture[at + 1] >= RUN_MARK) {  // a single literal pixel
+      row[written] = byte;
+      at += 1;
+      written += 1;
+    } else if (picture[at + 2] >= RUN_MARK && width - written >= 2) {  // two literal pixels
+      std::memcpy(row + written, picture + at, 2);
+      at += 2;
+      written += 2;
+    } else {
+      const std::size_t length = literal_stretch(picture + at, static_cast<std::size_t>(width - written));
+      block_copy(row + written, picture + at, length, 1);
+      at += static_cast<std::uint32_t>(length);
+      written += static_cast<std::int32_t>(length);
+    }
+  }
+}
+
+#ifdef PC_WIDE_DECODING
+
+#define PC_WIDE_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2")))
+
+namespace {
+
+constexpr std::uint32_t WIDE = 64;
+
+// Which bytes of a 64-byte block open a run, its first byte being a token's
+// start, from `high`, the bytes with both top bits set: in a stretch of such
+// bytes the first opens a run, the next is its value, the next opens one
+// again, and so on. A stretch that starts at an even place has its openers
+// at even places, one that starts at an odd place at odd ones. Adding each
+// even-starting stretch's first bit carries through that stretch and clears
+// it, which tells the two kinds apart.
+PC_WIDE_TARGET std::uint64_t run_openers(std::uint64_t high) {
+  constexpr std::uint64_t EVEN_PLACES = 0x5555555555555555;
+  const std::uint64_t starts = high & ~(high << 1);
+  const std::uint64_t even_started = high & ~(high + (starts & EVEN_PLACES));
+  return (even_started & EVEN_PLACES) | (high & ~even_started & ~EVEN_PLACES);
+}
+
+// The run openers of a block from place `from` on, a token's start (see
+// run_openers); `end` is set to where the block's tokens end: 64, or 63 when
+// the last byte opens a run whose value lies in the next block.
+PC_WIDE_TARGET std::uint64_t block_openers(std::uint64_t high, std::uint32_t from, std::uint32_t& end) {
+  std::uint64_t openers = run_openers(high >> from) << from;
+  end = WIDE;
+  if ((openers >> (WIDE - 1)) != 0) {
+    openers &= ~(std::uint64_t{1} << (WIDE - 1));
+    end = WIDE - 1;
+  }
+  return openers;
+}
+
+PC_WIDE_TARGET __m512i load_block(const std::uint8_t* from) {
+  return _mm512_loadu_si512(from);
+}
+
+// The tokens of a block from place `next` on, to the block's end (`next`
+// then `end`) or the row's end: false when the block ends first. For each
+// run the literal stretch before it and the run itself go as one 64-byte
+// store each, then the literals up to the block's end. A row ends inside a
+// stretch or after a run, exactly where the byte-by-byte decoder ends it.
+PC_WIDE_TARGET bool decode_tokens(const std::uint8_t* block, std::uint64_t& openers, std::uint32_t end,
+                                  std::uint32_t& next, std::uint8_t* row, std::int32_t& drawn,
+                                  std::int32_t width) {
+  while (openers != 0) {
+    const auto stop = static_cast<std::uint32_t>(std::countr_zero(openers));
+    const std::uint32_t literals = stop - next;
+    _mm512_storeu_si512(row + drawn, load_block(block + next));
+    if (drawn + static_cast<std::int32_t>(literals) >= width) {  // the row ends among the literals
+      next += static_cast<std::uint32_t>(width - drawn);
+      drawn = width;
+      return true;
+    }
+    drawn += static_cast<std::int32_t>(literals);
+    _mm512_storeu_si512(row + drawn, _mm512_set1_epi8(static_cast<char>(block[stop + 1])));
+    drawn += block[stop] & RUN_COUNT;
+    next = stop + 2;
+    openers &= openers - 1;
+    if (drawn >= width) return true;
+  }
+  const std::uint32_t literals = std::min(end - next, static_cast<std::uint32_t>(width - drawn));
+  _mm512_storeu_si512(row + drawn, load_block(block + next));
+  drawn += static_cast<std::int32_t>(literals);
+  next += literals;
+  return drawn >= width;
+}
+
+// Whether the buffer's last bytes hold no byte with both top bits set: no
+// run opens there. Those of a loaded picture are zeros (the load reads at
+// most 65,000 bytes into a zero-filled buffer).
+constexpr std::uint32_t QUIET_TAIL = 4 * WIDE;
+
+PC_WIDE_TARGET bool tail_without_runs(const std::uint8_t* picture) {
+  const __m512i run_mark = _mm512_set1_epi8(static_cast<char>(RUN_MARK));
+  __mmask64 marks = 0;
+  for (std::uint32_t place = SOURCE_END - QUIET_TAIL; place < SOURCE_END; place += WIDE) {
+    marks |= _mm512_cmpge_epu8_mask(load_block(picture + place), run_mark);
+  }
+  return marks == 0;
+}
+
+}  // namespace
+
+// 64 source bytes at a time: a block's run openers found at once
+// (run_openers), then its tokens (decode_tokens). The next row goes on in
+// the same block: its openers stay as they are, or after the skip of an
+// odd width are found again from the new start. A block's last byte
+// opening a run waits for the next block, which starts with it.
+// Every store is a plain 64-byte one: its bytes past its pixels are written
+// again by the next store, which starts where they start; the up to 63 that
+// a row's last stores wrote past its last pixel are put back from a copy
+// taken when the row started.
+// A block is taken only while the buffer holds the block and the 64 bytes
+// after it (a stretch is loaded from its first byte); a row only while it
+// ends, with the 64 bytes after its width, before the window's end. A row
+// the buffer's end leaves unfinished here has no stray bytes after its
+// pixels only because the blocks before that end hold no runs, so nothing
+// is decoded here unless the buffer's last 256 bytes hold none
+// (tail_without_runs): then the last block with a run is followed by at
+// least one whole block of literals, whose store leaves no stray byte.
+PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint32_t at, std::int32_t width,
+                                         std::int32_t rows, std::uint16_t row_start, std::uint8_t* window) {
+  const auto row_fits = [width](std::uint16_t start) {
+    return std::uint32_t{start} + static_cast<std::uint32_t>(width) + WIDE <= WINDOW_BYTES;
+  };
+  if (width <= 0 || rows <= 0 || !row_fits(row_start) || !tail_without_runs(picture)) return {at, 0, 0};
+  const std::uint32_t skip = (width & 1) != 0 ? 2 : 0;
+  const __m512i run_mark = _mm512_set1_epi8(static_cast<char>(RUN_MARK));
+  std::uint8_t* row = window + row_start;
+  __m512i after_row = load_block(row + width);
+  std::int32_t drawn = 0;
+  std::int32_t done = 0;
+  // The next block's run marks are found before this one is decoded, so
+  // that they are ready when the loop over this one's runs ends.
+  std::uint32_t ready_at = SOURCE_END;
+  std::uint64_t ready_high = 0;
+  while (at + 2 * WIDE <= SOURCE_END) {
+    const std::uint8_t* const block = picture + at;
+    const std::uint64_t high =
+        at == ready_at ? ready_high : _mm512_cmpge_epu8_mask(load_block(block), run_mark);
+    std::uint32_t end = 0;
+    std::uint64_t openers = block_openers(high, 0, end);
+    ready_at = at + end;
+    if (ready_at + 2 * WIDE <= SOURCE_END) {
+      ready_high = _mm512_cmpge_epu8_mask(load_block(picture + ready_at), run_mark);
+    }
+    if (openers == 0 && end == WIDE && drawn + static_cast<std::int32_t>(WIDE) < width) {
+      _mm512_storeu_si512(row + drawn, load_block(block));  // a block of literals inside the row
+      drawn += static_cast<std::int32_t>(WIDE);
+      at += WIDE;
+      continue;
+    }
+    std::uint32_t next = 0;  // the next token's place in the block
+    while (decode_tokens(block, openers, end, next, row, drawn, width)) {
+      // The row is complete: what its stores wrote past its last pixel is put back.
+      _mm512_mask_storeu_epi8(row + width, ~std::uint64_t{0} << static_cast<std::uint32_t>(drawn - width),
+                              after_row);
+      ++done;
+      row_start = static_cast<std::uint16_t>(row_start + SCREEN_ROW_BYTES);
+      next += skip;
+      if (done == rows || !row_fits(row_start)) return {at + next, 0, done};
+      row = window + row_start;
+      after_row = load_block(row + width);
+      drawn = 0;
+      if (next >= end) break;
+      if (skip != 0) openers = block_openers(high, next, end);
+    }
+    at += next;
+  }
+  return {at, drawn, done};
+}
+
+bool wide_decoding_available() {
+  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return available;
+}
+
+#else
+
+WideRows decode_rows_wide(const std::uint8_t* /*picture*/, std::uint32_t at, std::int32_t /*width*/,
+                          std::int32_t /*rows*/, std::uint16_t /*row_start*/, std::uint8_t* /*window*/) {
+  return {at, 0, 0};
+}
+
+bool wide_decoding_available() {
+  return false;
+}
+
+#endif
+
+namespace {
+
+bool WideDecodingOff = false;
+
+}  // namespace
+
+bool wide_decoding() {
+  return !WideDecodingOff && wide_decoding_available();
+}
+
+bool use_wide_decoding(bool on) {
+  const bool before = !WideDecodingOff;
+  WideDecodingOff = !on;
+  return before;
+}
