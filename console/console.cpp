@@ -38,11 +38,17 @@ std::array<std::uint8_t, LINE_LIMIT + 1> LineBuffer{};
 
 // The cursor at a screen position, with its row's offsets for the current
 // width and window.
-void place_cursor(pc::BiosCursor cursor) {
+void keep_cursor(pc::BiosCursor cursor) {
   ConsoleState& console = console_record();
   const std::uint32_t row_start = 2U * cursor.row * pc::bios_columns();
   console.cursor = {row_start + 2U * cursor.column, row_start + 2U * console.window.right, row_start,
                     cursor.row};
+}
+
+// The cursor moved by the console: the BIOS is told at the next hand-over.
+void place_cursor(pc::BiosCursor cursor) {
+  keep_cursor(cursor);
+  console_record().told_cell = ConsoleState::NOT_TOLD;
 }
 
 pc::BiosCursor cursor_position() {
@@ -53,7 +59,7 @@ pc::BiosCursor cursor_position() {
 void whole_screen_window() {
   console_record().window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1),
                              static_cast<std::uint8_t>(pc::bios_rows() - 1)};
-  place_cursor(cursor_position());  // the window's right edge on the cursor's row
+  keep_cursor(cursor_position());  // the window's right edge on the cursor's row
 }
 
 void line_feed(pc::BiosCursor& cursor) {
@@ -162,15 +168,15 @@ bool bring_back_one(std::size_t& length) {
 
 void console_sync_cursor() {
   ConsoleState& console = console_record();
-  if (console.cursor.cell == console.bios_cell) return;
-  console.bios_cell = console.cursor.cell;
+  if (console.cursor.cell == console.told_cell) return;
+  console.told_cell = console.cursor.cell;
   const pc::BiosCursor cursor = cursor_position();
   pc::bios_store_cursor_position(cursor.column, cursor.row);
 }
 
 void console_follow_bios_cursor() {
-  place_cursor(pc::bios_cursor_position());
-  console_record().bios_cell = console_record().cursor.cell;
+  keep_cursor(pc::bios_cursor_position());
+  console_record().told_cell = console_record().cursor.cell;
 }
 
 void console_start() {

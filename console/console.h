@@ -39,9 +39,12 @@ struct ConsoleCursor {
 // put_char below) reaches it, through console_record().
 struct ConsoleState {
   ConsoleCursor cursor;
-  // The cell of the position the BIOS holds as the cursor's: the cursor has
-  // moved since the BIOS was told where it is when the two differ.
-  std::uint32_t bios_cell = 0;
+  // The cell the BIOS was last told, or that the console took from it; the
+  // cursor has moved since where the two differ. A placement sets NOT_TOLD;
+  // after it the cell only grows (put_char), so a step never comes back to
+  // the cell told.
+  static constexpr std::uint32_t NOT_TOLD = UINT32_MAX;
+  std::uint32_t told_cell = NOT_TOLD;
   std::uint8_t attribute = 0x07;
   ConsoleWindow window;
 };

@@ -69,7 +69,8 @@ std::uint8_t* cell(Machine& m, int column, int row) {
   return &m.text_memory[static_cast<std::size_t>(2 * (row * m.columns + column))];
 }
 
-[[gnu::always_inline]] inline void scroll_text(Machine& m, int lines, std::uint8_t attribute, int left, int top, int right, int bottom) {
+[[gnu::always_inline]] inline void scroll_text(Machine& m, int lines, std::uint8_t attribute, int left,
+                                               int top, int right, int bottom) {
   const int height = bottom - top + 1;
   const std::size_t width_bytes = static_cast<std::size_t>(2 * (right - left + 1));
   if (lines <= 0 || lines > height) lines = height;
