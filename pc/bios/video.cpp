@@ -69,6 +69,8 @@ std::uint8_t* cell(Machine& m, int column, int row) {
   return &m.text_memory[static_cast<std::size_t>(2 * (row * m.columns + column))];
 }
 
+// In line in the scroll service (a console that scrolls a row at every line
+// end calls it once a line) and in the teletype's line feed.
 [[gnu::always_inline]] inline void scroll_text(Machine& m, int lines, std::uint8_t attribute, int left,
                                                int top, int right, int bottom) {
   const int height = bottom - top + 1;
