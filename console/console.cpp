@@ -36,14 +36,30 @@ std::uint8_t PendingScanCode = 0;
 // The line editor's buffer: what earlier input left there can be brought back.
 std::array<std::uint8_t, LINE_LIMIT + 1> LineBuffer{};
 
+// The cursor at a screen position, with its row's offsets for the current
+// width and window.
+void keep_cursor(pc::BiosCursor cursor) {
+  ConsoleState& console = console_record();
+  const std::uint32_t row_start = 2U * cursor.row * pc::bios_columns();
+  console.cursor = {row_start + 2U * cursor.column, row_start + 2U * console.window.right, row_start,
+                    cursor.row};
+}
+
+// The cursor moved by the console: the BIOS is told at the next hand-over.
 void place_cursor(pc::BiosCursor cursor) {
-  console_record().cursor = {cursor.column, cursor.row};
-  console_record().cursor_moved = true;
+  keep_cursor(cursor);
+  console_record().told_cell = ConsoleState::NOT_TOLD;
+}
+
+pc::BiosCursor cursor_position() {
+  const ConsoleCursor& kept = console_record().cursor;
+  return {static_cast<std::uint8_t>((kept.cell - kept.row_start) / 2), static_cast<std::uint8_t>(kept.row)};
 }
 
 void whole_screen_window() {
   console_record().window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1),
                              static_cast<std::uint8_t>(pc::bios_rows() - 1)};
+  keep_cursor(cursor_position());  // the window's right edge on the cursor's row
 }
 
 void line_feed(pc::BiosCursor& cursor) {
@@ -100,8 +116,7 @@ void output(pc::BiosCursor& cursor, std::uint8_t character) {
 // of the front end within the write (a scroll's) sees where the write began.
 // Then the front end's turn when one is due.
 void write_unchecked(const std::uint8_t* text, std::size_t length) {
-  const ConsoleCursor& kept = console_record().cursor;
-  pc::BiosCursor cursor{static_cast<std::uint8_t>(kept.column), static_cast<std::uint8_t>(kept.row)};
+  pc::BiosCursor cursor = cursor_position();
   for (std::size_t i = 0; i < length; ++i) output(cursor, text[i]);
   place_cursor(cursor);
   pc::service_turn();
@@ -152,16 +167,16 @@ bool bring_back_one(std::size_t& length) {
 }  // namespace
 
 void console_sync_cursor() {
-  if (!console_record().cursor_moved) return;
-  console_record().cursor_moved = false;
-  const ConsoleCursor& kept = console_record().cursor;
-  pc::bios_store_cursor_position(static_cast<std::uint8_t>(kept.column), static_cast<std::uint8_t>(kept.row));
+  ConsoleState& console = console_record();
+  if (console.cursor.cell == console.told_cell) return;
+  console.told_cell = console.cursor.cell;
+  const pc::BiosCursor cursor = cursor_position();
+  pc::bios_store_cursor_position(cursor.column, cursor.row);
 }
 
 void console_follow_bios_cursor() {
-  const pc::BiosCursor cursor = pc::bios_cursor_position();
-  console_record().cursor = {cursor.column, cursor.row};
-  console_record().cursor_moved = false;
+  keep_cursor(pc::bios_cursor_position());
+  console_record().told_cell = console_record().cursor.cell;
 }
 
 void console_start() {

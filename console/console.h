@@ -3,8 +3,10 @@
 // Columns and rows count from 1 within the window.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "pc/host/services.h"
@@ -18,10 +20,16 @@ struct ConsoleWindow {
   std::uint8_t bottom = 24;
 };
 
-// The cursor as the console keeps it, in screen positions from 0, in whole
-// words: put_char's load of the column takes the word the call before stored.
+// The cursor as the console keeps it: the offset of its cell in text memory
+// (2 * (row * columns + column), screen positions from 0), with the offsets
+// of its row's first cell and of the window's right edge on its row. A
+// printing character before that edge is a compare, one 16-bit store and an
+// add; the offset is a whole word: put_char's load of it takes the word the
+// call before stored.
 struct ConsoleCursor {
-  std::uint32_t column = 0;
+  std::uint32_t cell = 0;
+  std::uint32_t edge = 0;
+  std::uint32_t row_start = 0;
   std::uint32_t row = 0;
 };
 
@@ -31,7 +39,12 @@ struct ConsoleCursor {
 // put_char below) reaches it, through console_record().
 struct ConsoleState {
   ConsoleCursor cursor;
-  bool cursor_moved = false;  // the BIOS has not been told the cursor's position yet
+  // The cell the BIOS was last told, or that the console took from it; the
+  // cursor has moved since where the two differ. A placement sets NOT_TOLD;
+  // after it the cell only grows (put_char), so a step never comes back to
+  // the cell told.
+  static constexpr std::uint32_t NOT_TOLD = UINT32_MAX;
+  std::uint32_t told_cell = NOT_TOLD;
   std::uint8_t attribute = 0x07;
   ConsoleWindow window;
 };
@@ -100,22 +113,19 @@ void check_io();
 
 // The commonest case in line, where the loops that print cell after cell
 // call it: a printing character that leaves the cursor on its row, with no
-// Ctrl-Break pending; every other case out of line. The column and the
-// attribute are loaded before the cell is written (the cell then one store),
-// the column stored back as a whole word at once, so that the next call's
-// load takes it from that store (a generation's row).
+// Ctrl-Break pending; every other case out of line. The cell is one 16-bit
+// store at the cursor's offset, the offset stored back as a whole word, so
+// that the next call's load takes it from that store (a generation's row).
 inline void put_char(char character) {
   const auto byte = static_cast<std::uint8_t>(character);
   pc::Machine& m = pc::machine();
   ConsoleState& console = console_record();
-  const std::uint32_t column = console.cursor.column;
+  const std::uint32_t cell = console.cursor.cell;
   const std::uint8_t attribute = console.attribute;
-  if (!m.break_pending && byte > '\r' && column < console.window.right) [[likely]] {
-    const std::size_t at = 2 * (std::size_t{console.cursor.row} * m.columns + column);
-    console.cursor.column = column + 1;
-    console.cursor_moved = true;
-    m.text_memory[at] = byte;
-    m.text_memory[at + 1] = attribute;
+  if (!m.break_pending && byte > '\r' && cell < console.cursor.edge) [[likely]] {
+    const std::array<std::uint8_t, 2> character_and_attribute = {byte, attribute};
+    std::memcpy(&m.text_memory[cell], character_and_attribute.data(), character_and_attribute.size());
+    console.cursor.cell = cell + 2;
     pc::service_turn();
     return;
   }

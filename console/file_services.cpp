@@ -73,9 +73,17 @@ void* allocate_block(std::uint32_t bytes) {
   return block;
 }
 
-void check_io() {
-  if (IoResult == 0) return;
+namespace {
+
+[[noreturn, gnu::noinline]] void stop_on_pending_error() {
   const auto number = static_cast<std::uint8_t>(IoResult);
   IoResult = 0;
   error_stop(number, IoLocation);
+}
+
+}  // namespace
+
+void check_io() {
+  if (IoResult != 0) [[unlikely]]
+    stop_on_pending_error();
 }

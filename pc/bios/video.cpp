@@ -69,20 +69,23 @@ std::uint8_t* cell(Machine& m, int column, int row) {
   return &m.text_memory[static_cast<std::size_t>(2 * (row * m.columns + column))];
 }
 
-void scroll_text(Machine& m, int lines, std::uint8_t attribute, int left, int top, int right, int bottom) {
+// In line in the scroll service (a console that scrolls a row at every line
+// end calls it once a line) and in the teletype's line feed.
+[[gnu::always_inline]] inline void scroll_text(Machine& m, int lines, std::uint8_t attribute, int left,
+                                               int top, int right, int bottom) {
   const int height = bottom - top + 1;
   const std::size_t width_bytes = static_cast<std::size_t>(2 * (right - left + 1));
   if (lines <= 0 || lines > height) lines = height;
   if (right - left + 1 == m.columns) {
-    // Whole rows lie one after another: one move.
-    if (lines < height) {
-      std::memmove(cell(m, 0, top), cell(m, 0, top + lines),
-                   width_bytes * static_cast<std::size_t>(height - lines));
-    }
-  } else {
-    for (int row = top; row + lines <= bottom; ++row) {
-      std::memmove(cell(m, left, row), cell(m, left, row + lines), width_bytes);
-    }
+    // Whole rows lie one after another: one move, then one fill.
+    std::uint8_t* first = cell(m, 0, top);
+    const std::size_t kept_bytes = width_bytes * static_cast<std::size_t>(height - lines);
+    std::memmove(first, first + width_bytes * static_cast<std::size_t>(lines), kept_bytes);
+    fill_blank_cells(first + kept_bytes, width_bytes / 2 * static_cast<std::size_t>(lines), attribute);
+    return;
+  }
+  for (int row = top; row + lines <= bottom; ++row) {
+    std::memmove(cell(m, left, row), cell(m, left, row + lines), width_bytes);
   }
   for (int row = bottom - lines + 1; row <= bottom; ++row) {
     fill_blank_cells(cell(m, left, row), width_bytes / 2, attribute);

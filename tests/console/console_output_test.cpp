@@ -136,6 +136,22 @@ TEST_F(ConsoleOutput, TheCursorIsHandedToTheBiosWhereItIsObserved) {
   EXPECT_EQ(m.cursor_column, 7);
 }
 
+// A placement is handed over even where it lands on the cell the BIOS was
+// last given, once the BIOS has moved its cursor on its own since; so is a
+// printing character's step that stays on the row.
+TEST_F(ConsoleOutput, APlacementIsHandedOverAfterTheBiosMovedItsOwnCursor) {
+  put_text("abc");
+  pc::sync_deferred_cursor();
+  pc::dos_write_standard_output("xy");  // the BIOS's cursor to column 6
+  move_cursor(4, 1);
+  pc::sync_deferred_cursor();
+  EXPECT_EQ(m.cursor_column, 3);
+  put_char('d');
+  pc::sync_deferred_cursor();
+  EXPECT_EQ(m.cursor_column, 4);
+  EXPECT_EQ(row(1).substr(0, 6), "abcdy ");
+}
+
 // The stops end the process: they run in a child that dumps the machine.
 class ConsoleStops : public ConsoleOutput {
  protected:
