@@ -193,6 +193,21 @@ PC_WIDE_TARGET bool decode_tokens(const std::uint8_t* block, std::uint64_t& open
   return drawn >= width;
 }
 
+// decode_tokens for a block of runs only, one after another from `next`
+// (a picture of wide flat stretches): no stretch to look for.
+PC_WIDE_TARGET bool decode_runs(const std::uint8_t* block, std::uint32_t end, std::uint32_t& next,
+                                std::uint8_t* row, std::int32_t& drawn, std::int32_t width) {
+  for (; next + 1 < end; next += 2) {
+    _mm512_storeu_si512(row + drawn, _mm512_set1_epi8(static_cast<char>(block[next + 1])));
+    drawn += block[next] & RUN_COUNT;
+    if (drawn >= width) {
+      next += 2;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether the buffer's last bytes hold no byte with both top bits set: no
 // run opens there. Those of a loaded picture are zeros (the load reads at
 // most 65,000 bytes into a zero-filled buffer).
@@ -210,7 +225,8 @@ PC_WIDE_TARGET bool tail_without_runs(const std::uint8_t* picture) {
 }  // namespace
 
 // 64 source bytes at a time: a block's run openers found at once
-// (run_openers), then its tokens (decode_tokens). The next row goes on in
+// (run_openers), then its tokens (decode_tokens, or decode_runs for a block
+// of runs only). The next row goes on in
 // the same block: its openers stay as they are, or after the skip of an
 // odd width are found again from the new start. A block's last byte
 // opening a run waits for the next block, which starts with it.
@@ -259,7 +275,9 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
       continue;
     }
     std::uint32_t next = 0;  // the next token's place in the block
-    while (decode_tokens(block, openers, end, next, row, drawn, width)) {
+    const bool runs_only = _bzhi_u64(~(openers | openers << 1), end) == 0;
+    while (runs_only ? decode_runs(block, end, next, row, drawn, width)
+                     : decode_tokens(block, openers, end, next, row, drawn, width)) {
       // The row is complete: what its stores wrote past its last pixel is put back.
       _mm512_mask_storeu_epi8(row + width, ~std::uint64_t{0} << static_cast<std::uint32_t>(drawn - width),
                               after_row);
