@@ -10,6 +10,9 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #define PC_WIDE_DECODING 1
 #endif
 
@@ -296,9 +299,17 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
   return {at, drawn, done};
 }
 
+// From what the C library found out about the processor at the start
+// (asking the processor itself, with cpuid, costs a virtual machine a trip
+// to its host each time: a tenth of a millisecond a run).
 bool wide_decoding_available() {
+#if __has_include(<sys/platform/x86.h>)
+  static const bool available = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+                                CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2);
+#else
   static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                 __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#endif
   return available;
 }
 
