@@ -26,7 +26,11 @@
 // Window offsets are 16-bit and wrap modulo 65,536, so every write stays
 // inside the 65,536-byte window.
 //
-// How a row is decoded, fast and to the same bytes:
+// How the rows are decoded, fast and to the same bytes (viewer/row_decoders.h):
+// - Where the processor has AVX-512, the wide decoder takes the picture's
+//   rows one after another, 64 source bytes at a time, as far as the buffer
+//   and the window leave it room (decode_rows_wide); the row it stops in and
+//   the rest go on as below.
 // - Where the buffer holds enough bytes for the whole row and the row stays
 //   clear of the window's end (decode_with_room), neither end is looked at
 //   byte by byte: a stretch of literal pixels (bytes below C0h, found 16 at a
