@@ -9,10 +9,8 @@
 #include "viewer/viewer.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
 #define PC_WIDE_DECODING 1
 #endif
 
@@ -299,17 +297,33 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
   return {at, drawn, done};
 }
 
-// From what the C library found out about the processor at the start
-// (asking the processor itself, with cpuid, costs a virtual machine a trip
-// to its host each time: a tenth of a millisecond a run).
+// Asked of the processor once, with two cpuid questions: each costs a
+// virtual machine a trip to its host (some microseconds), and the
+// compiler's own check (__builtin_cpu_supports) asks a dozen of them at the
+// program's start, a tenth of a millisecond a run. The AVX-512 registers
+// count only where the system saves them (XCR0: the mask, upper and extra
+// registers).
 bool wide_decoding_available() {
-#if __has_include(<sys/platform/x86.h>)
-  static const bool available = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
-                                CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2);
-#else
-  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-#endif
+  static const bool available = [] {
+    constexpr unsigned OSXSAVE = 1U << 27;  // leaf 1, ECX
+    constexpr unsigned BMI1 = 1U << 3;      // leaf 7, EBX
+    constexpr unsigned BMI2 = 1U << 8;
+    constexpr unsigned AVX512F = 1U << 16;
+    constexpr unsigned AVX512BW = 1U << 30;
+    constexpr unsigned SAVED_STATE = 0xE6;  // XCR0: SSE, AVX, opmask, ZMM upper halves, ZMM16-31
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & OSXSAVE) == 0) return false;
+    unsigned xcr0_low = 0;
+    unsigned xcr0_high = 0;
+    asm("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+    if ((xcr0_low & SAVED_STATE) != SAVED_STATE) return false;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+    constexpr unsigned WANTED = BMI1 | BMI2 | AVX512F | AVX512BW;
+    return (ebx & WANTED) == WANTED;
+  }();
   return available;
 }
 
