@@ -213,6 +213,10 @@ PC_WIDE_TARGET bool decode_runs(const std::uint8_t* block, std::uint32_t end, st
 // run opens there. Those of a loaded picture are zeros (the load reads at
 // most 65,000 bytes into a zero-filled buffer).
 constexpr std::uint32_t QUIET_TAIL = 4 * WIDE;
+// The wide decoder stops when fewer bytes than this are left: at least 64
+// of them (a block takes at most 66 with an odd width's skip).
+constexpr std::uint32_t STOP_BEFORE_END = 3 * WIDE;
+static_assert(STOP_BEFORE_END - (WIDE + 2) >= WIDE && STOP_BEFORE_END <= QUIET_TAIL);
 
 PC_WIDE_TARGET bool tail_without_runs(const std::uint8_t* picture) {
   const __m512i run_mark = _mm512_set1_epi8(static_cast<char>(RUN_MARK));
@@ -235,14 +239,16 @@ PC_WIDE_TARGET bool tail_without_runs(const std::uint8_t* picture) {
 // again by the next store, which starts where they start; the up to 63 that
 // a row's last stores wrote past its last pixel are put back from a copy
 // taken when the row started.
-// A block is taken only while the buffer holds the block and the 64 bytes
-// after it (a stretch is loaded from its first byte); a row only while it
-// ends, with the 64 bytes after its width, before the window's end. A row
-// the buffer's end leaves unfinished here has no stray bytes after its
-// pixels only because the blocks before that end hold no runs, so nothing
-// is decoded here unless the buffer's last 256 bytes hold none
-// (tail_without_runs): then the last block with a run is followed by at
-// least one whole block of literals, whose store leaves no stray byte.
+// A block is taken only while the buffer holds 192 bytes from it on (a
+// stretch is loaded from its first byte: up to 127 bytes past the block's
+// start); a row only while it ends, with the 64 bytes after its width,
+// before the window's end. A row it stops in goes on elsewhere; its stray
+// bytes, all within 64 bytes after the last pixel drawn, are written again
+// by that row's next 64 pixels, or lie past its width and are put back here.
+// That holds because the row then does draw those pixels unless it is
+// complete first: nothing is decoded here unless the buffer's last 256
+// bytes hold no run (tail_without_runs), so the at least 64 bytes left when
+// it stops are each a pixel.
 PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint32_t at, std::int32_t width,
                                          std::int32_t rows, std::uint16_t row_start, std::uint8_t* window) {
   const auto row_fits = [width](std::uint16_t start) {
@@ -259,7 +265,7 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
   // that they are ready when the loop over this one's runs ends.
   std::uint32_t ready_at = SOURCE_END;
   std::uint64_t ready_high = 0;
-  while (at + 2 * WIDE <= SOURCE_END) {
+  while (at + STOP_BEFORE_END <= SOURCE_END) {
     const std::uint8_t* const block = picture + at;
     const std::uint64_t high =
         at == ready_at ? ready_high : _mm512_cmpge_epu8_mask(load_block(block), run_mark);
@@ -294,6 +300,9 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
     }
     at += next;
   }
+  // Stopped inside a row: its stores' stray bytes below its width are
+  // written again as the row goes on; those past it are put back now.
+  if (drawn > 0) _mm512_storeu_si512(row + width, after_row);
   return {at, drawn, done};
 }
 

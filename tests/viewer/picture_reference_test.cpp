@@ -183,6 +183,20 @@ TEST(AgainstTheReference, RowsThatMayBeCutShort) {
     const auto buffer = loaded_buffer(pcx::raw_file(extent, c.data));
     for (const auto& corner : CORNERS) expect_same_picture(buffer.get(), corner[0], corner[1], 0xEE, c.name);
   }
+  // Narrow rows, each after many runs of zero pixels, that go on into the
+  // zeros after the loaded bytes, so that the buffer's end comes while a row
+  // that began inside a block is drawn.
+  for (std::uint16_t width = 1; width < 100; ++width) {
+    Bytes data;
+    while (data.size() < LOADED_BYTES) {
+      for (int i = 0; i < 300; ++i) data.insert(data.end(), {0xC0, 0x55});
+      for (int x = 0; x < width; ++x) data.push_back(static_cast<std::uint8_t>(x + data.size() % 7));
+    }
+    const pcx::Extent extent{0, 0, static_cast<std::uint16_t>(width - 1), 199};
+    const auto buffer = loaded_buffer(pcx::raw_file(extent, data));
+    expect_same_picture(buffer.get(), 0, 0, 0xEE,
+                        "rows of width " + std::to_string(width) + " into the zeros");
+  }
   // Short runs and literals to the buffer's very end (no load puts them
   // there: it stops at 65,000 bytes): for some width a row is cut short, a
   // few pixels before its end, by the buffer's end; nothing past its last
