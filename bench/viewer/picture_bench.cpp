@@ -1,8 +1,10 @@
 // The picture decoder's speed on the machine's graphics window: decoding
 // throughput in pixels per second for a run-heavy and a literal-heavy
 // 320x200 picture and for each sample, each beside a memcpy (or for the
-// run-heavy picture a memset) of the same 64,000 bytes timed in the same run, and the time of show_picture's
-// twenty drawing passes (ten, the second mode set, ten more).
+// run-heavy picture a memset) of the same 64,000 bytes timed in the same
+// run (the samples also with the portable decoder where the wide one is
+// taken), and the time of show_picture's twenty drawing passes (ten, the
+// second mode set, ten more).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "console/display.h"
 #include "tools/pcx/sample_pictures.h"
 #include "viewer/picture.h"
+#include "viewer/row_decoders.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -121,6 +124,17 @@ void BM_DecodeSample(benchmark::State& state) {
   decode(state, pcx::sample_file(sample), Yardstick::memcpy_64000);
 }
 
+// The same sample with the portable decoder, where the wide one is what
+// draw_picture takes: what the wide one gains, in the same run.
+void BM_DecodeSamplePortable(benchmark::State& state) {
+  const bool wide_before = use_wide_decoding(false);
+  const auto samples = pcx::sample_pictures();
+  const auto& sample = samples[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(sample.name + " (portable decoder)");
+  decode(state, pcx::sample_file(sample), Yardstick::memcpy_64000);
+  use_wide_decoding(wide_before);
+}
+
 // show_picture after its load: ten passes, mode 13h again, ten passes.
 void twenty_passes(benchmark::State& state, const std::vector<std::uint8_t>& file) {
   const auto buffer = loaded(file);
@@ -150,6 +164,7 @@ void BM_TwentyPassesPlasma(benchmark::State& state) {
 BENCHMARK(BM_DecodeRunHeavy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeLiteralHeavy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeSample)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeSamplePortable)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwentyPassesRunHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwentyPassesLiteralHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwentyPassesPlasma)->Unit(benchmark::kMillisecond);
