@@ -43,10 +43,7 @@
 #include "viewer/picture.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstddef>
-#include <cstring>
 
 #include "console/console.h"
 #include "console/display.h"
@@ -62,18 +59,12 @@ constexpr std::size_t FILE_NAME_CHARACTERS = 79;
 constexpr std::uint16_t LOAD_BYTES = 65000;
 
 constexpr std::uint16_t HEADER_BYTES = 128;  // the pixel data starts here
-constexpr std::uint16_t SOURCE_END = PICTURE_BUFFER_BYTES;
-constexpr std::size_t WINDOW_BYTES = 65536;
-constexpr std::uint16_t SCREEN_ROW_BYTES = 320;
 
 // PcxHeader: little-endian 16-bit fields; only these four are read.
 constexpr std::uint16_t XMIN_OFFSET = 4;
 constexpr std::uint16_t YMIN_OFFSET = 6;
 constexpr std::uint16_t XMAX_OFFSET = 8;
 constexpr std::uint16_t YMAX_OFFSET = 10;
-
-constexpr std::uint8_t RUN_MARK = 0xC0;   // both top bits: a run
-constexpr std::uint8_t RUN_COUNT = 0x3F;  // its repeat count
 
 std::uint16_t header_word(const std::uint8_t* picture, std::uint16_t offset) {
   return static_cast<std::uint16_t>(picture[offset] | picture[offset + 1] << 8);
@@ -111,10 +102,10 @@ bool decode_byte_by_byte(const std::uint8_t* picture, std::uint32_t& at, std::in
   return true;
 }
 
-// The row from source byte `at` with `written` pixels drawn; `source` is set
-// to where the next row starts.
-void finish_row(std::int16_t width, std::uint16_t& source, std::uint32_t at, std::int32_t written,
-                std::uint16_t row_start, const std::uint8_t* picture);
+// The row from source byte `source` with `written` pixels of it drawn;
+// `source` is then set to where the next row starts.
+void finish_row(std::int16_t width, std::uint16_t& source, std::int32_t written, std::uint16_t row_start,
+                const std::uint8_t* picture);
 
 }  // namespace
 
@@ -147,33 +138,32 @@ void draw_picture(std::uint16_t x, std::uint16_t y, const std::uint8_t* picture)
   if (height < 1) return;
   std::uint16_t source = HEADER_BYTES;
   std::int16_t row = 0;
+  std::int32_t written = 0;  // of the first row left to the loop below
   if (wide_decoding()) {
     const WideRows wide = decode_rows_wide(picture, source, width, height, row_start, graphics_memory());
     row = static_cast<std::int16_t>(wide.rows);
     row_start = static_cast<std::uint16_t>(row_start + SCREEN_ROW_BYTES * row);
     source = static_cast<std::uint16_t>(wide.at);
-    if (row < height && wide.written > 0) {  // the wide decoder stopped inside this row
-      finish_row(width, source, wide.at, wide.written, row_start, picture);
-      row_start = static_cast<std::uint16_t>(row_start + SCREEN_ROW_BYTES);
-      ++row;
-    }
+    written = wide.written;
   }
   for (; row < height; ++row) {
     if (source >= SOURCE_END) return;  // the buffer is used up: the picture ends
-    decode_row(width, source, row_start, picture);
+    finish_row(width, source, written, row_start, picture);
+    written = 0;
     row_start = static_cast<std::uint16_t>(row_start + SCREEN_ROW_BYTES);
   }
 }
 
 void decode_row(std::int16_t width, std::uint16_t& source, std::uint16_t row_start,
                 const std::uint8_t* picture) {
-  finish_row(width, source, source, 0, row_start, picture);
+  finish_row(width, source, 0, row_start, picture);
 }
 
 namespace {
 
-void finish_row(std::int16_t width, std::uint16_t& source, std::uint32_t at, std::int32_t written,
-                std::uint16_t row_start, const std::uint8_t* picture) {
+void finish_row(std::int16_t width, std::uint16_t& source, std::int32_t written, std::uint16_t row_start,
+                const std::uint8_t* picture) {
+  std::uint32_t at = source;
   // A row writes less than its width and one last run of at most 63 pixels.
   if (std::size_t{row_start} + static_cast<std::size_t>(std::max<std::int32_t>(width, 0)) + RUN_COUNT <=
       WINDOW_BYTES) {

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "viewer/viewer.h"
-
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
 #include <immintrin.h>
@@ -15,12 +13,6 @@
 #endif
 
 namespace {
-
-constexpr std::uint32_t SOURCE_END = PICTURE_BUFFER_BYTES;
-constexpr std::uint8_t RUN_MARK = 0xC0;   // both top bits: a run
-constexpr std::uint8_t RUN_COUNT = 0x3F;  // its repeat count
-constexpr std::uint32_t WINDOW_BYTES = 65536;
-constexpr std::uint16_t SCREEN_ROW_BYTES = 320;
 
 constexpr std::size_t BLOCK = 16;
 
@@ -163,6 +155,11 @@ PC_WIDE_TARGET __m512i load_block(const std::uint8_t* from) {
   return _mm512_loadu_si512(from);
 }
 
+// The bytes of a block with both top bits set.
+PC_WIDE_TARGET std::uint64_t run_marks(const std::uint8_t* from) {
+  return _mm512_cmpge_epu8_mask(load_block(from), _mm512_set1_epi8(static_cast<char>(RUN_MARK)));
+}
+
 // The tokens of a block from place `next` on, to the block's end (`next`
 // then `end`) or the row's end: false when the block ends first. For each
 // run the literal stretch before it and the run itself go as one 64-byte
@@ -219,10 +216,9 @@ constexpr std::uint32_t STOP_BEFORE_END = 3 * WIDE;
 static_assert(STOP_BEFORE_END - (WIDE + 2) >= WIDE && STOP_BEFORE_END <= QUIET_TAIL);
 
 PC_WIDE_TARGET bool tail_without_runs(const std::uint8_t* picture) {
-  const __m512i run_mark = _mm512_set1_epi8(static_cast<char>(RUN_MARK));
-  __mmask64 marks = 0;
+  std::uint64_t marks = 0;
   for (std::uint32_t place = SOURCE_END - QUIET_TAIL; place < SOURCE_END; place += WIDE) {
-    marks |= _mm512_cmpge_epu8_mask(load_block(picture + place), run_mark);
+    marks |= run_marks(picture + place);
   }
   return marks == 0;
 }
@@ -256,7 +252,6 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
   };
   if (width <= 0 || rows <= 0 || !row_fits(row_start) || !tail_without_runs(picture)) return {at, 0, 0};
   const std::uint32_t skip = (width & 1) != 0 ? 2 : 0;
-  const __m512i run_mark = _mm512_set1_epi8(static_cast<char>(RUN_MARK));
   std::uint8_t* row = window + row_start;
   __m512i after_row = load_block(row + width);
   std::int32_t drawn = 0;
@@ -267,13 +262,12 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
   std::uint64_t ready_high = 0;
   while (at + STOP_BEFORE_END <= SOURCE_END) {
     const std::uint8_t* const block = picture + at;
-    const std::uint64_t high =
-        at == ready_at ? ready_high : _mm512_cmpge_epu8_mask(load_block(block), run_mark);
+    const std::uint64_t high = at == ready_at ? ready_high : run_marks(block);
     std::uint32_t end = 0;
     std::uint64_t openers = block_openers(high, 0, end);
     ready_at = at + end;
     if (ready_at + 2 * WIDE <= SOURCE_END) {
-      ready_high = _mm512_cmpge_epu8_mask(load_block(picture + ready_at), run_mark);
+      ready_high = run_marks(picture + ready_at);
     }
     if (openers == 0 && end == WIDE && drawn + static_cast<std::int32_t>(WIDE) < width) {
       _mm512_storeu_si512(row + drawn, load_block(block));  // a block of literals inside the row

@@ -6,7 +6,17 @@
 // without stopping, used where the processor has it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "viewer/viewer.h"
+
+// What both the decoders and draw_picture go by.
+inline constexpr std::uint16_t SOURCE_END = PICTURE_BUFFER_BYTES;  // the buffer's end
+inline constexpr std::size_t WINDOW_BYTES = 65536;
+inline constexpr std::uint16_t SCREEN_ROW_BYTES = 320;
+inline constexpr std::uint8_t RUN_MARK = 0xC0;   // both top bits: a run
+inline constexpr std::uint8_t RUN_COUNT = 0x3F;  // its repeat count
 
 // Decodes the row on from source byte `at` with `written` pixels of it drawn
 // at `row` (the row's start in the window), until the row is complete

@@ -117,22 +117,22 @@ void BM_DecodeLiteralHeavy(benchmark::State& state) {
   decode(state, literal_heavy(), Yardstick::memcpy_64000);
 }
 
-void BM_DecodeSample(benchmark::State& state) {
+// A sample, with the decoder draw_picture takes or with the portable one
+// (what the wide one gains, in the same run).
+void decode_sample(benchmark::State& state, bool portable) {
+  const bool wide_before = use_wide_decoding(!portable);
   const auto samples = pcx::sample_pictures();
   const auto& sample = samples[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(sample.name);
-  decode(state, pcx::sample_file(sample), Yardstick::memcpy_64000);
-}
-
-// The same sample with the portable decoder, where the wide one is what
-// draw_picture takes: what the wide one gains, in the same run.
-void BM_DecodeSamplePortable(benchmark::State& state) {
-  const bool wide_before = use_wide_decoding(false);
-  const auto samples = pcx::sample_pictures();
-  const auto& sample = samples[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(sample.name + " (portable decoder)");
+  state.SetLabel(portable ? sample.name + " (portable decoder)" : sample.name);
   decode(state, pcx::sample_file(sample), Yardstick::memcpy_64000);
   use_wide_decoding(wide_before);
+}
+
+void BM_DecodeSample(benchmark::State& state) {
+  decode_sample(state, false);
+}
+void BM_DecodeSamplePortable(benchmark::State& state) {
+  decode_sample(state, true);
 }
 
 // show_picture after its load: ten passes, mode 13h again, ten passes.
