@@ -264,4 +264,18 @@ TEST(BufferEnd, RunsToTheEndAtAnyCorner) {
   EXPECT_EQ(source, PICTURE_BUFFER_BYTES);
 }
 
+// The wide decoder is taken exactly where the processor has its instructions
+// and the system saves their registers, as the compiler's own check sees it;
+// a wrong answer would also leave the wide decoder's cases untested.
+TEST(WideDecoder, IsAvailableExactlyWhereTheProcessorAndSystemAllowIt) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  const bool allowed = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                       __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  EXPECT_EQ(wide_decoding_available(), allowed);
+#else
+  EXPECT_FALSE(wide_decoding_available());
+#endif
+}
+
 }  // namespace
