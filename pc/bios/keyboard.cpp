@@ -24,12 +24,12 @@ void release_due_keys() {
 bool bios_key_waiting() {
   Machine& m = machine();
   service_turn();
-  release_due_keys();
+  if (!key_feeder_quiet()) release_due_keys();
   const bool waiting = !m.keyboard_buffer.empty();
   ++m.key_polls;
   // A program that polls in a loop lets time pass on the virtual clock too.
   if (!waiting && clock_is_virtual()) m.clock_us += VIRTUAL_EMPTY_POLL_US;
-  key_feeder_release();
+  if (!key_feeder_quiet()) key_feeder_release();
   return waiting;
 }
 

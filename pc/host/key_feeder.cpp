@@ -12,6 +12,7 @@ void key_feeder_start(const KeyScript& script) {
 void key_feeder_release() {
   Machine& machine = pc::machine();
   KeyFeeder& feeder = run().keys;
+  feeder.quiet_until_poll = 0;
   while (feeder.next_item < feeder.script.size()) {
     const ScriptItem& item = feeder.script[feeder.next_item];
     switch (item.kind) {
@@ -30,12 +31,16 @@ void key_feeder_release() {
       case ScriptItem::Kind::polls:
         if (!feeder.gate_armed) feeder.gate_until = machine.key_polls + item.count;
         feeder.gate_armed = true;
-        if (machine.key_polls < feeder.gate_until) return;
+        if (machine.key_polls < feeder.gate_until) {
+          feeder.quiet_until_poll = feeder.gate_until;
+          return;
+        }
         feeder.gate_armed = false;
         break;
     }
     ++feeder.next_item;
   }
+  feeder.quiet_until_poll = KeyFeeder::NEVER;
 }
 
 std::optional<std::uint64_t> key_feeder_next_time() {
@@ -50,6 +55,10 @@ std::optional<std::uint64_t> key_feeder_next_time() {
 bool key_feeder_pending() {
   const KeyFeeder& feeder = run().keys;
   return feeder.next_item < feeder.script.size();
+}
+
+bool key_feeder_quiet() {
+  return machine().key_polls < run().keys.quiet_until_poll;
 }
 
 }  // namespace pc

@@ -22,6 +22,11 @@ struct KeyFeeder {
   std::size_t next_item = 0;
   bool gate_armed = false;       // the current {wait}/{polls} gate has its limit
   std::uint64_t gate_until = 0;  // machine microseconds, or the poll count
+  // Nothing is typed before the machine's poll count reaches this: the
+  // limit of a {polls} gate the script waits at, NEVER once it has typed
+  // everything, 0 otherwise (its release looks at the script).
+  static constexpr std::uint64_t NEVER = UINT64_MAX;
+  std::uint64_t quiet_until_poll = 0;
 };
 
 void key_feeder_start(const KeyScript& script);
@@ -31,5 +36,8 @@ void key_feeder_release();
 std::optional<std::uint64_t> key_feeder_next_time();
 // True while the script still has anything to type.
 bool key_feeder_pending();
+// True while it types nothing before a later poll (a {polls} gate not yet
+// reached, or nothing left): a key poll then need not look at it.
+bool key_feeder_quiet();
 
 }  // namespace pc
