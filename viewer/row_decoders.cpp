@@ -118,11 +118,12 @@ void decode_with_room(const std::uint8_t* picture, std::uint32_t& at, std::int32
 
 #ifdef PC_WIDE_DECODING
 
-#define PC_WIDE_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2")))
+#define PC_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,bmi,bmi2")))
 
 namespace {
 
 constexpr std::uint32_t WIDE = 64;
+constexpr std::uint32_t HALF = WIDE / 2;
 
 // Which bytes of a 64-byte block open a run, its first byte being a token's
 // start, from `high`, the bytes with both top bits set: in a stretch of such
@@ -160,35 +161,89 @@ PC_WIDE_TARGET std::uint64_t run_marks(const std::uint8_t* from) {
   return _mm512_cmpge_epu8_mask(load_block(from), _mm512_set1_epi8(static_cast<char>(RUN_MARK)));
 }
 
+// The literal stretch from `from` up to `opener` and then the run it opens,
+// drawn from `out` on; returns the place after the run. Both in one block:
+// the stretch is at most 63 bytes, the run at most 63 pixels. Two 32-byte
+// stores where the two fit in 32 bytes (short runs between short stretches,
+// the common case), else two of 64.
+PC_WIDE_TARGET std::uint8_t* put_stretch_and_run(std::uint8_t* out, const std::uint8_t* from,
+                                                 const std::uint8_t* opener) {
+  const auto literals = static_cast<std::size_t>(opener - from);
+  const std::size_t count = *opener & RUN_COUNT;
+  const __m512i stretch = load_block(from);
+  const __m512i run = _mm512_set1_epi8(static_cast<char>(opener[1]));
+  if (literals + count <= HALF) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(stretch));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + literals), _mm512_castsi512_si256(run));
+  } else {
+    _mm512_storeu_si512(out, stretch);
+    _mm512_storeu_si512(out + literals, run);
+  }
+  return out + literals + count;
+}
+
 // The tokens of a block from place `next` on, to the block's end (`next`
-// then `end`) or the row's end: false when the block ends first. For each
-// run the literal stretch before it and the run itself go as one 64-byte
-// store each, then the literals up to the block's end. A row ends inside a
-// stretch or after a run, exactly where the byte-by-byte decoder ends it.
+// then `end`) or the row's end: false when the block ends first. Each run
+// goes with the literal stretch before it (put_stretch_and_run), then the
+// literals up to the block's end go as one 64-byte store. A row ends inside
+// a stretch or after a run, exactly where the byte-by-byte decoder ends it.
 PC_WIDE_TARGET bool decode_tokens(const std::uint8_t* block, std::uint64_t& openers, std::uint32_t end,
                                   std::uint32_t& next, std::uint8_t* row, std::int32_t& drawn,
                                   std::int32_t width) {
+  const std::uint8_t* from = block + next;
+  std::uint8_t* out = row + drawn;
+  std::uint8_t* const row_end = row + width;
+  bool complete = false;
   while (openers != 0) {
-    const auto stop = static_cast<std::uint32_t>(std::countr_zero(openers));
-    const std::uint32_t literals = stop - next;
-    _mm512_storeu_si512(row + drawn, load_block(block + next));
-    if (drawn + static_cast<std::int32_t>(literals) >= width) {  // the row ends among the literals
-      next += static_cast<std::uint32_t>(width - drawn);
-      drawn = width;
-      return true;
+    const std::uint8_t* const opener = block + std::countr_zero(openers);
+    if (out + (opener - from) >= row_end) {  // the row ends among the literals
+      _mm512_storeu_si512(out, load_block(from));
+      from += row_end - out;
+      out = row_end;
+      complete = true;
+      break;
     }
-    drawn += static_cast<std::int32_t>(literals);
-    _mm512_storeu_si512(row + drawn, _mm512_set1_epi8(static_cast<char>(block[stop + 1])));
-    drawn += block[stop] & RUN_COUNT;
-    next = stop + 2;
+    out = put_stretch_and_run(out, from, opener);
+    from = opener + 2;
     openers &= openers - 1;
-    if (drawn >= width) return true;
+    if (out >= row_end) {
+      complete = true;
+      break;
+    }
   }
-  const std::uint32_t literals = std::min(end - next, static_cast<std::uint32_t>(width - drawn));
-  _mm512_storeu_si512(row + drawn, load_block(block + next));
-  drawn += static_cast<std::int32_t>(literals);
-  next += literals;
-  return drawn >= width;
+  if (!complete) {
+    const auto literals = std::min(static_cast<std::ptrdiff_t>(block + end - from), row_end - out);
+    _mm512_storeu_si512(out, load_block(from));
+    out += literals;
+    from += literals;
+    complete = out >= row_end;
+  }
+  next = static_cast<std::uint32_t>(from - block);
+  drawn = static_cast<std::int32_t>(out - row);
+  return complete;
+}
+
+// The pixels a block's tokens to `end` draw, `openers` its run openers:
+// each run its count, every other byte but the runs' values one literal.
+PC_WIDE_TARGET std::uint32_t block_pixels(const std::uint8_t* block, std::uint64_t openers,
+                                          std::uint32_t end) {
+  const __m512i opener_bytes = _mm512_maskz_mov_epi8(openers, load_block(block));
+  const auto opener_sum = static_cast<std::uint32_t>(
+      _mm512_reduce_add_epi64(_mm512_sad_epu8(opener_bytes, _mm512_setzero_si512())));
+  const auto runs = static_cast<std::uint32_t>(std::popcount(openers));
+  return opener_sum - (RUN_MARK + 2) * runs + end;
+}
+
+// decode_tokens for a whole block that the row goes on past (block_pixels
+// is less than the pixels it lacks): no look at the row's end.
+PC_WIDE_TARGET void decode_block_in_row(const std::uint8_t* block, std::uint64_t openers, std::uint8_t* out) {
+  const std::uint8_t* from = block;
+  for (; openers != 0; openers &= openers - 1) {
+    const std::uint8_t* const opener = block + std::countr_zero(openers);
+    out = put_stretch_and_run(out, from, opener);
+    from = opener + 2;
+  }
+  _mm512_storeu_si512(out, load_block(from));
 }
 
 // decode_tokens for a block of runs only, one after another from `next`
@@ -226,15 +281,18 @@ PC_WIDE_TARGET bool tail_without_runs(const std::uint8_t* picture) {
 }  // namespace
 
 // 64 source bytes at a time: a block's run openers found at once
-// (run_openers), then its tokens (decode_tokens, or decode_runs for a block
-// of runs only). The next row goes on in
-// the same block: its openers stay as they are, or after the skip of an
-// odd width are found again from the new start. A block's last byte
+// (run_openers), then its tokens: decode_block_in_row where the row goes on
+// past the block (what it draws, block_pixels, is summed first), else
+// decode_tokens, or decode_runs for a block of runs only. The next row goes
+// on in the same block: its openers stay as they are, or after the skip of
+// an odd width are found again from the new start. A block's last byte
 // opening a run waits for the next block, which starts with it.
-// Every store is a plain 64-byte one: its bytes past its pixels are written
-// again by the next store, which starts where they start; the up to 63 that
-// a row's last stores wrote past its last pixel are put back from a copy
-// taken when the row started.
+// Every store is a plain one of 32 or 64 bytes that starts at the row's next
+// pixel, so none writes below the pixels drawn before it: its bytes past its
+// own pixels, at most 64, are written again as the row's next pixels are
+// drawn; those that a row's last stores wrote past its last pixel (all
+// less than 64 bytes past its width, as every store starts inside the row)
+// are put back from a copy taken when the row started.
 // A block is taken only while the buffer holds 192 bytes from it on (a
 // stretch is loaded from its first byte: up to 127 bytes past the block's
 // start); a row only while it ends, with the 64 bytes after its width,
@@ -277,6 +335,15 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
     }
     std::uint32_t next = 0;  // the next token's place in the block
     const bool runs_only = _bzhi_u64(~(openers | openers << 1), end) == 0;
+    if (!runs_only) {
+      const auto pixels = static_cast<std::int32_t>(block_pixels(block, openers, end));
+      if (drawn + pixels < width) {
+        decode_block_in_row(block, openers, row + drawn);
+        drawn += pixels;
+        at += end;
+        continue;
+      }
+    }
     while (runs_only ? decode_runs(block, end, next, row, drawn, width)
                      : decode_tokens(block, openers, end, next, row, drawn, width)) {
       // The row is complete: what its stores wrote past its last pixel is put back.
@@ -306,7 +373,8 @@ constexpr unsigned BMI1 = 1U << 3;  // leaf 7, EBX
 constexpr unsigned BMI2 = 1U << 8;
 constexpr unsigned AVX512F = 1U << 16;
 constexpr unsigned AVX512BW = 1U << 30;
-constexpr unsigned WANTED_LEAF_7_EBX = BMI1 | BMI2 | AVX512F | AVX512BW;
+constexpr unsigned AVX512VL = 1U << 31;
+constexpr unsigned WANTED_LEAF_7_EBX = BMI1 | BMI2 | AVX512F | AVX512BW | AVX512VL;
 
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
 #define PC_LOADER_CPU_RECORD 1

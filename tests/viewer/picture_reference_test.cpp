@@ -214,6 +214,41 @@ TEST(AgainstTheReference, RowsThatMayBeCutShort) {
   }
 }
 
+// Blocks of 64 source bytes, each a stretch of literals and runs (or runs
+// and then the literals), in rows whose width is a block's pixels, one less
+// or one more: rows that end with a block's last pixel, one pixel before it
+// (inside its last run or stretch) or one after (the wide decoder takes a
+// whole block at once only where the row goes on past it).
+TEST(AgainstTheReference, RowsEndingNearABlocksEnd) {
+  for (const int literals : {0, 2, 30, 62}) {
+    for (const int count : {1, 3, 33, 63}) {
+      for (const bool literals_first : {true, false}) {
+        Bytes block;
+        for (int run = 0; run < (64 - literals) / 2; ++run) {
+          block.insert(block.end(),
+                       {static_cast<std::uint8_t>(0xC0 | count), static_cast<std::uint8_t>(run)});
+        }
+        const auto first_literal = literals_first ? block.begin() : block.end();
+        Bytes stretch;
+        for (int x = 0; x < literals; ++x) stretch.push_back(static_cast<std::uint8_t>(x * 7 % 0xC0));
+        block.insert(first_literal, stretch.begin(), stretch.end());
+        const int pixels = literals + (64 - literals) / 2 * count;
+        Bytes data;
+        for (int row = 0; row < 200; ++row) data.insert(data.end(), block.begin(), block.end());
+        for (const int slack : {-1, 0, 1}) {
+          const auto width = static_cast<std::uint16_t>(pixels + slack);
+          const pcx::Extent extent{0, 0, static_cast<std::uint16_t>(width - 1), 199};
+          const auto buffer = loaded_buffer(pcx::raw_file(extent, data));
+          expect_same_picture(buffer.get(), 0, 0, 0xEE,
+                              "width " + std::to_string(width) + " for blocks of " +
+                                  std::to_string(literals) + " literals and runs of " +
+                                  std::to_string(count));
+        }
+      }
+    }
+  }
+}
+
 // Rows that start in the buffer's last few hundred bytes: where the room to
 // decode without checks runs out, a run loses its value, the skip meets the end.
 TEST(AgainstTheReference, RowsNearTheBufferEnd) {

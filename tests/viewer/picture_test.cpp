@@ -271,7 +271,8 @@ TEST(WideDecoder, IsAvailableExactlyWhereTheProcessorAndSystemAllowIt) {
 #if defined(__x86_64__)
   __builtin_cpu_init();
   const bool allowed = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                       __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+                       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi") &&
+                       __builtin_cpu_supports("bmi2");
   EXPECT_EQ(wide_decoding_available(), allowed);
 #else
   EXPECT_FALSE(wide_decoding_available());
