@@ -14,7 +14,7 @@ namespace {
 
 // The script's held-back keys that are due now.
 void release_due_keys() {
-  if (!key_feeder_pending()) return;
+  if (!key_feeder_pending() || key_feeder_quiet()) return;
   if (key_feeder_next_time()) clock_refresh();
   key_feeder_release();
 }
@@ -24,12 +24,12 @@ void release_due_keys() {
 bool bios_key_waiting() {
   Machine& m = machine();
   service_turn();
-  if (!key_feeder_quiet()) release_due_keys();
+  release_due_keys();
   const bool waiting = !m.keyboard_buffer.empty();
   ++m.key_polls;
   // A program that polls in a loop lets time pass on the virtual clock too.
   if (!waiting && clock_is_virtual()) m.clock_us += VIRTUAL_EMPTY_POLL_US;
-  if (!key_feeder_quiet()) key_feeder_release();
+  key_feeder_release();
   return waiting;
 }
 

@@ -12,6 +12,7 @@ void key_feeder_start(const KeyScript& script) {
 void key_feeder_release() {
   Machine& machine = pc::machine();
   KeyFeeder& feeder = run().keys;
+  if (machine.key_polls < feeder.quiet_until_poll) return;
   feeder.quiet_until_poll = 0;
   while (feeder.next_item < feeder.script.size()) {
     const ScriptItem& item = feeder.script[feeder.next_item];

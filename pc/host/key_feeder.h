@@ -30,14 +30,15 @@ struct KeyFeeder {
 };
 
 void key_feeder_start(const KeyScript& script);
-// Types whatever the script no longer holds back, as of now.
+// Types whatever the script no longer holds back, as of now (nothing, and
+// at once, while it is quiet).
 void key_feeder_release();
 // Machine time (microseconds) at which the held-back rest opens, when it waits for the clock.
 std::optional<std::uint64_t> key_feeder_next_time();
 // True while the script still has anything to type.
 bool key_feeder_pending();
 // True while it types nothing before a later poll (a {polls} gate not yet
-// reached, or nothing left): a key poll then need not look at it.
+// reached, or nothing left): a key poll then need not look at its clock.
 bool key_feeder_quiet();
 
 }  // namespace pc
