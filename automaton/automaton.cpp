@@ -40,10 +40,29 @@ void fill_starting_row() {
   for (int k = 1; k <= CELLS; ++k) CurrentRow.cell(k) = static_cast<std::int16_t>(random_below(3));
 }
 
+namespace {
+
+// NEW_STATE[s], picked by comparing s with every sum in turn rather than by
+// loading the table at s: the same value, in a form the compiler computes
+// for eight cells at once.
+std::int16_t new_state(std::int16_t s) {
+  std::int16_t state = 0;
+  for (std::size_t sum = 0; sum < NEW_STATE.size(); ++sum) {
+    // All ones where s is this sum, else zero (as a negated 1 or 0: a choice here makes the compiler branch).
+    const auto all_ones_at_sum =
+        static_cast<std::int16_t>(-static_cast<std::int16_t>(s == static_cast<std::int16_t>(sum)));
+    state = static_cast<std::int16_t>(state | (all_ones_at_sum & NEW_STATE[sum]));
+  }
+  return state;
+}
+
+}  // namespace
+
 void next_generation() {
   for (int i = 2; i <= CELLS - 1; ++i) {
-    const int s = CurrentRow.cell(i - 1) + CurrentRow.cell(i) + CurrentRow.cell(i + 1);
-    NextRow.cell(i) = NEW_STATE[static_cast<std::size_t>(s)];
+    const auto s =
+        static_cast<std::int16_t>(CurrentRow.cell(i - 1) + CurrentRow.cell(i) + CurrentRow.cell(i + 1));
+    NextRow.cell(i) = new_state(s);
   }
 }
 
