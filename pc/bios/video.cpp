@@ -36,6 +36,19 @@ void fill_blank_cells(std::uint8_t* p, std::size_t cells, std::uint8_t attribute
   for (std::size_t i = 0; i < cells; ++i) std::memcpy(p + 2 * i, &word, sizeof word);
 }
 
+// The bytes at `from` moved down to `to`, which lies below it: in pieces of
+// at most 2 KB, first to last, each a forward move of its own. The C library
+// moves a larger overlapping block with a string instruction that this
+// kind of processor runs two to three times as slowly as the vector loop it
+// uses below that size; a piece's source lies past every byte the pieces
+// before it wrote.
+void move_down(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+  constexpr std::size_t PIECE = 2048;
+  for (std::size_t done = 0; done < bytes; done += PIECE) {
+    std::memmove(to + done, from + done, std::min(PIECE, bytes - done));
+  }
+}
+
 void fill_text(Machine& m, std::uint8_t attribute) {
   fill_blank_cells(m.text_memory.data(), TEXT_WINDOW_BYTES / 2, attribute);
 }
@@ -80,7 +93,7 @@ std::uint8_t* cell(Machine& m, int column, int row) {
     // Whole rows lie one after another: one move, then one fill.
     std::uint8_t* first = cell(m, 0, top);
     const std::size_t kept_bytes = width_bytes * static_cast<std::size_t>(height - lines);
-    std::memmove(first, first + width_bytes * static_cast<std::size_t>(lines), kept_bytes);
+    move_down(first, first + width_bytes * static_cast<std::size_t>(lines), kept_bytes);
     fill_blank_cells(first + kept_bytes, width_bytes / 2 * static_cast<std::size_t>(lines), attribute);
     return;
   }
@@ -108,7 +121,7 @@ void draw_graphics_glyph(Machine& m, std::uint8_t character) {
 void scroll_graphics_one_row(Machine& m) {
   constexpr std::size_t row_bytes = GRAPHICS_WIDTH * 8;
   constexpr std::size_t screen_bytes = row_bytes * 25;
-  std::memmove(m.graphics_memory.data(), m.graphics_memory.data() + row_bytes, screen_bytes - row_bytes);
+  move_down(m.graphics_memory.data(), m.graphics_memory.data() + row_bytes, screen_bytes - row_bytes);
   std::fill_n(m.graphics_memory.data() + screen_bytes - row_bytes, row_bytes, std::uint8_t{0});
 }
 

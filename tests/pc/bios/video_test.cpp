@@ -105,6 +105,38 @@ TEST_F(BiosVideo, ScrollMovesTheWindowUpAndBlanksTheNewRows) {
   EXPECT_EQ(attribute_at(79, 24), 0x70);
 }
 
+// A whole screen moves up by a row byte for byte, in both modes: each byte
+// holds its own place's number, so a byte moved from anywhere else shows.
+TEST_F(BiosVideo, AWholeScreenMovesUpEveryByteByOneRow) {
+  struct Case {
+    std::uint8_t mode;
+    std::uint8_t* memory;
+    std::size_t screen_bytes;
+    std::size_t row_bytes;
+  };
+  const auto place_number = [](std::size_t place) {
+    return static_cast<std::uint8_t>(place * 7 + place / 251);
+  };
+  for (const Case& c : {Case{0x03, m.text_memory.data(), 2 * 80 * 50, 2 * 80},
+                        Case{0x13, m.graphics_memory.data(), 320 * 200, 320 * 8}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    bios_set_mode(c.mode);
+    if (c.mode == 0x03) bios_load_8x8_font();
+    for (std::size_t place = 0; place < c.screen_bytes; ++place) c.memory[place] = place_number(place);
+    bios_set_cursor_position(0, static_cast<std::uint8_t>(m.rows - 1));
+    bios_teletype('\n');
+    const std::size_t kept = c.screen_bytes - c.row_bytes;
+    for (std::size_t place = 0; place < kept; ++place) {
+      ASSERT_EQ(c.memory[place], place_number(place + c.row_bytes)) << place;
+    }
+    for (std::size_t place = kept; place < c.screen_bytes; ++place) {
+      // The new text row is blank in the attribute under the cursor; the new pixel row is black.
+      const std::uint8_t blank = c.mode == 0x13 ? 0 : (place % 2 == 0 ? ' ' : place_number(kept + 1));
+      ASSERT_EQ(c.memory[place], blank) << place;
+    }
+  }
+}
+
 TEST_F(BiosVideo, TeletypeWrapsAndScrollsInTheAttributeUnderTheCursor) {
   bios_set_mode(0x03);
   bios_set_cursor_position(79, 24);
