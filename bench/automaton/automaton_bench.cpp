@@ -5,6 +5,7 @@
 // characters and line end without a scroll, and the scroll; beside them the
 // console calls of the hot path one by one.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -95,13 +96,38 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Keeps this process, and the processes it starts, on the processor it runs
+// on now, while it lives: the program and the plain loop then run on the
+// same one, not one of them on a processor that other work keeps busier.
+class OnThisProcessor {
+ public:
+  OnThisProcessor() {
+    const int processor = sched_getcpu();
+    if (processor < 0 || sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OnThisProcessor() {
+    if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+  OnThisProcessor(const OnThisProcessor&) = delete;
+  OnThisProcessor& operator=(const OnThisProcessor&) = delete;
+
+ private:
+  cpu_set_t before_{};
+  bool pinned_ = false;
+};
+
 // The whole process: start, the one-second message (no real time on the
 // virtual clock), the generations, the closing screen, the end; each run
-// followed by the plain loop of as many generations, and the counter
-// `times_plain_loop` the ratio of their medians.
+// followed by the plain loop of as many generations, both on one processor,
+// and the counter `times_plain_loop` the ratio of their medians.
 void WholeProcess(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int generations = static_cast<int>(state.range(0));
+  const OnThisProcessor pinned;
   std::vector<double> runs;
   std::vector<double> loops;
   auto screen = std::make_unique<PlainScreen>();
