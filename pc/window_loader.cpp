@@ -1,8 +1,11 @@
 #include "pc/window_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <string>
 
 #include "pc/host/front_end.h"
@@ -12,13 +15,18 @@ namespace {
 
 // The folder of the running executable, from /proc/self/exe.
 std::string executable_folder(std::string& why) {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    why = "cannot open a window: the program's own folder is unknown (" + error.message() + ")";
+  std::string executable(PATH_MAX, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", executable.data(), executable.size());
+  if (length < 0 || static_cast<std::size_t>(length) >= executable.size()) {
+    if (length >= 0) errno = ENAMETOOLONG;
+    why = "cannot open a window: the program's own folder is unknown (" + std::string(std::strerror(errno)) +
+          ")";
     return {};
   }
-  return executable.parent_path().string();
+  executable.resize(static_cast<std::size_t>(length));
+  const std::size_t slash = executable.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : executable.substr(0, slash);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "pc/host/trace.h"
@@ -78,7 +77,27 @@ std::string keys_waiting(const std::deque<KeyWord>& buffer) {
 }
 
 std::string path_in(const std::string& directory, const char* file) {
-  return (std::filesystem::path(directory) / file).string();
+  if (directory.empty()) return file;
+  return directory.back() == '/' ? directory + file : directory + "/" + file;
+}
+
+// Makes `directory` and each missing folder on its way, as `mkdir -p` does;
+// false with errno set when one cannot be made, or when a part of the path
+// is there but not a folder (ENOTDIR, from the next part's mkdir or at the
+// end).
+bool make_directories(const std::string& directory) {
+  for (std::size_t end = directory.find('/', 1);; end = directory.find('/', end + 1)) {
+    const std::string part = directory.substr(0, end);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (end == std::string::npos) break;
+  }
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) != 0) return false;
+  if (!S_ISDIR(status.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
 }
 
 // "could not write PATH: REASON", the reason as the system says it.
@@ -184,16 +203,14 @@ std::string screen_text(const Machine& machine) {
 }
 
 bool prepare_dump_directory(const std::string& directory, std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code failure;
-  const fs::file_status status = fs::status(directory, failure);
-  if (fs::exists(status)) {
-    if (!fs::is_directory(status)) {
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) == 0) {
+    if (!S_ISDIR(status.st_mode)) {
       error = trace_quote(directory) + " is not a directory";
       return false;
     }
-  } else if (!fs::create_directories(directory, failure) && failure) {
-    error = "cannot create directory " + trace_quote(directory) + ": " + failure.message();
+  } else if (!make_directories(directory)) {
+    error = "cannot create directory " + trace_quote(directory) + ": " + std::strerror(errno);
     return false;
   }
   if (::access(directory.c_str(), W_OK | X_OK) != 0) {

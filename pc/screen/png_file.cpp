@@ -3,6 +3,8 @@
 #include "pc/screen/png_file.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace pc {
@@ -163,10 +164,8 @@ bool write_png_file(const std::string& path, PngRows& rows, std::string& error) 
   if (!written) {
     // No half-written picture left behind; but only a file of ours goes (not
     // /dev/full, not what a symbolic link points to).
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored))) {
-      std::filesystem::remove(path, ignored);
-    }
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
     error = "cannot write " + path + ": " + reason;
   }
   return written;
