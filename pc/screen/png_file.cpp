@@ -1,15 +1,20 @@
-// PNG files of RGB images, written with libpng: 8 bits a channel, no alpha;
-// images of at most 256 colours as indexed PNGs of the same pixels.
+// PNG files, put together here with zlib doing the compression: 8 bits a
+// channel and no alpha, or 8-bit indices into a palette; images of at most
+// 256 colours as indexed PNGs of the same pixels.
+//
+// A PNG is its 8-byte signature and then chunks (IHDR: the size and kind of
+// pixels; PLTE: the palette; IDAT: the rows compressed as one zlib stream,
+// each row after a byte naming its filter; IEND), each chunk its length, its
+// four-letter type, its data and the CRC-32 of type and data, all numbers
+// big-endian.
 #include "pc/screen/png_file.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,19 +22,30 @@
 namespace pc {
 namespace {
 
-// libpng reports errors through a callback that must not return: keep the
-// message and jump back to write_png's setjmp.
-void on_png_error(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  if (error != nullptr) *error = message != nullptr ? message : "libpng error";
-  png_longjmp(png, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
+constexpr std::array<unsigned char, 8> SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t BIT_DEPTH = 8;
+constexpr std::uint8_t COLOUR_TYPE_RGB = 2;
+constexpr std::uint8_t COLOUR_TYPE_PALETTE = 3;
+constexpr std::uint8_t FILTER_NONE = 0;
+constexpr std::size_t MOST_COLOURS = 256;
 
 std::string lower_first(std::string text) {
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;
+}
+
+void append_number(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
+}
+
+void append_chunk(std::string& png, const char* type, const std::string& data) {
+  append_number(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t type_at = png.size();
+  png.append(type, 4);
+  png += data;
+  const uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(png.data() + type_at),
+                            png.size() - type_at);
+  append_number(png, static_cast<std::uint32_t>(crc));
 }
 
 // The image as a palette of at most 256 colours and a colour index a pixel;
@@ -37,9 +53,7 @@ std::string lower_first(std::string text) {
 // the last colour found is tried first, and many rows the same as the one
 // above (a character row's scan lines, blank rows): such a row takes the
 // indices of the row above.
-bool index_colours(const RgbImage& image, std::vector<png_color>& palette,
-                   std::vector<std::uint8_t>& indices) {
-  constexpr std::size_t MOST_COLOURS = 256;
+bool index_colours(const RgbImage& image, std::vector<Rgb888>& palette, std::vector<std::uint8_t>& indices) {
   palette.clear();
   indices.resize(image.pixels.size());
   const auto width = static_cast<std::size_t>(image.width);
@@ -52,14 +66,11 @@ bool index_colours(const RgbImage& image, std::vector<png_color>& palette,
       continue;
     }
     const Rgb888 pixel = image.pixels[i];
-    const auto same = [&](const png_color& colour) {
-      return colour.red == pixel.red && colour.green == pixel.green && colour.blue == pixel.blue;
-    };
-    if (palette.empty() || !same(palette[last])) {
-      const auto found = std::find_if(palette.begin(), palette.end(), same);
+    if (palette.empty() || palette[last] != pixel) {
+      const auto found = std::find(palette.begin(), palette.end(), pixel);
       if (found == palette.end()) {
         if (palette.size() == MOST_COLOURS) return false;
-        palette.push_back({pixel.red, pixel.green, pixel.blue});
+        palette.push_back(pixel);
         last = palette.size() - 1;
       } else {
         last = static_cast<std::size_t>(found - palette.begin());
@@ -70,93 +81,92 @@ bool index_colours(const RgbImage& image, std::vector<png_color>& palette,
   return true;
 }
 
-// What write_rows writes: the rows, or a row at a time from `draw` into
-// `line`, and the palette they index (empty: RGB rows).
-struct PngRows {
+// What a PNG is made from: its size, its palette (empty: RGB pixels, three
+// bytes each) and its rows, drawn one at a time by `draw`.
+struct PngPicture {
   int width = 0;
   int height = 0;
-  std::vector<png_bytep> rows;
+  std::vector<Rgb888> palette;
   IndexedRows draw;
-  std::vector<std::uint8_t> line;
-  std::vector<png_color> palette;
-  std::string* memory = nullptr;  // where the bytes go instead of a file
 };
 
-// libpng's output into PngRows::memory.
-void append_to_memory(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-
-void flush_nothing(png_structp) {}
-
-// Everything that must outlive the setjmp stays out of write_rows, whose
-// locals a longjmp may leave indeterminate.
-bool write_rows(std::FILE* file, PngRows& rows, std::string& reason) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, on_png_error, on_png_warning);
-  if (png == nullptr) {
-    reason = "libpng cannot start";
+// The rows, each after its filter byte, as one zlib stream. Fast settings:
+// no filter and zlib's run-length strategy at its fastest level with its
+// smallest hash. Screens are long runs of few colours, which this packs
+// nearly as small as the default settings, in a fraction of the time.
+bool compressed_rows(const PngPicture& picture, std::string& compressed, std::string& reason) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 1, Z_DEFLATED, MAX_WBITS, 1, Z_RLE) != Z_OK) {
+    reason = "zlib cannot start";
     return false;
   }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    reason = "libpng cannot start";
+  const std::size_t pixel_bytes = picture.palette.empty() ? 3 : 1;
+  std::vector<std::uint8_t> line(1 + pixel_bytes * static_cast<std::size_t>(picture.width));
+  line[0] = FILTER_NONE;
+  std::array<unsigned char, 16384> out{};
+  // Each row goes in whole (deflate is called until it leaves room in `out`),
+  // then a pass with no input ends the stream.
+  int result = Z_OK;
+  for (int y = 0; y <= picture.height && result == Z_OK; ++y) {
+    const bool end = y == picture.height;
+    if (!end) picture.draw(y, line.data() + 1);
+    stream.next_in = line.data();
+    stream.avail_in = end ? 0 : static_cast<uInt>(line.size());
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      result = deflate(&stream, end ? Z_FINISH : Z_NO_FLUSH);
+      compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0 && result == Z_OK);
+  }
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) {
+    reason = "zlib cannot compress the rows";
     return false;
   }
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  if (rows.memory != nullptr) {
-    png_set_write_fn(png, rows.memory, append_to_memory, flush_nothing);
-  } else {
-    png_init_io(png, file);
-  }
-  // Fast settings: no per-row filter search and zlib's run-length strategy
-  // at its fastest level. Screens are long runs of few colours, which this
-  // packs nearly as small as the default settings, in a fraction of the time.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_compression_mem_level(png, 1);
-  // Every index is one of the palette's (index_colours made both): libpng
-  // need not look at each pixel again.
-  png_set_check_for_invalid_index(png, 0);
-  const bool indexed = !rows.palette.empty();
-  png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), 8,
-               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (indexed) png_set_PLTE(png, info, rows.palette.data(), static_cast<int>(rows.palette.size()));
-  png_write_info(png, info);
-  if (rows.draw) {
-    for (int y = 0; y < rows.height; ++y) {
-      rows.draw(y, rows.line.data());
-      png_write_row(png, rows.line.data());
-    }
-  } else {
-    png_write_image(png, rows.rows.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   return true;
 }
 
-// The file at `path` with `rows`; on failure no half-written picture is left behind.
-bool write_png_file(const std::string& path, PngRows& rows, std::string& error) {
+// The bytes of the picture's PNG file, in `png`.
+bool png_bytes(const PngPicture& picture, std::string& png, std::string& reason) {
+  std::string compressed;
+  if (!compressed_rows(picture, compressed, reason)) return false;
+  const bool indexed = !picture.palette.empty();
+  std::string header;
+  append_number(header, static_cast<std::uint32_t>(picture.width));
+  append_number(header, static_cast<std::uint32_t>(picture.height));
+  // Bit depth, colour type, then compression 0 (deflate), filter method 0, no interlace.
+  for (const std::uint8_t byte : {BIT_DEPTH, indexed ? COLOUR_TYPE_PALETTE : COLOUR_TYPE_RGB, std::uint8_t{0},
+                                  std::uint8_t{0}, std::uint8_t{0}}) {
+    header += static_cast<char>(byte);
+  }
+  png.assign(SIGNATURE.begin(), SIGNATURE.end());
+  append_chunk(png, "IHDR", header);
+  if (indexed) {
+    std::string colours;
+    for (const Rgb888 colour : picture.palette) {
+      colours += static_cast<char>(colour.red);
+      colours += static_cast<char>(colour.green);
+      colours += static_cast<char>(colour.blue);
+    }
+    append_chunk(png, "PLTE", colours);
+  }
+  append_chunk(png, "IDAT", compressed);
+  append_chunk(png, "IEND", "");
+  return true;
+}
+
+// The file at `path` with the bytes `png`; on failure no half-written
+// picture is left behind.
+bool write_png_file(const std::string& path, const std::string& png, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = "cannot write " + path + ": " + lower_first(std::strerror(errno));
     return false;
   }
-  std::string reason;
   errno = 0;
-  bool written = write_rows(file, rows, reason);
-  if (!written && std::ferror(file) != 0 && errno != 0) {
-    reason = lower_first(std::strerror(errno));  // libpng's "Write Error" says less
-  } else if (written && std::ferror(file) != 0) {
-    written = false;
-    reason = lower_first(std::strerror(errno));
-  }
+  bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  std::string reason = written ? "" : lower_first(std::strerror(errno));
   if (std::fclose(file) != 0 && written) {
     written = false;
     reason = lower_first(std::strerror(errno));
@@ -182,21 +192,29 @@ bool write_png(const std::string& path, const RgbImage& image, std::string& erro
     return false;
   }
   // An image of at most 256 colours (every screen) goes as an indexed PNG:
-  // a third of the bytes to compress. libpng only reads the rows it is given.
-  PngRows rows;
-  rows.width = image.width;
-  rows.height = image.height;
+  // a third of the bytes to compress.
+  PngPicture picture;
+  picture.width = image.width;
+  picture.height = image.height;
   std::vector<std::uint8_t> indices;
-  rows.rows.resize(static_cast<std::size_t>(image.height));
   const auto width = static_cast<std::size_t>(image.width);
-  const bool indexed = index_colours(image, rows.palette, indices);
-  if (!indexed) rows.palette.clear();
-  for (std::size_t row = 0; row < rows.rows.size(); ++row) {
-    rows.rows[row] =
-        indexed ? indices.data() + row * width
-                : const_cast<png_bytep>(reinterpret_cast<const png_byte*>(image.pixels.data() + row * width));
+  if (!index_colours(image, picture.palette, indices)) picture.palette.clear();
+  if (picture.palette.empty()) {
+    picture.draw = [&](int y, std::uint8_t* out) {
+      std::memcpy(out, image.pixels.data() + static_cast<std::size_t>(y) * width, width * sizeof(Rgb888));
+    };
+  } else {
+    picture.draw = [&](int y, std::uint8_t* out) {
+      std::memcpy(out, indices.data() + static_cast<std::size_t>(y) * width, width);
+    };
   }
-  return write_png_file(path, rows, error);
+  std::string png;
+  std::string reason;
+  if (!png_bytes(picture, png, reason)) {
+    error = "cannot write " + path + ": " + reason;
+    return false;
+  }
+  return write_png_file(path, png, error);
 }
 
 bool indexed_png(int width, int height, const std::array<Rgb888, DAC_REGISTERS>& palette,
@@ -206,14 +224,16 @@ bool indexed_png(int width, int height, const std::array<Rgb888, DAC_REGISTERS>&
     error = "the image is " + std::to_string(width) + "x" + std::to_string(height);
     return false;
   }
-  PngRows rows;
-  rows.width = width;
-  rows.height = height;
-  rows.draw = draw;
-  rows.line.resize(static_cast<std::size_t>(width));
-  for (const Rgb888 colour : palette) rows.palette.push_back({colour.red, colour.green, colour.blue});
-  rows.memory = &png;
-  return write_rows(nullptr, rows, error);
+  PngPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.palette.assign(palette.begin(), palette.end());
+  picture.draw = draw;
+  if (!png_bytes(picture, png, error)) {
+    png.clear();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace pc
