@@ -21,17 +21,17 @@ namespace {
 
 constexpr std::size_t WRITE_BLOCK_BYTES = 65536;
 
-void append_line(std::string& out, double clock_ms, std::string_view event) {
-  char number[32];
-#if defined(__cpp_lib_to_chars)
-  const std::to_chars_result end =
-      std::to_chars(number, number + sizeof number, clock_ms, std::chars_format::fixed, 3);
-  out.append(number, end.ptr);
-#else
-  // A C++ library without floating-point to_chars (the web build's): the same digits.
-  const int length = std::snprintf(number, sizeof number, "%.3f", clock_ms);
-  out.append(number, static_cast<std::size_t>(std::max(length, 0)));
-#endif
+// The line of `event` at `machine_us`: the machine time in milliseconds
+// with three decimals, from its whole microseconds.
+void append_line(std::string& out, std::uint64_t machine_us, std::string_view event) {
+  char number[24];
+  const std::uint64_t thousandths = machine_us % 1000;
+  char* end = std::to_chars(number, number + sizeof number - 4, machine_us / 1000).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + thousandths / 100);
+  *end++ = static_cast<char>('0' + thousandths / 10 % 10);
+  *end++ = static_cast<char>('0' + thousandths % 10);
+  out.append(number, end);
   out += ' ';
   out += event;
   out += '\n';
@@ -77,7 +77,7 @@ void trace_event(std::string_view event) {
   TraceFile& trace_file = run().trace;
   if (trace_file.file == nullptr) return;
   clock_refresh();
-  append_line(trace_file.pending, clock_ms(), event);
+  append_line(trace_file.pending, clock_us(), event);
   if (trace_file.pending.size() >= WRITE_BLOCK_BYTES) write_pending(trace_file);
 }
 
@@ -95,7 +95,7 @@ void trace_close() {
 
 std::string trace_line(double clock_ms, std::string_view event) {
   std::string line;
-  append_line(line, clock_ms, event);
+  append_line(line, static_cast<std::uint64_t>(std::max(clock_ms, 0.0) * 1000.0 + 0.5), event);
   return line;
 }
 

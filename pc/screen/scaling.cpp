@@ -2,7 +2,6 @@
 #include "pc/screen/scaling.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace pc::window {
@@ -42,9 +41,9 @@ std::vector<Scaler::Tap> Scaler::axis_taps(int dots, int factor, int pixels) {
   for (int i = 0; i < pixels; ++i) {
     double position = (i + 0.5) * enlarged / pixels - 0.5;
     position = std::clamp(position, 0.0, static_cast<double>(enlarged - 1));
-    int first = static_cast<int>(std::floor(position));
+    int first = static_cast<int>(position);  // rounded down: it is 0 or more
     int second = std::min(first + 1, enlarged - 1);
-    int weight = static_cast<int>(std::lround((position - first) * 256));
+    int weight = nearest_whole((position - first) * 256);
     if (first / factor == second / factor) weight = 0;  // both taps on one dot
     if (weight == 256) {
       first = second;

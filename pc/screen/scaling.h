@@ -34,6 +34,13 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A value of 0 or more rounded to the nearest whole number, halves up: what
+// std::lround gives it, without the maths library (the programs load none).
+inline int nearest_whole(double value) {
+  const auto whole = static_cast<int>(value);  // rounded down, the value being positive
+  return value - whole >= 0.5 ? whole + 1 : whole;
+}
+
 // The 640x480 of a VGA monitor: the 4:3 shape every mode is shown in.
 inline constexpr Size VGA_MONITOR{640, 480};
 

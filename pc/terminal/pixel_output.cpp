@@ -3,9 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
+#include "pc/screen/scaling.h"
 #include "pc/terminal/decimal.h"
 #include "pc/terminal/escape_sequences.h"
 
@@ -127,7 +127,7 @@ PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_w
 void half_block_frame(const Picture& picture, int columns, int rows, double cell_aspect, TextFrame& frame) {
   // Cells w x h show a 4:3 picture when w = 4/3 * h * cell_aspect.
   const int high = std::max(1, std::min(rows, static_cast<int>(columns * 3 / (4 * cell_aspect))));
-  const int wide = std::clamp(static_cast<int>(std::lround(4.0 / 3.0 * high * cell_aspect)), 1, columns);
+  const int wide = std::clamp(pc::window::nearest_whole(4.0 / 3.0 * high * cell_aspect), 1, columns);
   frame.resize(wide, high);
   frame.cursor = CursorForm::hidden;
   frame.cursor_column = 0;
