@@ -1,4 +1,4 @@
-// PNG files: written with libpng (indexed when the colours fit a palette),
+// PNG files: written by png_file (indexed when the colours fit a palette),
 // read back with libpng; the failures made real.
 #include "pc/screen/png_file.h"
 
