@@ -95,7 +95,11 @@ void trace_close() {
 
 std::string trace_line(double clock_ms, std::string_view event) {
   std::string line;
-  append_line(line, static_cast<std::uint64_t>(std::max(clock_ms, 0.0) * 1000.0 + 0.5), event);
+  // The nearest whole microsecond, halves up.
+  const double microseconds = std::max(clock_ms, 0.0) * 1000.0;
+  auto whole = static_cast<std::uint64_t>(microseconds);
+  if (microseconds - static_cast<double>(whole) >= 0.5) ++whole;
+  append_line(line, whole, event);
   return line;
 }
 
