@@ -5,17 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "pc/host/trace.h"
 #include "pc/screen/cp437.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/png_file.h"
 #include "pc/screen/raster.h"
+#include "pc/vga/attribute.h"
 
 namespace pc {
 namespace {
@@ -154,14 +157,46 @@ bool write_dac(const std::string& path, const Machine& machine, std::string& err
   return write_file(path, bytes.data(), bytes.size(), error);
 }
 
+constexpr std::size_t TEXT_COLOURS = 16;
+constexpr std::size_t SMALL_PALETTE_COLOURS = 16;  // what small_indexed_png takes
+
 bool write_screen_png(const std::string& path, const Machine& machine, std::string& error) {
   // The screen a line at a time as DAC register numbers, the DAC its palette:
-  // no whole image in memory, and no colours to gather.
+  // no whole image in memory, and no colours to gather. A text screen shows
+  // only its 16 text colours' registers and the border's (register 0): as a
+  // rule 16 registers or fewer, a palette of just those, four bits a pixel.
   const BlinkPhase phase{true, true};
-  const auto draw = [&](int y, std::uint8_t* out) { rasterise_dac_line(machine, VGA_FONTS, phase, y, out); };
+  const std::array<Rgb888, DAC_REGISTERS> dac = dac_colours(machine);
+  std::array<std::uint8_t, DAC_REGISTERS> place_of{};  // each shown register's place in the small palette
+  std::vector<Rgb888> small_palette;
+  if (in_text_mode(machine)) {
+    std::array<bool, DAC_REGISTERS> shown{};
+    shown[0] = true;
+    for (std::size_t colour = 0; colour < TEXT_COLOURS; ++colour)
+      shown[text_colour_register(machine, colour)] = true;
+    for (std::size_t reg = 0; reg < DAC_REGISTERS; ++reg) {
+      if (!shown[reg]) continue;
+      place_of[reg] = static_cast<std::uint8_t>(small_palette.size());
+      small_palette.push_back(dac[reg]);
+    }
+  }
   std::string png;
   std::string reason;
-  if (!indexed_png(screen_width(machine), screen_height(machine), dac_colours(machine), draw, png, reason)) {
+  const int width = screen_width(machine);
+  const int height = screen_height(machine);
+  bool made = false;
+  if (!small_palette.empty() && small_palette.size() <= SMALL_PALETTE_COLOURS) {
+    const auto draw = [&](int y, std::uint8_t* out) {
+      rasterise_numbered_line(machine, VGA_FONTS, phase, place_of, y, out);
+    };
+    made = small_indexed_png(width, height, small_palette, draw, png, reason);
+  } else {
+    const auto draw = [&](int y, std::uint8_t* out) {
+      rasterise_dac_line(machine, VGA_FONTS, phase, y, out);
+    };
+    made = indexed_png(width, height, dac, draw, png, reason);
+  }
+  if (!made) {
     error = failure(path, reason);
     return false;
   }

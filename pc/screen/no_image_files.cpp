@@ -26,6 +26,12 @@ bool indexed_png(int /*width*/, int /*height*/, const std::array<Rgb888, DAC_REG
   return false;
 }
 
+bool small_indexed_png(int /*width*/, int /*height*/, const std::vector<Rgb888>& /*palette*/,
+                       const IndexedRows& /*draw*/, std::string& /*png*/, std::string& error) {
+  error = NOT_IN_THIS_BUILD;
+  return false;
+}
+
 GifAnimationFile::~GifAnimationFile() = default;
 
 bool GifAnimationFile::open(const std::string& /*path*/, int /*width*/, int /*height*/, std::string& error) {

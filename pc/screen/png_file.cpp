@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,9 @@ namespace pc {
 namespace {
 
 constexpr std::array<unsigned char, 8> SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::uint8_t BIT_DEPTH = 8;
+constexpr std::uint8_t BYTE_DEPTH = 8;
+constexpr std::uint8_t NIBBLE_DEPTH = 4;
+constexpr std::size_t MOST_NIBBLE_COLOURS = 16;
 constexpr std::uint8_t COLOUR_TYPE_RGB = 2;
 constexpr std::uint8_t COLOUR_TYPE_PALETTE = 3;
 constexpr std::uint8_t FILTER_NONE = 0;
@@ -81,12 +84,37 @@ bool index_colours(const RgbImage& image, std::vector<Rgb888>& palette, std::vec
   return true;
 }
 
+// Indices below 16, `count` of them (rounded down to even), two to a byte
+// from `out`: the first of each pair in the high half. Eight at a time as a
+// word: in each 16-bit lane (the pair, first index low) the first index goes
+// up four and the second down eight into the lane's low byte, then the four
+// lanes' low bytes are put side by side.
+void pair_nibbles(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+  static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
+  constexpr std::uint64_t HIGH_HALVES = 0x00F000F000F000F0;
+  constexpr std::uint64_t LOW_HALVES = 0x000F000F000F000F;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in + i, sizeof word);
+    word = (word << 4 & HIGH_HALVES) | (word >> 8 & LOW_HALVES);
+    word = (word | word >> 8) & 0x0000FFFF0000FFFF;
+    word = (word | word >> 16) & 0x00000000FFFFFFFF;
+    const auto four = static_cast<std::uint32_t>(word);
+    std::memcpy(out + i / 2, &four, sizeof four);
+  }
+  for (; i + 2 <= count; i += 2) out[i / 2] = static_cast<std::uint8_t>(in[i] << 4 | in[i + 1]);
+}
+
 // What a PNG is made from: its size, its palette (empty: RGB pixels, three
-// bytes each) and its rows, drawn one at a time by `draw`.
+// bytes each) and its rows, drawn one at a time by `draw` (a byte a pixel,
+// or three); with a bit depth of 4, the palette's indices go two to a byte,
+// the left pixel in the high half.
 struct PngPicture {
   int width = 0;
   int height = 0;
   std::vector<Rgb888> palette;
+  std::uint8_t bit_depth = BYTE_DEPTH;
   IndexedRows draw;
 };
 
@@ -100,8 +128,11 @@ bool compressed_rows(const PngPicture& picture, std::string& compressed, std::st
     reason = "zlib cannot start";
     return false;
   }
-  const std::size_t pixel_bytes = picture.palette.empty() ? 3 : 1;
-  std::vector<std::uint8_t> line(1 + pixel_bytes * static_cast<std::size_t>(picture.width));
+  const auto width = static_cast<std::size_t>(picture.width);
+  const bool nibbles = picture.bit_depth == NIBBLE_DEPTH;
+  const std::size_t drawn_bytes = (picture.palette.empty() ? 3 : 1) * width;
+  std::vector<std::uint8_t> line(1 + (nibbles ? (width + 1) / 2 : drawn_bytes));
+  std::vector<std::uint8_t> drawn(nibbles ? width + 1 : 0);  // an index a byte, before they are paired
   line[0] = FILTER_NONE;
   std::array<unsigned char, 16384> out{};
   // Each row goes in whole (deflate is called until it leaves room in `out`),
@@ -109,7 +140,13 @@ bool compressed_rows(const PngPicture& picture, std::string& compressed, std::st
   int result = Z_OK;
   for (int y = 0; y <= picture.height && result == Z_OK; ++y) {
     const bool end = y == picture.height;
-    if (!end) picture.draw(y, line.data() + 1);
+    if (!end && nibbles) {
+      picture.draw(y, drawn.data());
+      drawn[width] = 0;  // an odd width's last byte: its low half unused
+      pair_nibbles(drawn.data(), width + 1, line.data() + 1);
+    } else if (!end) {
+      picture.draw(y, line.data() + 1);
+    }
     stream.next_in = line.data();
     stream.avail_in = end ? 0 : static_cast<uInt>(line.size());
     do {
@@ -136,8 +173,8 @@ bool png_bytes(const PngPicture& picture, std::string& png, std::string& reason)
   append_number(header, static_cast<std::uint32_t>(picture.width));
   append_number(header, static_cast<std::uint32_t>(picture.height));
   // Bit depth, colour type, then compression 0 (deflate), filter method 0, no interlace.
-  for (const std::uint8_t byte : {BIT_DEPTH, indexed ? COLOUR_TYPE_PALETTE : COLOUR_TYPE_RGB, std::uint8_t{0},
-                                  std::uint8_t{0}, std::uint8_t{0}}) {
+  for (const std::uint8_t byte : {picture.bit_depth, indexed ? COLOUR_TYPE_PALETTE : COLOUR_TYPE_RGB,
+                                  std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}}) {
     header += static_cast<char>(byte);
   }
   png.assign(SIGNATURE.begin(), SIGNATURE.end());
@@ -181,6 +218,21 @@ bool write_png_file(const std::string& path, const std::string& png, std::string
   return written;
 }
 
+// An indexed picture's PNG bytes in `png`; false, with the reason in
+// `error` and `png` empty, for an empty size.
+bool indexed_picture_png(const PngPicture& picture, std::string& png, std::string& error) {
+  png.clear();
+  if (picture.width <= 0 || picture.height <= 0) {
+    error = "the image is " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
+    return false;
+  }
+  if (!png_bytes(picture, png, error)) {
+    png.clear();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool write_png(const std::string& path, const RgbImage& image, std::string& error) {
@@ -219,21 +271,28 @@ bool write_png(const std::string& path, const RgbImage& image, std::string& erro
 
 bool indexed_png(int width, int height, const std::array<Rgb888, DAC_REGISTERS>& palette,
                  const IndexedRows& draw, std::string& png, std::string& error) {
-  png.clear();
-  if (width <= 0 || height <= 0) {
-    error = "the image is " + std::to_string(width) + "x" + std::to_string(height);
-    return false;
-  }
   PngPicture picture;
   picture.width = width;
   picture.height = height;
   picture.palette.assign(palette.begin(), palette.end());
   picture.draw = draw;
-  if (!png_bytes(picture, png, error)) {
+  return indexed_picture_png(picture, png, error);
+}
+
+bool small_indexed_png(int width, int height, const std::vector<Rgb888>& palette, const IndexedRows& draw,
+                       std::string& png, std::string& error) {
+  if (palette.empty() || palette.size() > MOST_NIBBLE_COLOURS) {
     png.clear();
+    error = "a palette of " + std::to_string(palette.size()) + " colours is not one of 1 to 16";
     return false;
   }
-  return true;
+  PngPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.palette = palette;
+  picture.bit_depth = NIBBLE_DEPTH;
+  picture.draw = draw;
+  return indexed_picture_png(picture, png, error);
 }
 
 }  // namespace pc

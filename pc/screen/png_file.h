@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pc/screen/raster.h"
 
@@ -23,5 +24,12 @@ using IndexedRows = std::function<void(int y, std::uint8_t* out)>;
 // reason in `error`, for an empty size.
 bool indexed_png(int width, int height, const std::array<Rgb888, DAC_REGISTERS>& palette,
                  const IndexedRows& draw, std::string& png, std::string& error);
+// The same in a palette of at most 16 colours, four bits a pixel: half the
+// bytes to compress (a text screen shows at most 16 colours and the
+// border's). `draw` still gives a byte a pixel, each a place in `palette`.
+// False, with the reason in `error`, for an empty size or palette, or one of
+// more than 16 colours.
+bool small_indexed_png(int width, int height, const std::vector<Rgb888>& palette, const IndexedRows& draw,
+                       std::string& png, std::string& error);
 
 }  // namespace pc

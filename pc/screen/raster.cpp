@@ -69,10 +69,12 @@ constexpr std::array<std::uint8_t, DAC_REGISTERS> DAC_NUMBERS = [] {
   return numbers;
 }();
 
-Colours<std::uint8_t> dac_numbers(const Machine& machine) {
-  Colours<std::uint8_t> colours{{}, &DAC_NUMBERS};
+// Each DAC register r as `numbers[r]`, and the text colours as their registers' numbers.
+Colours<std::uint8_t> numbered(const Machine& machine,
+                               const std::array<std::uint8_t, DAC_REGISTERS>& numbers) {
+  Colours<std::uint8_t> colours{{}, &numbers};
   for (std::size_t colour = 0; colour < colours.text.size(); ++colour)
-    colours.text[colour] = text_colour_register(machine, colour);
+    colours.text[colour] = numbers[text_colour_register(machine, colour)];
   return colours;
 }
 
@@ -223,7 +225,13 @@ std::array<Rgb888, DAC_REGISTERS> dac_colours(const Machine& machine) {
 
 void rasterise_dac_line(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase, int y,
                         std::uint8_t* out) {
-  draw_line(machine, fonts, text_layout(machine, phase), dac_numbers(machine), y, out);
+  rasterise_numbered_line(machine, fonts, phase, DAC_NUMBERS, y, out);
+}
+
+void rasterise_numbered_line(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase,
+                             const std::array<std::uint8_t, DAC_REGISTERS>& numbers, int y,
+                             std::uint8_t* out) {
+  draw_line(machine, fonts, text_layout(machine, phase), numbered(machine, numbers), y, out);
 }
 
 }  // namespace pc

@@ -51,6 +51,11 @@ void rasterise(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase, 
 // time, with no whole image (the dump's screen.png).
 void rasterise_dac_line(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase, int y,
                         std::uint8_t* out);
+// The same line with each DAC register number r given as `numbers[r]`: for
+// pictures in a palette of the few registers a screen shows.
+void rasterise_numbered_line(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase,
+                             const std::array<std::uint8_t, DAC_REGISTERS>& numbers, int y,
+                             std::uint8_t* out);
 // The 256 DAC registers as the monitor shows them.
 std::array<Rgb888, DAC_REGISTERS> dac_colours(const Machine& machine);
 

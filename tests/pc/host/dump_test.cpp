@@ -3,6 +3,7 @@
 #include "pc/host/dump.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/screen/fonts.h"
+#include "pc/screen/raster.h"
+#include "pc/vga/default_palettes.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -159,6 +163,58 @@ TEST_F(DumpDirectoryTest, WritesAllSixFiles) {
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(png.substr(12, 4), "IHDR");
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\xd0\0\0\x01\x90", 8));  // 720 x 400
+}
+
+// The screen.png of a dump, read back: a text screen in a palette of the
+// registers it shows (16 or fewer as a rule, four bits a pixel; 17 when
+// no text colour shows the border's register 0), mode 13h in all 256. Each
+// has rasterise's pixels and the bit depth its colours allow.
+TEST_F(DumpDirectoryTest, ScreenPngHoldsTheRasterisedPixels) {
+  const auto text_machine = [] {
+    auto machine = std::make_unique<pc::Machine>();
+    machine->attribute_palette = pc::MODE03_ATTRIBUTE_PALETTE;
+    for (std::size_t i = 0; i < 4000; ++i) machine->text_memory[i] = static_cast<std::uint8_t>(i * 13 / 3);
+    for (std::size_t i = 0; i < machine->dac.size(); ++i)
+      machine->dac[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(63 - i % 64),
+                         static_cast<std::uint8_t>(i / 4)};
+    return machine;
+  };
+  struct Case {
+    const char* name;
+    std::unique_ptr<pc::Machine> machine;
+    int bit_depth;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"text", text_machine(), 4});
+  cases.push_back({"text, 17 registers", text_machine(), 8});
+  for (std::size_t colour = 0; colour < 16; ++colour) {
+    cases.back().machine->attribute_palette[colour] = static_cast<std::uint8_t>(0x21 + colour);
+  }
+  cases.push_back({"mode 13h", std::make_unique<pc::Machine>(), 8});
+  pc::Machine& graphics = *cases.back().machine;
+  graphics.mode = 0x13;
+  graphics.columns = 40;
+  graphics.font_height = 8;
+  for (std::size_t i = 0; i < graphics.graphics_memory.size(); ++i)
+    graphics.graphics_memory[i] = static_cast<std::uint8_t>(i * 7 / 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(pc::write_dump(*c.machine, 0, base_.string()), std::vector<std::string>{});
+    const std::string path = (base_ / "screen.png").string();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<pc::Rgb888> pixels(static_cast<std::size_t>(image.width) * image.height);
+    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
+    pc::RgbImage expected;
+    pc::rasterise(*c.machine, pc::VGA_FONTS, pc::BlinkPhase{true, true}, expected);
+    EXPECT_EQ(static_cast<int>(image.width), expected.width);
+    EXPECT_EQ(pixels, expected.pixels);
+    const std::string png = read_file(path);
+    ASSERT_GE(png.size(), 25u);
+    EXPECT_EQ(static_cast<int>(png[24]), c.bit_depth);  // IHDR: width, height, then the bit depth
+  }
 }
 
 // A dump over an older, longer one: every file holds the new bytes and

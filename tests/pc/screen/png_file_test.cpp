@@ -177,6 +177,53 @@ TEST_F(PngFile, AnIndexedPictureDrawnRowByRowReadsBackThroughItsPalette) {
   EXPECT_EQ(png, "");
 }
 
+// A picture of at most 16 colours goes four bits a pixel, two to a byte:
+// it reads back through its palette at even and odd widths (the last byte's
+// low half unused), narrower and wider than the eight pixels paired at once.
+// An empty size and a palette of none or more than 16 colours are refused.
+TEST_F(PngFile, ASmallPaletteGoesFourBitsAPixel) {
+  for (const std::size_t colours : {std::size_t{1}, std::size_t{5}, std::size_t{16}}) {
+    std::vector<Rgb888> palette;
+    for (std::size_t i = 0; i < colours; ++i) {
+      palette.push_back({static_cast<std::uint8_t>(16 * i), static_cast<std::uint8_t>(255 - i),
+                         static_cast<std::uint8_t>(i * i)});
+    }
+    for (const auto& size : {std::pair{720, 400}, std::pair{17, 3}, std::pair{5, 2}, std::pair{1, 1}}) {
+      const int width = size.first;
+      const int height = size.second;
+      const auto place = [&](int x, int y) {
+        return static_cast<std::uint8_t>((x * 7 + y * 3 + x / 5) % colours);
+      };
+      const IndexedRows draw = [&](int y, std::uint8_t* out) {
+        for (int x = 0; x < width; ++x) out[x] = place(x, y);
+      };
+      std::string png;
+      std::string error;
+      ASSERT_TRUE(small_indexed_png(width, height, palette, draw, png, error)) << error;
+      const fs::path path = directory_ / "small.png";
+      std::ofstream(path, std::ios::binary) << png;
+      const ReadBack back = read_png(path.string());
+      ASSERT_TRUE(back.ok) << colours << " colours, " << width << "x" << height;
+      EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_PALETTE);
+      EXPECT_EQ(back.bit_depth, 4);
+      std::vector<Rgb888> expected;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) expected.push_back(palette[place(x, y)]);
+      EXPECT_EQ(back.pixels, expected) << colours << " colours, " << width << "x" << height;
+    }
+  }
+  const IndexedRows nothing = [](int, std::uint8_t*) {};
+  std::string png = "old";
+  std::string error;
+  EXPECT_FALSE(small_indexed_png(0, 4, {{1, 2, 3}}, nothing, png, error));
+  EXPECT_EQ(error, "the image is 0x4");
+  EXPECT_EQ(png, "");
+  EXPECT_FALSE(small_indexed_png(4, 4, {}, nothing, png, error));
+  EXPECT_EQ(error, "a palette of 0 colours is not one of 1 to 16");
+  EXPECT_FALSE(small_indexed_png(4, 4, std::vector<Rgb888>(17), nothing, png, error));
+  EXPECT_EQ(error, "a palette of 17 colours is not one of 1 to 16");
+}
+
 TEST_F(PngFile, AFullScreenPicture) {
   RgbImage image = test_image(720, 400);
   const std::string path = (directory_ / "screen.png").string();

@@ -388,5 +388,33 @@ TEST(Raster, DacLinesThroughTheDacAreTheRasterisedPixels) {
   }
 }
 
+// Lines in other numbers are the DAC lines with each register renumbered:
+// the text colours and the border of a text screen, every pixel of mode 13h.
+TEST(Raster, NumberedLinesAreTheDacLinesRenumbered) {
+  std::array<std::uint8_t, DAC_REGISTERS> numbers{};
+  for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::uint8_t>((r * 7 + 3) % 256);
+  Machine text = text_machine();
+  text.rows = 43;  // a border below the last row
+  text.font_height = 8;
+  for (std::size_t i = 0; i < text.text_memory.size(); ++i)
+    text.text_memory[i] = static_cast<std::uint8_t>(i * 5 / 2);
+  Machine graphics;
+  graphics.mode = 0x13;
+  for (std::size_t i = 0; i < graphics.graphics_memory.size(); ++i)
+    graphics.graphics_memory[i] = static_cast<std::uint8_t>(i * 13 / 5);
+  for (const Machine* machine : {&text, &graphics}) {
+    const auto width = static_cast<std::size_t>(screen_width(*machine));
+    std::vector<std::uint8_t> dac_line(width);
+    std::vector<std::uint8_t> numbered_line(width);
+    int differing = 0;
+    for (int y = 0; y < screen_height(*machine); ++y) {
+      rasterise_dac_line(*machine, VGA_FONTS, BlinkPhase{true, true}, y, dac_line.data());
+      rasterise_numbered_line(*machine, VGA_FONTS, BlinkPhase{true, true}, numbers, y, numbered_line.data());
+      for (std::size_t x = 0; x < width; ++x) differing += numbered_line[x] != numbers[dac_line[x]];
+    }
+    EXPECT_EQ(differing, 0) << (machine == &text ? "text" : "mode 13h");
+  }
+}
+
 }  // namespace
 }  // namespace pc
