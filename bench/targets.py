@@ -5,7 +5,8 @@ bench/compare run beside their targets.
 PROCESSES is what process_compare printed; DECODER and GENERATIONS are the
 JSON output of viewer_bench (BM_Decode*) and automaton_bench
 (WholeProcess/1000000). Prints one line a figure: the ratio measured, the
-target, and whether it is met; the exit status is 0 either way (a figure
+target, and whether it is met (and the generations beside the loop with the
+program's own rule and move, which has none); the exit status is 0 either way (a figure
 missed is a finding, not a failure of the run).
 """
 import json
@@ -58,6 +59,10 @@ def main(processes_path, decoder_path, generations_path):
         for benchmark in json.load(generations)["benchmarks"]:
             if benchmark["name"] == GENERATIONS[0]:
                 line("a million generations / plain loop", benchmark[GENERATIONS[1]], GENERATIONS_TARGET)
+                # No target: the same loop with the program's rule and row move, beside which
+                # what is left is the console and the machine.
+                label = "  the same / that loop with the program's rule and move"
+                print(f"{label:<52} {benchmark['times_loop_as_the_program']:8.2f}x  (no target)")
 
 
 if __name__ == "__main__":

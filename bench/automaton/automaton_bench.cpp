@@ -63,24 +63,46 @@ struct PlainScreen {
   std::array<std::uint8_t, 2 * COLUMNS * ROWS> cells{};
 };
 
+// With AS_THE_PROGRAM, the loop takes the program's own rule
+// (next_generation, which the compiler computes for eight cells at once) and
+// moves the rows in pieces of 2 KB as the BIOS does (the C library moves a
+// larger overlapping block with a string instruction that is slower on some
+// processors): beside that loop, what is left is the console and the machine.
+template <bool AS_THE_PROGRAM>
 void plain_generations(int generations, PlainScreen& screen) {
   static constexpr std::array<std::int16_t, 7> NEW_STATE = {2, 0, 0, 1, 2, 1, 1};
   static constexpr std::array<char, 3> CHARACTER = {' ', '+', '#'};
   constexpr std::uint8_t RED = 4;
   constexpr std::size_t ROW_BYTES = 2 * PlainScreen::COLUMNS;
   constexpr std::size_t BOTTOM = ROW_BYTES * (PlainScreen::ROWS - 1);
-  std::array<std::int16_t, CELLS> now{};
-  std::array<std::int16_t, CELLS> next{};
+  constexpr std::size_t PIECE = 2048;
+  // The plain loop's rows are its own; the program's rule works on the program's.
+  std::array<std::int16_t, CELLS> own_now{};
+  std::array<std::int16_t, CELLS> own_next{};
+  std::array<std::int16_t, CELLS>& now = AS_THE_PROGRAM ? CurrentRow.cells : own_now;
+  std::array<std::int16_t, CELLS>& next = AS_THE_PROGRAM ? NextRow.cells : own_next;
   RandomSeed = 0;
   for (auto& cell : now) cell = static_cast<std::int16_t>(random_below(3));
+  next = {};
   for (int g = 0; g < generations; ++g) {
-    for (int i = 1; i < CELLS - 1; ++i)
-      next[i] = NEW_STATE[static_cast<std::size_t>(now[i - 1] + now[i] + now[i + 1])];
+    if constexpr (AS_THE_PROGRAM) {
+      next_generation();
+    } else {
+      for (int i = 1; i < CELLS - 1; ++i)
+        next[i] = NEW_STATE[static_cast<std::size_t>(now[i - 1] + now[i] + now[i + 1])];
+    }
     for (int k = 0; k < CELLS; ++k) {
       screen.cells[BOTTOM + 2 * k] = static_cast<std::uint8_t>(CHARACTER[static_cast<std::size_t>(next[k])]);
       screen.cells[BOTTOM + 2 * k + 1] = RED;
     }
-    std::memmove(screen.cells.data(), screen.cells.data() + ROW_BYTES, BOTTOM);
+    if constexpr (AS_THE_PROGRAM) {
+      for (std::size_t done = 0; done < BOTTOM; done += PIECE) {
+        std::memmove(screen.cells.data() + done, screen.cells.data() + ROW_BYTES + done,
+                     std::min(PIECE, BOTTOM - done));
+      }
+    } else {
+      std::memmove(screen.cells.data(), screen.cells.data() + ROW_BYTES, BOTTOM);
+    }
     for (std::size_t i = BOTTOM; i < screen.cells.size(); i += 2) {
       screen.cells[i] = ' ';
       screen.cells[i + 1] = RED;
@@ -122,30 +144,38 @@ class OnThisProcessor {
 
 // The whole process: start, the one-second message (no real time on the
 // virtual clock), the generations, the closing screen, the end; each run
-// followed by the plain loop of as many generations, both on one processor,
-// and the counter `times_plain_loop` the ratio of their medians.
+// followed by the plain loop of as many generations and by the loop with the
+// program's rule and move, all on one processor. The counters
+// `times_plain_loop` and `times_loop_as_the_program`: the ratios of their
+// medians.
 void WholeProcess(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int generations = static_cast<int>(state.range(0));
   const OnThisProcessor pinned;
   std::vector<double> runs;
   std::vector<double> loops;
+  std::vector<double> loops_as_the_program;
   auto screen = std::make_unique<PlainScreen>();
   for (auto _ : state) {
     const auto start = Clock::now();
     const int status = run_whole_program(generations);
     const auto ran = Clock::now();
-    plain_generations(generations, *screen);
+    plain_generations<false>(generations, *screen);
+    const auto looped = Clock::now();
+    plain_generations<true>(generations, *screen);
     const std::chrono::duration<double> run_time = ran - start;
-    const std::chrono::duration<double> loop_time = Clock::now() - ran;
+    const std::chrono::duration<double> loop_time = looped - ran;
+    const std::chrono::duration<double> loop_as_the_program_time = Clock::now() - looped;
     if (status != 0) state.SkipWithError("the automaton did not end with exit code 0");
     state.SetIterationTime(run_time.count());
     runs.push_back(run_time.count());
     loops.push_back(loop_time.count());
+    loops_as_the_program.push_back(loop_as_the_program_time.count());
   }
   state.counters["generations_per_second"] =
       benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["times_plain_loop"] = median(runs) / median(loops);
+  state.counters["times_loop_as_the_program"] = median(runs) / median(loops_as_the_program);
 }
 BENCHMARK(WholeProcess)->Arg(1)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
