@@ -1,4 +1,4 @@
-// The web build has no libpng, giflib or zlib: the PNG and GIF files of the
+// The web build has no giflib or zlib: the PNG and GIF files of the
 // dump (PC_DUMP's screen.png) and the recording (PC_RECORD) are refused with
 // a reason, as a file that cannot be written is. The page sets neither
 // setting; its screenshots are made by the browser front end and the page
