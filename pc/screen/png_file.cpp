@@ -135,29 +135,32 @@ bool compressed_rows(const PngPicture& picture, std::string& compressed, std::st
   std::vector<std::uint8_t> drawn(nibbles ? width + 1 : 0);  // an index a byte, before they are paired
   line[0] = FILTER_NONE;
   std::array<unsigned char, 16384> out{};
-  // Each row goes in whole (deflate is called until it leaves room in `out`),
-  // then a pass with no input ends the stream.
-  int result = Z_OK;
-  for (int y = 0; y <= picture.height && result == Z_OK; ++y) {
-    const bool end = y == picture.height;
-    if (!end && nibbles) {
+  // A call with room in `out` always gets on: it takes input, or (when
+  // finishing) hands out what zlib still holds.
+  const auto compress = [&](int flush) {
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, flush);
+    compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+    return result;
+  };
+  bool failed = false;
+  for (int y = 0; y < picture.height && !failed; ++y) {
+    if (nibbles) {
       picture.draw(y, drawn.data());
       drawn[width] = 0;  // an odd width's last byte: its low half unused
       pair_nibbles(drawn.data(), width + 1, line.data() + 1);
-    } else if (!end) {
+    } else {
       picture.draw(y, line.data() + 1);
     }
     stream.next_in = line.data();
-    stream.avail_in = end ? 0 : static_cast<uInt>(line.size());
-    do {
-      stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(out.size());
-      result = deflate(&stream, end ? Z_FINISH : Z_NO_FLUSH);
-      compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
-    } while (stream.avail_out == 0 && result == Z_OK);
+    stream.avail_in = static_cast<uInt>(line.size());
+    while (stream.avail_in > 0 && !failed) failed = compress(Z_NO_FLUSH) == Z_STREAM_ERROR;
   }
+  int result = Z_OK;
+  while (!failed && result == Z_OK) result = compress(Z_FINISH);
   deflateEnd(&stream);
-  if (result != Z_STREAM_END) {
+  if (failed || result != Z_STREAM_END) {
     reason = "zlib cannot compress the rows";
     return false;
   }

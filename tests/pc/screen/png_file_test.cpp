@@ -238,6 +238,29 @@ TEST_F(PngFile, AFullScreenPicture) {
   EXPECT_EQ(back.pixels, image.pixels);
 }
 
+// Pixels that do not compress: the file is some 860 KB, made through many
+// fillings of the compressor's output buffer, and reads back the same.
+TEST_F(PngFile, AnImageThatDoesNotCompressReadsBackTheSame) {
+  RgbImage image{720, 400, {}};
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < image.width * image.height; ++i) {
+    std::array<std::uint8_t, 3> bytes{};
+    for (auto& byte : bytes) {
+      seed = seed * 1103515245 + 12345;
+      byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    image.pixels.push_back({bytes[0], bytes[1], bytes[2]});
+  }
+  const std::string path = (directory_ / "noise.png").string();
+  std::string error;
+  ASSERT_TRUE(write_png(path, image, error)) << error;
+  EXPECT_GT(fs::file_size(path), 800000u);
+  const ReadBack back = read_png(path);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(back.pixels, image.pixels);
+}
+
 TEST_F(PngFile, ADirectoryPathFails) {
   std::string error;
   EXPECT_FALSE(write_png(directory_.string(), test_image(4, 4), error));
