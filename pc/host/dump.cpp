@@ -158,7 +158,6 @@ bool write_dac(const std::string& path, const Machine& machine, std::string& err
 }
 
 constexpr std::size_t TEXT_COLOURS = 16;
-constexpr std::size_t SMALL_PALETTE_COLOURS = 16;  // what small_indexed_png takes
 
 bool write_screen_png(const std::string& path, const Machine& machine, std::string& error) {
   // The screen a line at a time as DAC register numbers, the DAC its palette:

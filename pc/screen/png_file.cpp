@@ -26,7 +26,6 @@ namespace {
 constexpr std::array<unsigned char, 8> SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t BYTE_DEPTH = 8;
 constexpr std::uint8_t NIBBLE_DEPTH = 4;
-constexpr std::size_t MOST_NIBBLE_COLOURS = 16;
 constexpr std::uint8_t COLOUR_TYPE_RGB = 2;
 constexpr std::uint8_t COLOUR_TYPE_PALETTE = 3;
 constexpr std::uint8_t FILTER_NONE = 0;
@@ -284,7 +283,7 @@ bool indexed_png(int width, int height, const std::array<Rgb888, DAC_REGISTERS>&
 
 bool small_indexed_png(int width, int height, const std::vector<Rgb888>& palette, const IndexedRows& draw,
                        std::string& png, std::string& error) {
-  if (palette.empty() || palette.size() > MOST_NIBBLE_COLOURS) {
+  if (palette.empty() || palette.size() > SMALL_PALETTE_COLOURS) {
     png.clear();
     error = "a palette of " + std::to_string(palette.size()) + " colours is not one of 1 to 16";
     return false;
