@@ -25,14 +25,14 @@ using IndexedRows = std::function<void(int y, std::uint8_t* out)>;
 // reason in `error`, for an empty size.
 bool indexed_png(int width, int height, const std::array<Rgb888, DAC_REGISTERS>& palette,
                  const IndexedRows& draw, std::string& png, std::string& error);
-// The most colours small_indexed_png takes.
-inline constexpr std::size_t SMALL_PALETTE_COLOURS = 16;
-// The same in a palette of at most 16 colours, four bits a pixel: half the
+// indexed_png in a palette of at most 16 colours, four bits a pixel: half the
 // bytes to compress (a text screen shows at most 16 colours and the
 // border's). `draw` still gives a byte a pixel, each a place in `palette`.
 // False, with the reason in `error`, for an empty size or palette, or one of
 // more than 16 colours.
 bool small_indexed_png(int width, int height, const std::vector<Rgb888>& palette, const IndexedRows& draw,
                        std::string& png, std::string& error);
+// The most colours small_indexed_png takes.
+inline constexpr std::size_t SMALL_PALETTE_COLOURS = 16;
 
 }  // namespace pc
