@@ -234,16 +234,54 @@ PC_WIDE_TARGET std::uint32_t block_pixels(const std::uint8_t* block, std::uint64
   return opener_sum - (RUN_MARK + 2) * runs + end;
 }
 
+// Whether every run of a block (`openers` its run openers) is at most 32
+// pixels and every stretch of literals at most 32 bytes. A longer stretch
+// in 64 bytes takes in both place 31 and place 32: with `above` literals from
+// place 32 up, it is long where the `33 - above` places below 32 are
+// literals too (none where place 32 is not one). A stretch of the block's
+// last literals, which goes as one 64-byte store, is counted too, and so is
+// a last byte that opens a run in the next block: both are rare.
+PC_WIDE_TARGET bool short_tokens(__m512i bytes, std::uint64_t openers) {
+  const std::uint64_t not_literals = openers | openers << 1;
+  const std::uint32_t above = _tzcnt_u32(static_cast<std::uint32_t>(not_literals >> HALF));
+  const std::uint64_t below = std::uint64_t{static_cast<std::uint32_t>(not_literals)} << 1 | 1;
+  const std::uint64_t long_runs =
+      _mm512_mask_cmpgt_epu8_mask(openers, bytes, _mm512_set1_epi8(static_cast<char>(RUN_MARK + HALF)));
+  return (long_runs == 0) & ((below >> above) != 0);
+}
+
 // decode_tokens for a whole block that the row goes on past (block_pixels
-// is less than the pixels it lacks): no look at the row's end.
+// is less than the pixels it lacks): no look at the row's end. Where its
+// runs and stretches are short (short_tokens), each is one 32-byte store
+// with no choice to make, and where the pixels go is kept as one pointer,
+// `to`, at which a literal at place 64 would land (a literal at place `p`
+// lands 64 - `p` bytes before it): a run moves it on by its count less its
+// two bytes, its opener less C2h. Otherwise each run and stretch goes as
+// put_stretch_and_run puts it.
 PC_WIDE_TARGET void decode_block_in_row(const std::uint8_t* block, std::uint64_t openers, std::uint8_t* out) {
-  const std::uint8_t* from = block;
-  for (; openers != 0; openers &= openers - 1) {
-    const std::uint8_t* const opener = block + std::countr_zero(openers);
-    out = put_stretch_and_run(out, from, opener);
+  if (!short_tokens(load_block(block), openers)) {
+    const std::uint8_t* from = block;
+    for (; openers != 0; openers &= openers - 1) {
+      const std::uint8_t* const opener = block + std::countr_zero(openers);
+      out = put_stretch_and_run(out, from, opener);
+      from = opener + 2;
+    }
+    _mm512_storeu_si512(out, load_block(from));
+    return;
+  }
+  std::uint8_t* to = out + WIDE;
+  std::size_t from = 0;
+  for (; openers != 0; openers = _blsr_u64(openers)) {
+    const std::size_t opener = _tzcnt_u64(openers);
+    const std::uint8_t mark = block[opener];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to - (WIDE - from)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + from)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to - (WIDE - opener)),
+                        _mm256_set1_epi8(static_cast<char>(block[opener + 1])));
+    to += static_cast<std::ptrdiff_t>(mark) - (RUN_MARK + 2);
     from = opener + 2;
   }
-  _mm512_storeu_si512(out, load_block(from));
+  _mm512_storeu_si512(to - (WIDE - from), load_block(block + from));
 }
 
 // decode_tokens for a block of runs only, one after another from `next`

@@ -249,6 +249,39 @@ TEST(AgainstTheReference, RowsEndingNearABlocksEnd) {
   }
 }
 
+// Rows of literal stretches each before a run, both about 32 bytes or
+// pixels, at every few places in a block: the wide decoder puts a block the
+// row goes on past with one 32-byte store a stretch and one a run only where
+// every stretch and run fits in one.
+TEST(AgainstTheReference, StretchesAndRunsAroundThirtyTwo) {
+  for (const int literals : {31, 32, 33}) {
+    for (const int count : {31, 32, 33}) {
+      for (int shift = 0; shift < 32; shift += 5) {
+        Bytes data;
+        for (int row = 0; row < 200; ++row) {
+          int x = 0;
+          for (int run = 0; run < shift; ++run, ++x) {
+            data.insert(data.end(), {0xC1, static_cast<std::uint8_t>(run)});
+          }
+          while (x < 320) {
+            for (int i = 0; i < literals; ++i, ++x) {
+              data.push_back(static_cast<std::uint8_t>((x + row) % 0xC0));
+            }
+            data.insert(data.end(),
+                        {static_cast<std::uint8_t>(0xC0 | count), static_cast<std::uint8_t>(row)});
+            x += count;
+          }
+        }
+        const auto buffer = loaded_buffer(pcx::raw_file({0, 0, 319, 199}, data));
+        expect_same_picture(buffer.get(), 0, 0, 0xEE,
+                            "stretches of " + std::to_string(literals) + " and runs of " +
+                                std::to_string(count) + " after " + std::to_string(shift) +
+                                " single-pixel runs");
+      }
+    }
+  }
+}
+
 // Rows that start in the buffer's last few hundred bytes: where the room to
 // decode without checks runs out, a run loses its value, the skip meets the end.
 TEST(AgainstTheReference, RowsNearTheBufferEnd) {
