@@ -18,10 +18,23 @@ int x_connection_broken(Display*) {
   stop_for_lost_display();
 }
 
+// A request the server refused. SDL takes the errors it expects with handlers
+// of its own around the requests that may fail, so one that reaches this
+// handler means the window is gone from under the program (destroyed by
+// another client, as `xdotool windowclose` does: BadWindow, BadDrawable) or
+// the connection is no longer usable. Xlib's default handler would print the
+// request and exit; the run ends as for a lost display instead, without
+// another call into Xlib (it is inside one).
+int x_request_failed(Display*, XErrorEvent*) {
+  stop_for_lost_display();
+}
+
 }  // namespace
 
 void watch_for_display_loss() {
-  if (video_on_x11()) XSetIOErrorHandler(x_connection_broken);
+  if (!video_on_x11()) return;
+  XSetIOErrorHandler(x_connection_broken);
+  XSetErrorHandler(x_request_failed);
 }
 
 bool display_lost() {

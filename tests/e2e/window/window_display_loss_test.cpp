@@ -1,7 +1,9 @@
-// A display that goes away: the X server is killed while a program runs in a
-// window on it, in each phase of the programs, several times each. Every run
-// must end at once with one line on standard error, exit status 69, and the
-// dump and trace written; nothing may hang or spin on the dead connection.
+// A display that goes away: the X server is killed, or the program's window
+// is destroyed by another client (as `xdotool windowclose` does), while a
+// program runs in a window, in each phase of the programs, several times
+// each. Every run must end at once with one line on standard error, exit
+// status 69, and the dump and trace written; nothing may hang or spin on the
+// dead connection, and no X library handler may end the process its own way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -77,16 +79,19 @@ void PrintTo(const Phase& phase, std::ostream* out) {
   *out << phase.name;
 }
 
-constexpr int RUNS_PER_PHASE = 3;
+// How the display goes.
+enum class Loss { server_killed, window_destroyed };
 
-class DisplayLoss : public ::testing::TestWithParam<Phase> {};
-
-TEST_P(DisplayLoss, EndsAtOnceWithOneLineAndStatus69) {
-  if (std::string tool = missing_tool(); !tool.empty()) {
-    GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and xdotool)";
+void lose_display(VirtualDisplay& display, Window window, Loss loss) {
+  if (loss == Loss::server_killed) {
+    display.kill_server();
+  } else {
+    destroy_window(display.x(), window);
   }
-  const Phase& phase = GetParam();
-  for (int attempt = 1; attempt <= RUNS_PER_PHASE; ++attempt) {
+}
+
+void expect_lost_display_ends_the_run(const Phase& phase, Loss loss, int runs) {
+  for (int attempt = 1; attempt <= runs; ++attempt) {
     SCOPED_TRACE(std::string(phase.name) + ", run " + std::to_string(attempt));
     VirtualDisplay display;
     ASSERT_TRUE(display.started()) << "Xvfb did not start";
@@ -96,11 +101,12 @@ TEST_P(DisplayLoss, EndsAtOnceWithOneLineAndStatus69) {
     settings["PC_TRACE"] = work + "/trace.txt";
     settings["PC_RECORD"] = work + "/run.gif";
     WindowProgram program(phase.program, display.name(), work, settings);
-    ASSERT_NE(find_window(display.x(), phase.program, 15s), 0u) << program.standard_error();
+    const Window window = find_window(display.x(), phase.program, 15s);
+    ASSERT_NE(window, 0u) << program.standard_error();
     std::this_thread::sleep_for(phase.after_window);
     ASSERT_TRUE(program.running()) << "ended before the display went: " << program.standard_error();
 
-    display.kill_server();
+    lose_display(display, window, loss);
     std::optional<int> status = program.wait_for_exit(5s);
     ASSERT_TRUE(status.has_value()) << "still running 5 s after the display went";
     EXPECT_EQ(*status, 69);
@@ -120,6 +126,23 @@ TEST_P(DisplayLoss, EndsAtOnceWithOneLineAndStatus69) {
   }
 }
 
+class DisplayLoss : public ::testing::TestWithParam<Phase> {
+ protected:
+  void SetUp() override {
+    if (std::string tool = missing_tool(); !tool.empty()) {
+      GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and xdotool)";
+    }
+  }
+};
+
+TEST_P(DisplayLoss, EndsAtOnceWithOneLineAndStatus69) {
+  expect_lost_display_ends_the_run(GetParam(), Loss::server_killed, 3);
+}
+
+TEST_P(DisplayLoss, WindowDestroyedFromOutsideEndsAsTheDisplayLost) {
+  expect_lost_display_ends_the_run(GetParam(), Loss::window_destroyed, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPhase, DisplayLoss, ::testing::ValuesIn(PHASES),
                          [](const ::testing::TestParamInfo<Phase>& each) {
                            return std::string(each.param.name);
@@ -129,23 +152,26 @@ TEST(DisplayLossAtTheLastScreen, EndsWithTheProgramsStatusAndOneLine) {
   if (std::string tool = missing_tool(); !tool.empty()) {
     GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and xdotool)";
   }
-  VirtualDisplay display;
-  ASSERT_TRUE(display.started()) << "Xvfb did not start";
-  std::string work = test_support::fresh_directory("display_loss_last_screen");
-  WindowProgram program("automaton", display.name(), work, {{"PC_DUMP", work + "/dump"}});
-  Window window = find_window(display.x(), "automaton", 15s);
-  ASSERT_NE(window, 0u) << program.standard_error();
-  focus(display.x(), window);
-  std::this_thread::sleep_for(1500ms);
-  display.xdotool("key space");
-  ASSERT_TRUE(wait_for_title(display.x(), window, "automaton - ended (0): any key or close", 10s));
-  // The program had ended with 0 and its dump says so; the window then goes with the display.
-  display.kill_server();
-  std::optional<int> status = program.wait_for_exit(5s);
-  ASSERT_TRUE(status.has_value()) << "still running 5 s after the display went";
-  EXPECT_EQ(*status, 0);
-  EXPECT_EQ(program.standard_error(), "automaton: the display closed\n");
-  EXPECT_EQ(test_support::json_value(read_file(work + "/dump/state.json"), "exit_code"), "0");
+  for (const Loss loss : {Loss::server_killed, Loss::window_destroyed}) {
+    SCOPED_TRACE(loss == Loss::server_killed ? "the server killed" : "the window destroyed");
+    VirtualDisplay display;
+    ASSERT_TRUE(display.started()) << "Xvfb did not start";
+    std::string work = test_support::fresh_directory("display_loss_last_screen");
+    WindowProgram program("automaton", display.name(), work, {{"PC_DUMP", work + "/dump"}});
+    Window window = find_window(display.x(), "automaton", 15s);
+    ASSERT_NE(window, 0u) << program.standard_error();
+    focus(display.x(), window);
+    std::this_thread::sleep_for(1500ms);
+    display.xdotool("key space");
+    ASSERT_TRUE(wait_for_title(display.x(), window, "automaton - ended (0): any key or close", 10s));
+    // The program had ended with 0 and its dump says so; the window then goes with the display.
+    lose_display(display, window, loss);
+    std::optional<int> status = program.wait_for_exit(5s);
+    ASSERT_TRUE(status.has_value()) << "still running 5 s after the display went";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program.standard_error(), "automaton: the display closed\n");
+    EXPECT_EQ(test_support::json_value(read_file(work + "/dump/state.json"), "exit_code"), "0");
+  }
 }
 
 }  // namespace

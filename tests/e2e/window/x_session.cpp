@@ -389,6 +389,11 @@ void request_close(Display* x, Window window) {
   XSync(x, False);
 }
 
+void destroy_window(Display* x, Window window) {
+  XDestroyWindow(x, window);
+  XSync(x, False);
+}
+
 std::optional<pc::RgbImage> read_png(const std::string& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

@@ -97,6 +97,9 @@ void focus(Display* x, Window window);
 void resize(Display* x, Window window, pc::window::Size size);
 // What a window manager sends when the user closes the window.
 void request_close(Display* x, Window window);
+// Destroys the window from this connection, as `xdotool windowclose` does:
+// the program's own requests on it fail from then on.
+void destroy_window(Display* x, Window window);
 
 std::optional<pc::RgbImage> read_png(const std::string& path);
 bool save_png(const std::string& path, const pc::RgbImage& image);
