@@ -69,6 +69,7 @@ void open_missing_standard_descriptors() {
 }  // namespace
 
 void power_on(const std::string& program_name) {
+  ignore_broken_pipes();  // first: a refusal said into a closed pipe still ends with its status
   open_missing_standard_descriptors();
   set_program_name(program_name);
   std::string error;

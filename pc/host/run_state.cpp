@@ -32,15 +32,17 @@ namespace {
 
 // The host's signals that end the run, with how the line names them. SIGINT
 // is Ctrl+C in the shell of a run that has no terminal front end (the
-// terminal takes SIGINT as Ctrl-Break for itself). The handler only notes the
-// signal and writes a byte into the pipe that the front ends' waits watch;
-// the run ends on the program's thread (end_if_host_signalled).
+// terminal takes SIGINT as Ctrl-Break for itself); SIGQUIT (kill -QUIT, or
+// Ctrl+Backslash in such a shell) ends the run as SIGTERM does, with no core
+// dump. The handler only notes the signal and writes a byte into the pipe
+// that the front ends' waits watch; the run ends on the program's thread
+// (end_if_host_signalled).
 struct HostEndingSignal {
   int number;
   const char* name;
 };
 constexpr HostEndingSignal HOST_ENDING_SIGNALS[] = {
-    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP (hang-up)"}, {SIGINT, "SIGINT"}};
+    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP (hang-up)"}, {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}};
 volatile std::sig_atomic_t HostSignal = 0;
 int HostSignalPipe[2] = {-1, -1};
 
@@ -60,8 +62,8 @@ void say(const std::string& line) {
 
 // The host side of the program's standard output: DOS line ends become the
 // host's, and what is not ASCII stays as written. A closed pipe or a full
-// device loses the output, not the run's exit status (SIGPIPE is ignored by
-// then: see shut_down).
+// device loses the output, not the run's exit status (SIGPIPE is ignored:
+// see ignore_broken_pipes).
 void hand_over_standard_output(const std::string& text) {
   std::string host;
   host.reserve(text.size());
@@ -108,10 +110,6 @@ void hand_over_standard_output(const std::string& text) {
   }
   if (state.stage == ShutDownStage::leaving) {
     state.stage = ShutDownStage::written;
-    // From here on files and pipes are written: one whose reader has gone
-    // must not end the process before its status is given. (The front end's
-    // leaving gave the host back its signal actions.)
-    std::signal(SIGPIPE, SIG_IGN);
     for (const std::string& line : state.lost_lines) say(line);
     trace_close();
     if (!state.settings.dump_directory.empty()) {
@@ -153,6 +151,10 @@ void refuse_start(int status, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());
   std::fflush(stderr);
   std::_Exit(status);
+}
+
+void ignore_broken_pipes() {
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void watch_host_signals() {

@@ -4,13 +4,13 @@
 // and the host's signals for the others). What main needs is power_on.h.
 //
 // On every way out (dos_exit, a stop for want of keys, a host ending: the
-// window closed, the display lost, SIGTERM, SIGINT, a hang-up) the machine
-// traces "exit C", finishes the recording, lets the front end leave, writes the
-// trace and the dump, says on standard error what could not be written,
-// hands what the program wrote to standard output to the host, and, when the
-// program itself ended, lets the front end stay on the last screen; then it
-// ends the process with the code, or with EXIT_LOST_OUTPUT when a dump, trace
-// or recording it was asked for could not be written in full.
+// window closed, the display lost, SIGTERM, SIGINT, SIGQUIT, a hang-up) the
+// machine traces "exit C", finishes the recording, lets the front end leave,
+// writes the trace and the dump, says on standard error what could not be
+// written, hands what the program wrote to standard output to the host, and,
+// when the program itself ended, lets the front end stay on the last screen;
+// then it ends the process with the code, or with EXIT_LOST_OUTPUT when a
+// dump, trace or recording it was asked for could not be written in full.
 #pragma once
 
 #include <atomic>
@@ -81,7 +81,7 @@ inline constexpr int EXIT_NO_MORE_KEYS = 124;
 [[noreturn]] void machine_stop(int status, const std::string& line);
 
 // The host ends the run at once (the window closed, a hang-up, SIGTERM,
-// SIGINT, the display lost), from wherever the program is, even mid-pause or in a wait:
+// SIGINT, SIGQUIT, the display lost), from wherever the program is, even mid-pause or in a wait:
 // `line` (when not empty) on standard error, then the way out of every run
 // with `status` (trace "exit STATUS", the front end leaves, the dump). Runs on
 // the program's thread: front ends call it from their turn or wait; signals
@@ -92,9 +92,17 @@ inline constexpr int EXIT_WINDOW_CLOSED = 255;
 // The status of a run whose terminal hung up: as a shell gives it for SIGHUP.
 inline constexpr int EXIT_HANG_UP = 128 + 1;
 
-// SIGTERM, SIGHUP and SIGINT end the run at once (status 128 + the signal's
-// number: 143, 129, 130; the terminal front end takes SIGINT for itself as
-// Ctrl-Break) as host endings: their handlers set a flag and make
+// Every output of the run (the trace, the recording, the dump, standard
+// output and error) may be a pipe or FIFO whose reader goes away: SIGPIPE is
+// ignored from power-on's first step on (start-up refusals included), so such
+// a write fails with EPIPE and is reported or lost by that output's own rule
+// (report_lost_output; standard output loses its text and keeps the status),
+// never ending the run by itself.
+void ignore_broken_pipes();
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT end the run at once (status 128 + the
+// signal's number: 143, 129, 130, 131; the terminal front end takes SIGINT
+// for itself as Ctrl-Break) as host endings: their handlers set a flag and make
 // host_signal_fd() readable; every front end's wait watches that descriptor,
 // and end_if_host_signalled(), called from every console call and after
 // every wait, ends the run. A signal ignored at start (nohup) stays ignored.

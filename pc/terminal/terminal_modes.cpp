@@ -49,10 +49,11 @@ constexpr int SPECIAL_CHARACTERS_OFF[] = {
 };
 
 // The signals that end the process with the terminal reset from the handler.
-// SIGTERM and SIGHUP are not among them: the run ends for them through its
-// own way out, which gives the terminal back (watch_host_signals in power_on.h).
-constexpr std::array<int, 11> ENDING_SIGNALS{SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL, SIGABRT,
-                                             SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGPIPE};
+// SIGTERM, SIGHUP and SIGQUIT are not among them: the run ends for them
+// through its own way out, which gives the terminal back (watch_host_signals
+// in services.h); SIGPIPE is ignored for the whole run.
+constexpr std::array<int, 9> ENDING_SIGNALS{SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
+                                            SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 
 // Async-signal-safe: write(), poll().
 void write_from_handler(const char* bytes, std::size_t length) {

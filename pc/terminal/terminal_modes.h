@@ -8,9 +8,9 @@
 //                Ctrl+\, Ctrl+V, Ctrl+O, Ctrl+Q, Ctrl+S... reach the program
 //   signals      SIGINT (kill -INT: Ctrl-Break), SIGWINCH (resize), SIGTSTP (Ctrl+Z:
 //                restore, stop), SIGCONT (in the foreground again: take again
-//                and redraw), SIGQUIT (Ctrl+\\) and the crash signals (restore,
-//                then the signal again); SIGTERM and SIGHUP end the run through
-//                its own way out, which calls give_back (power_on.h)
+//                and redraw) and the crash signals (restore, then the signal
+//                again); SIGTERM, SIGHUP and SIGQUIT end the run through its own
+//                way out, which calls give_back (services.h)
 //   screen       autowrap off (CSI ? 7 l) so no line ever wraps, cursor hidden
 //                while drawing
 // A signal handler cannot run the stack: it writes a reset prepared beforehand

@@ -82,8 +82,10 @@ StartedProgram start_program(const std::string& name, const ProgramOptions& opti
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  // A pipe whose reader goes before the program writes, for standard output and error.
   int output_pipe[2] = {-1, -1};
-  if (options.standard_output_closed && ::pipe2(output_pipe, O_CLOEXEC) != 0) {
+  if ((options.standard_output_closed || options.standard_error_closed) &&
+      ::pipe2(output_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot make a pipe");
   }
   posix_spawn_file_actions_t actions;
@@ -100,8 +102,12 @@ StartedProgram start_program(const std::string& name, const ProgramOptions& opti
     posix_spawn_file_actions_addopen(&actions, 1, started.standard_output_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, started.standard_error_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (options.standard_error_closed) {
+    posix_spawn_file_actions_adddup2(&actions, output_pipe[1], 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, started.standard_error_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   std::string program = built_program(name);
   char* argv[] = {program.data(), nullptr};
   // The program starts with the host's ending signals at their defaults, as
@@ -110,14 +116,14 @@ StartedProgram start_program(const std::string& name, const ProgramOptions& opti
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, number);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&defaults, number);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (options.standard_output_closed) {
+  if (output_pipe[0] >= 0) {
     ::close(output_pipe[0]);  // the reader goes before the program writes
     ::close(output_pipe[1]);
   }

@@ -30,6 +30,7 @@ struct ProgramOptions {
   bool standard_input_closed = false;              // started without one (`<&-`)
   std::string standard_output_file;                // empty: a file of the run's own
   bool standard_output_closed = false;             // a pipe whose reader has gone
+  bool standard_error_closed = false;              // the same for standard error
   bool trace = true;
   bool outlives_test = false;  // its folder lasts until the test program ends (a run kept for later tests)
 };

@@ -1,7 +1,9 @@
 // Faults of the host around a whole run, each made to happen for real: a
-// standard output nobody reads, dump and trace files that cannot be written;
-// reads that block (FIFOs) ended by Ctrl-Break from the key script; SIGTERM
-// and SIGHUP during a pause and during a blocked read.
+// standard output nobody reads, dump and trace files that cannot be written,
+// a trace or recording into a pipe or FIFO whose reader goes away, start-up
+// refusals into a closed standard error; reads that block (FIFOs) ended by
+// Ctrl-Break from the key script; SIGTERM, SIGHUP, SIGINT and SIGQUIT during
+// a pause and during a blocked read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +12,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,14 @@ TEST(HostFaults, LostOutputIsNamedAndOnlyLostRecordsChangeTheStatus) {
        [](ProgramOptions& options, const std::string&) { options.environment["PC_TRACE"] = "/dev/full"; },
        74,
        {"viewer: PC_TRACE: could not write /dev/full: No space left on device"}},
+      // `PC_TRACE=/dev/stdout viewer | head -c 0`: the run is not ended by SIGPIPE.
+      {"the trace standard output, a pipe whose reader has gone",
+       [](ProgramOptions& options, const std::string&) {
+         options.standard_output_closed = true;
+         options.environment["PC_TRACE"] = "/dev/stdout";
+       },
+       74,
+       {"viewer: PC_TRACE: could not write /dev/stdout: Broken pipe"}},
   };
   for (const OutputFault& fault : faults) {
     SCOPED_TRACE(fault.what);
@@ -138,6 +147,10 @@ struct Fifo {
   }
 };
 
+std::string plasma_picture() {
+  return test_support::read_whole(std::string(PC_SOURCE_DIR) + "/samples/plasma.pcx");
+}
+
 std::vector<std::string> events_of(const ProgramRun& run) {
   std::vector<std::string> events;
   for (const auto& line : run.trace_lines()) {
@@ -145,6 +158,74 @@ std::vector<std::string> events_of(const ProgramRun& run) {
     if (event.rfind("dac-", 0) != 0) events.push_back(event);
   }
   return events;
+}
+
+// A trace or recording into a FIFO whose reader takes its first 100 bytes
+// and goes (`PC_TRACE=FIFO viewer & head -c 100 FIFO`). The picture's path is
+// a FIFO too, written only once that reader has gone, so that the run still
+// has output to write afterwards: the write fails, the file is named, the
+// run goes on to its end (no key for the picture: 124), the dump is written
+// and the status is 74.
+TEST(HostFaults, AnOutputWhoseReaderGoesIsNamedAndTheRunEndsWith74) {
+  const std::string picture = plasma_picture();
+  for (const std::string setting : {"PC_TRACE", "PC_RECORD"}) {
+    SCOPED_TRACE(setting);
+    Fifo input;
+    const std::string output = fs::path(input.path).parent_path().string() +
+                               (setting == "PC_TRACE" ? "/trace.txt" : "/recording.gif");
+    ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+    ProgramOptions options;
+    options.environment["PC_KEYS"] = input.path + "{enter}";
+    options.environment[setting] = output;
+    test_support::StartedProgram started = test_support::start_program("viewer", options);
+    std::string taken;
+    std::thread reader([&output, &taken] {
+      const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
+      char buffer[100];
+      for (ssize_t got = 1; fd >= 0 && got > 0 && taken.size() < sizeof buffer;) {
+        got = ::read(fd, buffer, sizeof buffer - taken.size());
+        if (got > 0) taken.append(buffer, static_cast<std::size_t>(got));
+      }
+      if (fd >= 0) ::close(fd);
+    });
+    reader.join();
+    EXPECT_EQ(taken.size(), 100U);
+    ASSERT_TRUE(input.wait_for_reader());
+    EXPECT_EQ(::write(input.writer, picture.data(), picture.size()), static_cast<ssize_t>(picture.size()));
+    ::close(input.writer);
+    input.writer = -1;
+    const ProgramRun run = test_support::finish_program(started);
+
+    EXPECT_EQ(run.exit_code, 74) << run.standard_error;
+    EXPECT_EQ(run.standard_error, "viewer: " + setting + ": could not write " + output +
+                                      ": Broken pipe\n"
+                                      "viewer: the program waits for a key that no key script or front end "
+                                      "can type\n");
+    EXPECT_EQ(json_value(run.state_json(), "exit_code"), "124");
+    EXPECT_EQ(json_value(run.state_json(), "mode"), "13");
+    if (setting != "PC_TRACE") {
+      EXPECT_EQ(last_trace_event(run), "exit 124");
+    }
+  }
+}
+
+// A refusal at start-up said into a standard error whose reader has gone
+// keeps its status.
+TEST(HostFaults, StartUpRefusalsIntoAClosedStandardErrorKeepTheirStatus) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> settings;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{{"a bad setting", {{"PC_CLOCK", "fast"}}, 64},
+                                         {"no display for the window", {{"PC_DISPLAY", "window"}}, 69}}) {
+    SCOPED_TRACE(c.what);
+    ProgramOptions options;
+    options.standard_error_closed = true;
+    options.environment = c.settings;
+    const ProgramRun run = test_support::run_program("viewer", options);
+    EXPECT_EQ(run.exit_code, c.status);
+  }
 }
 
 // The picture's read waits for the FIFO, the virtual clock running with the
@@ -185,8 +266,7 @@ TEST(HostFaults, AReadThatWaitsGathersWhatTheWriterSends) {
   options.environment["PC_KEYS"] = fifo.path + "{enter}";
   test_support::StartedProgram started = test_support::start_program("viewer", options);
   ASSERT_TRUE(fifo.wait_for_reader());
-  std::ifstream sample(std::string(PC_SOURCE_DIR) + "/samples/plasma.pcx", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  const std::string bytes = plasma_picture();
   ASSERT_EQ(bytes.size(), 38780U);
   for (std::size_t at = 0; at < bytes.size(); at += 10000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -224,9 +304,10 @@ TEST(HostFaults, AClosedStandardInputReadsAsAnEmptyOne) {
 
 // --- the host's own endings ------------------------------------------------------
 
-// SIGTERM, SIGHUP and SIGINT (Ctrl+C in the shell of a run without a
-// terminal front end) end the run at once, through its own way out: the
-// trace's "exit 128+N", the dump, one line on standard error.
+// SIGTERM, SIGHUP, SIGINT (Ctrl+C in the shell of a run without a terminal
+// front end) and SIGQUIT end the run at once, through its own way out: the
+// trace's "exit 128+N" (the trace written to its end), the dump, one line on
+// standard error.
 TEST(HostFaults, SignalsEndTheRunAtOnceWithTheDumpWritten) {
   struct Case {
     const char* what;
@@ -240,7 +321,9 @@ TEST(HostFaults, SignalsEndTheRunAtOnceWithTheDumpWritten) {
                          {"SIGINT during a pause", SIGINT, false, "SIGINT"},
                          {"SIGTERM during a read that waits", SIGTERM, true, "SIGTERM"},
                          {"SIGHUP during a read that waits", SIGHUP, true, "SIGHUP (hang-up)"},
-                         {"SIGINT during a read that waits", SIGINT, true, "SIGINT"}}) {
+                         {"SIGINT during a read that waits", SIGINT, true, "SIGINT"},
+                         {"SIGQUIT during a pause", SIGQUIT, false, "SIGQUIT"},
+                         {"SIGQUIT during a read that waits", SIGQUIT, true, "SIGQUIT"}}) {
     SCOPED_TRACE(c.what);
     Fifo fifo;
     ProgramOptions options;
