@@ -174,7 +174,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
   const terminal::SignalEvents events = modes_->take_signal_events();
   if (events.resized) follow_terminal_size();
   if (events.resumed) {
-    // Back from Ctrl+Z: the terminal's modes were taken again by the handler;
+    // Back from a stop (Ctrl+Z, SIGSTOP): the terminal's modes were taken again by the handler;
     // the screen modes and everything on the screen are sent again.
     terminal::write_all(modes_->fd(), terminal::screen_modes());
     follow_terminal_size();

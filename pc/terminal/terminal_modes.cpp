@@ -102,12 +102,15 @@ void set_modes_from_handler(const termios& modes) {
   sigaction(SIGTTOU, &old, nullptr);
 }
 
-// After fg (not after bg: a job in the background leaves the terminal to the
-// shell, and stops when it reads it): the modes taken again, and the front
-// end told to draw everything anew.
+// Continued in the foreground (fg, or kill -CONT of a job the shell still
+// has in front), after any stop: Ctrl+Z, or a stop the program could not see
+// coming (SIGSTOP, SIGTTIN), after which the shell may have put its own modes
+// on the terminal. The modes are taken again and the front end is told to
+// draw everything anew. Not in the background (bg): a job there leaves the
+// terminal to the shell, and stops when it reads it.
 void take_again_if_foreground() {
-  if (!GivenBackForStop.load() || tcgetpgrp(TerminalFd) != getpgrp()) return;
-  if (!GivenBackForStop.exchange(false)) return;
+  if (!ModesTaken || tcgetpgrp(TerminalFd) != getpgrp()) return;
+  GivenBackForStop = false;
   set_modes_from_handler(RawModes);
   Resumed = true;
   wake();

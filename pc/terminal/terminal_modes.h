@@ -7,10 +7,10 @@
 //                special character is off, so Ctrl+C is a byte (Ctrl-Break) and
 //                Ctrl+\, Ctrl+V, Ctrl+O, Ctrl+Q, Ctrl+S... reach the program
 //   signals      SIGINT (kill -INT: Ctrl-Break), SIGWINCH (resize), SIGTSTP (Ctrl+Z:
-//                restore, stop), SIGCONT (in the foreground again: take again
-//                and redraw) and the crash signals (restore, then the signal
-//                again); SIGTERM, SIGHUP and SIGQUIT end the run through its own
-//                way out, which calls give_back (services.h)
+//                restore, stop), SIGCONT (in the foreground again after any
+//                stop, Ctrl+Z or SIGSTOP: take again and redraw) and the crash
+//                signals (restore, then the signal again); SIGTERM, SIGHUP and SIGQUIT end the run through
+//                its own way out, which calls give_back (services.h)
 //   screen       autowrap off (CSI ? 7 l) so no line ever wraps, cursor hidden
 //                while drawing
 // A signal handler cannot run the stack: it writes a reset prepared beforehand
@@ -34,7 +34,7 @@ void write_all(int fd, std::string_view bytes);
 // What the signals reported since the last look.
 struct SignalEvents {
   bool resized = false;      // SIGWINCH
-  bool resumed = false;      // continued after Ctrl+Z: everything must be drawn again
+  bool resumed = false;      // continued after a stop: everything must be drawn again
   bool interrupted = false;  // SIGINT from elsewhere: Ctrl-Break
 };
 

@@ -3,8 +3,12 @@
 // it; Ctrl+C at each step; terminals smaller and larger than the screen;
 // standard input redirected; SIGTERM and Ctrl+Z. Every run must leave the
 // terminal's settings (stty -g) as it found them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -489,6 +493,67 @@ TEST_F(TerminalViewer, CtrlZThenBgLeavesTheTerminalToTheShellUntilFg) {
   ASSERT_TRUE(session_->wait_for_text(": q", 5s)) << "keys are not read after fg\n" << session_->text();
   session_->press("C-c");
   expect_end(255);
+}
+
+// Stopped by someone else (SIGSTOP: no handler runs, the terminal is not
+// given back), then continued: in the foreground again, the viewer takes the
+// terminal back from whatever was done to it meanwhile (the shell's own
+// modes, the screen cleared) and draws everything again.
+TEST_F(TerminalViewer, ContinuedAfterAStopFromElsewhereTakesTheTerminalBack) {
+  struct Case {
+    const char* what;
+    bool whole_job;  // else the viewer alone, its shell none the wiser
+  };
+  for (const Case& c :
+       {Case{"the job stopped (kill -STOP of its group), then fg in the shell", true},
+        Case{"the viewer alone stopped, the terminal changed meanwhile, then kill -CONT", false}}) {
+    SCOPED_TRACE(c.what);
+    start(80, 50);
+    wait_for_prompt();
+    const pid_t viewer = session_->pid();
+    ASSERT_GT(viewer, 0);
+    const int tty = ::open(session_->pane_tty().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(tty, 0) << session_->pane_tty();
+    if (c.whole_job) {
+      ::kill(-::getpgid(viewer), SIGSTOP);
+      ASSERT_TRUE(session_->wait_for_text("Stopped", 5s)) << session_->text();
+      session_->type("clear");
+      session_->press("Enter");
+      ASSERT_TRUE(session_->wait_for([](const std::vector<std::string>& rows) { return rows[0] == "$"; }, 5s))
+          << session_->text();
+      session_->type("fg");
+      session_->press("Enter");
+    } else {
+      ::kill(viewer, SIGSTOP);
+      std::this_thread::sleep_for(200ms);
+      // What another program on the terminal might do: line mode and echo on, the screen erased.
+      termios modes{};
+      ASSERT_EQ(::tcgetattr(tty, &modes), 0);
+      modes.c_lflag |= ICANON | ECHO;
+      ::tcsetattr(tty, TCSANOW, &modes);
+      const std::string erase = "\x1b[H\x1b[2J";
+      EXPECT_EQ(::write(tty, erase.data(), erase.size()), static_cast<ssize_t>(erase.size()));
+      const auto erased = [](const std::vector<std::string>& rows) {
+        return std::none_of(rows.begin(), rows.end(),
+                            [](const std::string& row) { return row.find(PROMPT) != std::string::npos; });
+      };
+      ASSERT_TRUE(session_->wait_for(erased, 5s)) << "the screen was not erased\n" << session_->text();
+      ::kill(viewer, SIGCONT);
+    }
+    expect_screen(expected_text(prompt_dump(), 80, 25), top(), left(), 5s, "the prompt screen, drawn again");
+    termios modes{};
+    for (int look = 0; look < 100; ++look) {
+      ASSERT_EQ(::tcgetattr(tty, &modes), 0);
+      if ((modes.c_lflag & (ICANON | ECHO)) == 0) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0U) << "the terminal is still in line mode or echoes";
+    ::close(tty);
+    session_->type("p");
+    ASSERT_TRUE(session_->wait_for_text(": p", 5s)) << "keys are not read\n" << session_->text();
+    session_->press("C-c");
+    expect_end(255);
+  }
 }
 
 }  // namespace

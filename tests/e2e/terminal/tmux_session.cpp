@@ -235,6 +235,12 @@ void TmuxSession::resize(int columns, int rows) {
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+std::string TmuxSession::pane_tty() const {
+  std::string tty = tmux("display-message -t 0 -p '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return tty;
+}
+
 std::string TmuxSession::pane_title() const {
   std::string title = tmux("display-message -t 0 -p '#{pane_title}'");
   while (!title.empty() && title.back() == '\n') title.pop_back();

@@ -76,6 +76,8 @@ class TmuxSession {
   void resize(int columns, int rows);
   // Closes the pane as closing a terminal's window does: its programs lose the terminal.
   void kill_pane();
+  // The pane's terminal device (#{pane_tty}), to look at its modes from outside.
+  [[nodiscard]] std::string pane_tty() const;
   // The pane's title (#{pane_title}), and setting it (select-pane -T).
   [[nodiscard]] std::string pane_title() const;
   void set_pane_title(const std::string& title);
