@@ -24,6 +24,8 @@
 #include "pc/host/settings.h"
 #include "pc/host/trace.h"
 #include "pc/machine/machine.h"
+#include "pc/screen/cp437.h"
+#include "pc/screen/utf8.h"
 
 namespace pc {
 namespace {
@@ -156,17 +158,49 @@ std::uint16_t dos_error_from_host(int host_errno) {
   }
 }
 
+std::string host_file_name(std::string_view dos_name) {
+  std::string host;
+  host.reserve(dos_name.size());
+  for (const char character : dos_name) {
+    const auto code = static_cast<std::uint8_t>(character);
+    if (code < 0x80) {
+      host += character;
+    } else {
+      host += cp437_to_utf8(code);
+    }
+  }
+  return host;
+}
+
+std::optional<std::string> dos_file_name(std::string_view host_name) {
+  std::string dos;
+  for (std::size_t at = 0; at < host_name.size();) {
+    const Utf8Decoded decoded = utf8_decode(host_name, at);
+    if (decoded.status != Utf8Status::character) return std::nullopt;
+    if (decoded.character < 0x80) {
+      dos += static_cast<char>(decoded.character);
+    } else if (const auto code = unicode_to_cp437(decoded.character); code && *code >= 0x80) {
+      dos += static_cast<char>(*code);
+    } else {
+      return std::nullopt;  // a glyph of the control codes' range, or none of CP437's
+    }
+    at += decoded.length;
+  }
+  return dos;
+}
+
 std::uint16_t dos_open(const std::string& name, DosHandle& handle) {
   std::uint16_t error = 0;
   handle = 0;
   if (open_files().size() + FIRST_FILE_HANDLE >= MAX_HANDLES) {
     error = DOS_TOO_MANY_OPEN_FILES;
   } else {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const std::string host_name = host_file_name(name);
+    const int fd = ::open(host_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat info {};
     if (fd < 0) {
       error = dos_error_from_host(errno);
-      if (error == DOS_FILE_NOT_FOUND && !parent_directory_exists(name)) error = DOS_PATH_NOT_FOUND;
+      if (error == DOS_FILE_NOT_FOUND && !parent_directory_exists(host_name)) error = DOS_PATH_NOT_FOUND;
     } else if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
       error = DOS_ACCESS_DENIED;  // DOS opens no directory as a file
       ::close(fd);

@@ -3,10 +3,21 @@
 // Host file errors map to DOS error numbers: file not found 2, path not found
 // 3, too many open files 4, access denied (a directory too) 5, device not
 // ready 152, other device faults 150 + the critical-error code.
+//
+// File names: the program names its files in code page 437 (a name typed at
+// the prompt holds the keys' character codes: é is 82h), the host in UTF-8.
+// The services translate between them as a DOS machine's folder on another
+// system does: ASCII stays as it is, each code 80h-FFh is its character's
+// UTF-8 (82h: C3h A9h), so `café.pcx` typed at the prompt opens the host's
+// `café.pcx`. The program's own limits apply to its name, in its characters
+// (the viewer opens the file named by a path's first 79); the trace shows the
+// name as the program gave it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -24,7 +35,16 @@ inline constexpr std::uint16_t DOS_GENERAL_FAILURE = 162;  // 150 + critical err
 // The DOS number for a host errno.
 std::uint16_t dos_error_from_host(int host_errno);
 
-// Function 3Dh: open an existing file for reading. Returns 0 and the handle, or the error.
+// The host's name (UTF-8) of a name the program gives (CP437): bytes
+// 00h-7Fh as they are, 80h-FFh as their characters.
+std::string host_file_name(std::string_view dos_name);
+// The name the program would give for a host name, when it has one: every
+// character ASCII or one of CP437's 80h-FFh (nothing else can be typed at the
+// prompt), the UTF-8 well formed. host_file_name gives the host name back.
+std::optional<std::string> dos_file_name(std::string_view host_name);
+
+// Function 3Dh: open an existing file for reading (`name` in CP437, opened
+// as host_file_name gives it). Returns 0 and the handle, or the error.
 std::uint16_t dos_open(const std::string& name, DosHandle& handle);
 // Function 3Fh: one read request of `count` bytes; `delivered` gets what came.
 std::uint16_t dos_read(DosHandle handle, std::uint8_t* buffer, std::uint16_t count, std::uint16_t& delivered);

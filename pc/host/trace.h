@@ -9,7 +9,9 @@
 //   stdout "TEXT"              exit C
 //
 // Quoted texts escape backslash and double quote with a backslash, and every
-// byte outside 20h-7Eh as \xHH.
+// byte outside 20h-7Eh as \xHH. They are the program's bytes (CP437): a
+// file-open's PATH is the name the program gave, not the host's UTF-8 name
+// (the host's café.pcx opens as "caf\x82.pcx").
 //
 // Lines are collected in memory and written in large blocks; trace_close
 // writes the rest, and runs by itself when the process ends through exit() or

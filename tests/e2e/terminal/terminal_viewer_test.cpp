@@ -495,6 +495,21 @@ TEST_F(TerminalViewer, CtrlZThenBgLeavesTheTerminalToTheShellUntilFg) {
   expect_end(255);
 }
 
+// A name beyond ASCII typed in the terminal: é arrives as the PC's 82h, and
+// the DOS services open the host's file of that name in UTF-8; the trace
+// names it as the program gave it.
+TEST_F(TerminalViewer, ANameTypedInUtf8OpensTheHostsFileOfThatName) {
+  const std::string name = "caf\u00e9 \u00bd.pcx";
+  fs::copy_file(work_ + "/" + SAMPLE, work_ + "/" + name);
+  start(80, 50, "PC_TRACE=trace.txt");
+  wait_for_prompt();
+  type_path_and_enter(name);
+  expect_picture();
+  session_->press("Space");
+  expect_end(0);
+  EXPECT_NE(read_file(work_ + "/trace.txt").find(" file-open \"caf\\x82 \\xAB.pcx\" 0\n"), std::string::npos);
+}
+
 // Stopped by someone else (SIGSTOP: no handler runs, the terminal is not
 // given back), then continued: in the foreground again, the viewer takes the
 // terminal back from whatever was done to it meanwhile (the shell's own
