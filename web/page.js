@@ -1,6 +1,7 @@
 // The page's side of the browser front end (pc/browser/browser_front_end.cpp):
-// it loads the chosen program's module, hands it the canvas, the keys and the
-// page's buttons, and keeps the files the user adds for every run.
+// it loads the chosen program's module, hands it the canvas, the keys
+// (keys.js) and the page's buttons, shows the screen's text (screen_text.js),
+// and keeps the files the user adds for every run.
 //
 // Each run is a fresh module instance (createProgram), as each native run is
 // a fresh process. The program calls the `page` object of its run: it asks
@@ -21,12 +22,6 @@
   // Names the program's folder already holds.
   const TAKEN_NAMES = new Set(["samples", ".", ".."]);
 
-  // The events the front end takes (browser_front_end.cpp: PageEvent, KeyModifier).
-  const EVENT_KEY = 1;
-  const EVENT_BREAK = 2;
-  const EVENT_SCREENSHOT = 3;
-  const MODIFIER = { shift: 1, ctrl: 2, alt: 4, altGraph: 8, numLock: 16, repeat: 32 };
-
   const canvas = document.getElementById("screen");
   // Desynchronized: frames go to the screen without waiting for the page's
   // compositing, which halves what a blinking cursor costs.
@@ -37,12 +32,27 @@
   const restartButton = document.getElementById("restart");
   const fileList = document.getElementById("file-list");
   const fileMessage = document.getElementById("file-message");
+  const screenText = ScreenText.attach({
+    mirror: document.getElementById("screen-text"),
+    news: document.getElementById("screen-news"),
+  });
 
   const address = new URLSearchParams(location.search);
   const requested = address.get("program");
   const program = PROGRAMS.includes(requested) ? requested : PROGRAMS[0];
   const addedFiles = new Map(); // name -> Uint8Array, written into every run
   let run = null; // the run on the page: { page, module }
+  const keys = ScreenKeys.attach({
+    input: document.getElementById("screen-input"),
+    keyRow: document.getElementById("controls"),
+    queue: (event) => {
+      if (run) run.page.queue(event);
+    },
+    state: () => {
+      if (!run) return "none";
+      return run.page.hasEnded() ? "ended" : "running";
+    },
+  });
 
   // ---- The canvas ----------------------------------------------------------
 
@@ -71,7 +81,7 @@
     } else {
       monitor.requestFullscreen().catch((error) => showFileMessage(`Full screen refused: ${error.message}`));
     }
-    canvas.focus();
+    keys.focusScreen();
   }
 
   function savePicture(bytes, width, height, name) {
@@ -96,6 +106,7 @@
     let waking = null; // resolves the timed sleep under way
     let asleep = false; // the program is suspended in a sleep
     let restartWanted = false;
+    let ended = false; // the program has ended; its last screen stays
     const channel = new MessageChannel();
     const yielded = [];
     channel.port1.onmessage = () => yielded.shift()();
@@ -145,7 +156,11 @@
       },
       toggleFullScreen,
       savePicture,
+      screenText: (rows) => screenText.show(rows),
+      hasEnded: () => ended,
       programEnded(status) {
+        ended = true;
+        flushOutput();
         showStatus("ended", `${program} ended: exit status ${status}. Its last screen stays until you run it again.`);
         statusLine.dataset.exitStatus = String(status);
         restartButton.hidden = false;
@@ -164,12 +179,22 @@
     statusLine.textContent = text;
   }
 
+  // The output a line at a time, each line a text node of its own, so that
+  // the live region announces lines rather than bytes.
+  let outputLine = "";
   function appendOutput(byte) {
-    output.textContent += String.fromCharCode(byte);
+    outputLine += String.fromCharCode(byte);
+    if (byte === 0x0a) flushOutput();
+  }
+  function flushOutput() {
+    if (outputLine !== "") output.append(outputLine);
+    outputLine = "";
   }
 
   function start() {
     output.textContent = "";
+    outputLine = "";
+    screenText.clear();
     restartButton.hidden = true;
     delete statusLine.dataset.exitStatus;
     const page = makePage();
@@ -192,6 +217,7 @@
       quit(status, toThrow) {
         if (run && run.page === page && !page.asleep()) {
           run = null;
+          flushOutput();
           if (page.wantsRestart()) {
             setTimeout(start, 0);
           } else {
@@ -204,9 +230,9 @@
       },
     };
     run = { page, module };
-    showStatus("running", `${program} running: click the screen and type.`);
+    showStatus("running", `${program} running: click or tap the screen and type.`);
     createProgram(module).catch((error) => showStatus("failed", `${program} could not start: ${error}`));
-    canvas.focus();
+    keys.focusScreen();
   }
 
   // A run's end (exit) arrives as an exception thrown through the program's
@@ -223,40 +249,12 @@
     }
   });
 
-  // ---- Keys and buttons ------------------------------------------------------
+  // ---- Buttons ---------------------------------------------------------------
 
-  document.addEventListener("keydown", (event) => {
-    if (!run || event.metaKey) return; // the host's own shortcuts
-    if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement) return;
-    event.preventDefault();
-    const characters = [...event.key];
-    const altGraph = event.getModifierState("AltGraph");
-    let modifiers = 0;
-    if (event.shiftKey) modifiers |= MODIFIER.shift;
-    // AltGr comes as Ctrl+Alt on some hosts: it types, it is no combination.
-    if (event.ctrlKey && !altGraph) modifiers |= MODIFIER.ctrl;
-    if (event.altKey && !altGraph) modifiers |= MODIFIER.alt;
-    if (altGraph) modifiers |= MODIFIER.altGraph;
-    if (event.getModifierState("NumLock")) modifiers |= MODIFIER.numLock;
-    if (event.repeat) modifiers |= MODIFIER.repeat;
-    run.page.queue({
-      kind: EVENT_KEY,
-      code: event.code,
-      typed: characters.length === 1 ? event.key : "",
-      modifiers,
-    });
-  });
-
-  document.getElementById("ctrl-break").addEventListener("click", () => {
-    if (run) run.page.queue({ kind: EVENT_BREAK });
-    canvas.focus();
-  });
   document.getElementById("screenshot").addEventListener("click", () => {
-    if (run) run.page.queue({ kind: EVENT_SCREENSHOT });
-    canvas.focus();
+    if (run) run.page.queue({ kind: ScreenKeys.EVENT.screenshot });
   });
   document.getElementById("full-screen").addEventListener("click", toggleFullScreen);
-  canvas.addEventListener("pointerdown", () => canvas.focus());
 
   // ---- Files -----------------------------------------------------------------
 
@@ -288,7 +286,7 @@
 
   async function addFiles(files) {
     for (const file of files) await addFile(file);
-    canvas.focus();
+    keys.focusScreen();
   }
 
   document.getElementById("file-chooser").addEventListener("change", (event) => {

@@ -22,6 +22,12 @@
 // Waiting at a prompt, the page sleeps until a key or the next blink change
 // (a VGA's 70 Hz in steps of 8 frames): no busy loop.
 //
+// The text screen's rows go to the page as text, for assistive technology
+// (web/screen_text.js): when they have changed, at most once a second, a pace
+// a screen reader can follow; and once they are written, not halfway through
+// a line (two looks a frame apart agree), unless they go on changing for
+// another second (the automaton's generations).
+//
 // When the program ends by itself, its last screen stays on the canvas (the
 // cursor and blinking characters go on blinking) with the exit status shown,
 // until the page asks for a new run (page_wants_restart).
@@ -32,11 +38,13 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/browser/dom_keys.h"
 #include "pc/host/blink_clock.h"
+#include "pc/host/dump.h"
 #include "pc/host/front_end.h"
 #include "pc/host/keyboard.h"
 #include "pc/host/turn_pacer.h"
@@ -90,6 +98,8 @@ EM_JS(void, page_full_screen, (), { Module.page.toggleFullScreen(); });
 EM_JS(void, page_save_picture, (const std::uint32_t* pixels, int width, int height, const char* name), {
   Module.page.savePicture(HEAPU8.slice(pixels, pixels + width * height * 4), width, height, UTF8ToString(name));
 });
+// The text screen's rows (UTF-8, one line a row), empty in a graphics mode.
+EM_JS(void, page_screen_text, (const char* rows), { Module.page.screenText(UTF8ToString(rows)); });
 EM_JS(void, page_program_ended, (int status), { Module.page.programEnded(status); });
 EM_JS(int, page_wants_restart, (), { return Module.page.wantsRestart() ? 1 : 0; });
 // NOLINTEND
@@ -106,6 +116,10 @@ constexpr Clock::duration FRAME_PERIOD =
     std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / MAXIMUM_FRAME_RATE;
 // The longest single sleep, so that a missed wake-up cannot hang a wait.
 constexpr milliseconds LONGEST_SLEEP{1000};
+// The shortest time between two texts of the screen for the page, and the
+// longest a text waits for the screen to stop changing.
+constexpr milliseconds TEXT_PERIOD{1000};
+constexpr milliseconds TEXT_SETTLING{1000};
 // How often a turn looks at the clock (turn_pacer.h): it draws once a frame is
 // due, and looks a millisecond apart keep the frames even.
 constexpr std::chrono::microseconds LOOK_EVERY{1000};
@@ -143,6 +157,7 @@ class BrowserFrontEnd final : public FrontEnd {
                                             bool frame_pending) const;
   void frame_if_due(const Machine& machine, Clock::time_point now);
   void draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change);
+  void send_text_if_due(const Machine& machine, Clock::time_point now);
 
   std::string program_name_;
   int exit_code_ = 0;
@@ -164,6 +179,13 @@ class BrowserFrontEnd final : public FrontEnd {
   std::array<bool, 4> rasterised_{};
   RgbImage shown_image_;  // the dots the canvas shows
   bool canvas_whole_ = false;
+
+  // The screen's text as the page last had it, and as last looked at; the
+  // earliest time for the next.
+  std::optional<std::string> sent_text_;
+  std::string looked_text_;
+  bool text_pending_ = true;  // the screen changed since the text was sent
+  Clock::time_point next_text_ = Clock::now();
 
   bool input_arrived_ = false;
 };
@@ -202,6 +224,7 @@ Clock::time_point BrowserFrontEnd::next_wake(const Machine& machine, Clock::time
   if (frame_pending) return next_frame_;
   Clock::time_point wake = now + LONGEST_SLEEP;
   if (window::something_blinks(machine)) wake = std::min(wake, blink_.next_change(now));
+  if (text_pending_) wake = std::min(wake, std::max(next_text_, next_frame_));
   return wake;
 }
 
@@ -321,6 +344,23 @@ void BrowserFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now
   }
   const window::FrameSnapshot::Change change = snapshot_.take(machine, blink_.phase(now));
   if (change != window::FrameSnapshot::Change::none) draw(machine, snapshot_.shown_phase(), change);
+  if (change == window::FrameSnapshot::Change::picture) text_pending_ = true;
+  send_text_if_due(machine, now);
+}
+
+void BrowserFrontEnd::send_text_if_due(const Machine& machine, Clock::time_point now) {
+  if (!text_pending_ || now < next_text_) return;
+  std::string text = screen_text(machine);
+  if (text != looked_text_ && now < next_text_ + TEXT_SETTLING) {
+    looked_text_ = std::move(text);  // still being written, maybe: another look a frame on
+    return;
+  }
+  text_pending_ = false;
+  if (text == sent_text_) return;
+  page_screen_text(text.c_str());
+  sent_text_ = text;
+  looked_text_ = std::move(text);
+  next_text_ = now + TEXT_PERIOD;
 }
 
 void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change) {

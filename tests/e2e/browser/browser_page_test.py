@@ -156,7 +156,7 @@ class Browser:
         return Image.open(io.BytesIO(base64.b64decode(data.split(",", 1)[1]))).convert("RGB")
 
     def type(self, keys):
-        self.driver.find_element(By.ID, "screen").send_keys(keys)
+        self.driver.find_element(By.ID, "screen-input").send_keys(keys)
 
     def click(self, element_id):
         self.driver.find_element(By.ID, element_id).click()
@@ -442,9 +442,11 @@ def read_sample():
         return file.read()
 
 
-def main():
+def main(module=None):
+    """Runs the group of tests named on the command line, from `module` (this one unless told)."""
+    module = module or sys.modules[__name__]
     if len(sys.argv) != 2 or not PAGE or not BUILD or not SOURCE:
-        print(__doc__, file=sys.stderr)
+        print(module.__doc__, file=sys.stderr)
         return 64
     # Named by path, so that nothing looks for (or downloads) a browser or a driver.
     for name, path in (("chromium", chromium()), ("chromedriver", chromedriver())):
@@ -457,7 +459,7 @@ def main():
     except WebDriverException as error:
         print(f"skipped: Chromium cannot start here: {error.msg}", file=sys.stderr)
         return SKIPPED
-    suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[1], sys.modules[__name__])
+    suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[1], module)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
 
