@@ -183,8 +183,10 @@ const ScreenKeys = (() => {
 
     return {
       focusScreen: () => input.focus({ preventScroll: true }),
+      // Text typed at the PC, a key a character (a file's name at the prompt).
+      typeText,
     };
   }
 
-  return { EVENT, LEAVE_SCREEN, attach };
+  return { EVENT, attach };
 })();
