@@ -7,7 +7,7 @@
 // The screen's keys go to one element: an invisible text field over the
 // canvas (#screen-input). A tap on the screen focuses it, which raises a
 // phone's soft keyboard; a screen reader takes it for a field to type in and
-// hands it the keys. Nothing stays in the field: what a keyboard would type
+// hands it the keys (but see focusedBy below). Nothing stays in the field: what a keyboard would type
 // into it goes to the PC instead.
 //
 // While the program runs, the screen takes every key the PC has, Tab
@@ -100,6 +100,25 @@ const ScreenKeys = (() => {
       if (next) next.focus();
     }
 
+    // A focused text field's caret blinks, unseen, a frame each time: the
+    // field is read-only (no caret, the keys still come) when the mouse or
+    // the page gives it the focus. A finger or a pen makes it editable, for a
+    // soft keyboard to come up; so does the keyboard's Tab, for a screen
+    // reader to take it for a field to type in.
+    let focusedBy = "page";
+    input.addEventListener("pointerdown", (event) => {
+      focusedBy = event.pointerType;
+      input.readOnly = event.pointerType === "mouse";
+    });
+    input.addEventListener("focus", () => {
+      if (focusedBy === null) input.readOnly = false;
+      focusedBy = null;
+    });
+    input.addEventListener("blur", () => {
+      input.readOnly = true;
+      focusedBy = null;
+    });
+
     input.addEventListener("keydown", (event) => {
       // A soft keyboard's or an input method's keys: their text follows as input.
       if (event.isComposing || event.keyCode === 229) return;
@@ -182,7 +201,10 @@ const ScreenKeys = (() => {
     keyRow.querySelector("#ctrl-break").addEventListener("click", () => queue({ kind: EVENT.ctrlBreak }));
 
     return {
-      focusScreen: () => input.focus({ preventScroll: true }),
+      focusScreen() {
+        focusedBy = "page";
+        input.focus({ preventScroll: true });
+      },
       // Text typed at the PC, a key a character (a file's name at the prompt).
       typeText,
     };

@@ -81,6 +81,9 @@ class PageTouch(PageTest):
         self.browser.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
         self.browser.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
+    def read_only(self):
+        return self.browser.driver.execute_script("return document.getElementById('screen-input').readOnly;")
+
     def soft_keyboard(self, text):
         self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": text})
 
@@ -93,6 +96,7 @@ class PageTouch(PageTest):
 
         self.tap("#monitor")
         self.assertEqual(focused(self.browser), "screen-input", "the tap gave the screen no focus")
+        self.assertFalse(self.read_only(), "a soft keyboard cannot type into the screen")
         # A word in the making types as it grows: "saz" corrected to "sam"
         # is s, a, z, Backspace, m.
         driver = self.browser.driver
@@ -193,6 +197,8 @@ class PageKeyboard(PageTest):
             if reached[-1] == "screen-input":
                 break
         self.assertEqual(set(CONTROLS) - set(reached), set(), f"not reached: the focus went {reached}")
+        # Reached with Tab, the screen is a field to type in (as a screen reader sees it).
+        self.assertFalse(self.browser.driver.execute_script("return document.activeElement.readOnly;"))
 
         # The name at the screen, Enter from the on-screen key, Ctrl-Break from its button.
         keyboard.send_keys(SAMPLE).perform()
