@@ -56,13 +56,15 @@ constexpr std::uint8_t key_scan(KeyWord key) {
 
 // The DAC's port-side state: ports 3C7h (read index), 3C8h (write index) and
 // 3C9h (data). Each data access moves to the next component; after the third
-// the register index advances by one.
+// the register index advances by one. `reading`: the index last set was the
+// read index (what the DAC state port 3C7h reports).
 struct DacPorts {
   std::uint8_t read_index = 0;
   std::uint8_t read_component = 0;
   std::uint8_t write_index = 0;
   std::uint8_t write_component = 0;
   std::array<std::uint8_t, 3> write_latch{};
+  bool reading = false;
 };
 
 // DOS's part: the process's open files (handle -> the host's descriptor

@@ -1,7 +1,10 @@
 // The VGA DAC's port logic.
 //
 //   3C7h  write: read index (the next data reads start at this register)
+//         read: the DAC state, 03h after a read index was set, 00h after a
+//         write index (and at power-on)
 //   3C8h  write: write index (the next data writes go to this register)
+//         read: the write index, the register the next data writes go to
 //   3C9h  data: red, green, blue in turn; after blue the index moves on by one
 //
 // Written components keep their low 6 bits. Other ports are not the DAC's:
@@ -17,6 +20,7 @@
 namespace pc {
 
 inline constexpr std::uint16_t DAC_READ_INDEX_PORT = 0x3C7;
+inline constexpr std::uint16_t DAC_STATE_PORT = 0x3C7;  // the same port, read
 inline constexpr std::uint16_t DAC_WRITE_INDEX_PORT = 0x3C8;
 inline constexpr std::uint16_t DAC_DATA_PORT = 0x3C9;
 
