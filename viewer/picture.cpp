@@ -48,6 +48,7 @@
 #include "console/console.h"
 #include "console/display.h"
 #include "console/file_services.h"
+#include "viewer/pcx_header.h"
 #include "viewer/row_decoders.h"
 #include "viewer/viewer.h"
 
@@ -58,13 +59,13 @@ constexpr int PASSES_PER_SET = 10;
 constexpr std::size_t FILE_NAME_CHARACTERS = 79;
 constexpr std::uint16_t LOAD_BYTES = 65000;
 
-constexpr std::uint16_t HEADER_BYTES = 128;  // the pixel data starts here
+constexpr std::uint16_t HEADER_BYTES = sizeof(PcxHeader);  // the pixel data starts here
 
-// PcxHeader: little-endian 16-bit fields; only these four are read.
-constexpr std::uint16_t XMIN_OFFSET = 4;
-constexpr std::uint16_t YMIN_OFFSET = 6;
-constexpr std::uint16_t XMAX_OFFSET = 8;
-constexpr std::uint16_t YMAX_OFFSET = 10;
+// Of the PcxHeader only the extent's four little-endian 16-bit fields are read.
+constexpr std::uint16_t XMIN_OFFSET = offsetof(PcxHeader, xmin);
+constexpr std::uint16_t YMIN_OFFSET = offsetof(PcxHeader, ymin);
+constexpr std::uint16_t XMAX_OFFSET = offsetof(PcxHeader, xmax);
+constexpr std::uint16_t YMAX_OFFSET = offsetof(PcxHeader, ymax);
 
 std::uint16_t header_word(const std::uint8_t* picture, std::uint16_t offset) {
   return static_cast<std::uint16_t>(picture[offset] | picture[offset + 1] << 8);

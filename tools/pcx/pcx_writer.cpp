@@ -1,6 +1,7 @@
 #include "tools/pcx/pcx_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -16,11 +17,6 @@ constexpr std::uint8_t BITS_PER_PIXEL = 8;
 constexpr std::uint16_t DOTS_PER_INCH = 72;
 constexpr std::uint8_t ONE_PLANE = 1;
 constexpr std::uint16_t PALETTE_COLOUR = 1;
-
-void put_word(std::array<std::uint8_t, HEADER_BYTES>& bytes, std::size_t offset, std::uint16_t value) {
-  bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 void append_run(std::uint8_t value, std::size_t count, std::vector<std::uint8_t>& out) {
   if (count == 1 && value < RUN_MARK) {
@@ -42,23 +38,25 @@ Image blank_image(std::uint16_t width, std::uint16_t height, std::uint8_t value)
 }
 
 std::array<std::uint8_t, HEADER_BYTES> header(const Extent& extent, std::uint16_t bytes_per_line) {
-  std::array<std::uint8_t, HEADER_BYTES> bytes{};
-  bytes[0] = MANUFACTURER_ZSOFT;
-  bytes[1] = VERSION_5;
-  bytes[2] = ENCODING_RLE;
-  bytes[3] = BITS_PER_PIXEL;
-  put_word(bytes, 4, extent.xmin);
-  put_word(bytes, 6, extent.ymin);
-  put_word(bytes, 8, extent.xmax);
-  put_word(bytes, 10, extent.ymax);
-  put_word(bytes, 12, DOTS_PER_INCH);
-  put_word(bytes, 14, DOTS_PER_INCH);
-  // 16..63: the 16-colour map, unused at 8 bits a pixel; 64: reserved.
-  bytes[65] = ONE_PLANE;
-  put_word(bytes, 66, bytes_per_line);
-  put_word(bytes, 68, PALETTE_COLOUR);
-  // 70..73: screen size, 0 (unknown); 74..127: filler.
-  return bytes;
+  PcxHeader head;
+  head.manufacturer = MANUFACTURER_ZSOFT;
+  head.version = VERSION_5;
+  head.encoding = ENCODING_RLE;
+  head.bits_per_pixel = BITS_PER_PIXEL;
+  head.xmin = extent.xmin;
+  head.ymin = extent.ymin;
+  head.xmax = extent.xmax;
+  head.ymax = extent.ymax;
+  head.horizontal_dpi = DOTS_PER_INCH;
+  head.vertical_dpi = DOTS_PER_INCH;
+  // The 16-colour map, unused at 8 bits a pixel, the reserved byte, the
+  // screen size (unknown) and the filler stay 0.
+  head.planes = ONE_PLANE;
+  head.bytes_per_line = bytes_per_line;
+  head.palette_type = PALETTE_COLOUR;
+  // The struct is the file's layout where the machine's words are little-endian, as the file's are.
+  static_assert(std::endian::native == std::endian::little);
+  return std::bit_cast<std::array<std::uint8_t, HEADER_BYTES>>(head);
 }
 
 void encode_line(std::span<const std::uint8_t> line, std::vector<std::uint8_t>& out) {

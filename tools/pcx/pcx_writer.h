@@ -22,9 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "viewer/pcx_header.h"
+
 namespace pcx {
 
-inline constexpr std::size_t HEADER_BYTES = 128;
+inline constexpr std::size_t HEADER_BYTES = sizeof(PcxHeader);
 inline constexpr std::uint8_t RUN_MARK = 0xC0;
 inline constexpr std::uint8_t MAX_RUN = 63;
 inline constexpr std::uint8_t PALETTE_MARK = 0x0C;
