@@ -27,10 +27,6 @@ void clock_refresh() {
   if (!clock_is_virtual()) machine().clock_us = host_microseconds_since_power_on();
 }
 
-double clock_ms() {
-  return static_cast<double>(clock_us()) / 1000.0;
-}
-
 void clock_pause_ms(std::uint32_t ms) {
   Machine& m = machine();
   trace_event("pause " + std::to_string(ms));

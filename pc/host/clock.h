@@ -15,10 +15,8 @@ namespace pc {
 bool clock_is_virtual();
 
 // The machine clock as it stands (machine().clock_us): microseconds since
-// power-on, and milliseconds with microsecond resolution. Reading it changes
-// nothing.
+// power-on. Reading it changes nothing.
 std::uint64_t clock_us();
-double clock_ms();
 
 // Real clock: brings the machine clock up to the host's time since power-on.
 // Virtual clock: nothing (only pauses, polls and waits move it). Called

@@ -5,7 +5,6 @@
 // file sees a write per 64 KiB and one at the end.
 #include "pc/host/trace.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -91,16 +90,6 @@ void trace_close() {
     report_lost_output("PC_TRACE: could not write " + trace_file.path + ": " +
                        std::strerror(trace_file.write_errno));
   }
-}
-
-std::string trace_line(double clock_ms, std::string_view event) {
-  std::string line;
-  // The nearest whole microsecond, halves up.
-  const double microseconds = std::max(clock_ms, 0.0) * 1000.0;
-  auto whole = static_cast<std::uint64_t>(microseconds);
-  if (microseconds - static_cast<double>(whole) >= 0.5) ++whole;
-  append_line(line, whole, event);
-  return line;
 }
 
 std::string trace_quote(std::string_view text) {

@@ -41,9 +41,6 @@ bool tracing();
 void trace_event(std::string_view event);
 void trace_close();
 
-// One line as trace_event writes it, at `clock_ms`, with its line end.
-std::string trace_line(double clock_ms, std::string_view event);
-
 std::string trace_quote(std::string_view text);
 
 }  // namespace pc

@@ -27,7 +27,6 @@ TEST(Clock, ReadingTheRealClockLeavesItWhereTheLastRefreshPutIt) {
   start_on(ClockChoice::real);
   std::this_thread::sleep_for(std::chrono::milliseconds(3));
   EXPECT_EQ(clock_us(), 0U);
-  EXPECT_EQ(clock_ms(), 0.0);
   EXPECT_EQ(machine().clock_us, 0U);
 
   clock_refresh();
@@ -36,7 +35,6 @@ TEST(Clock, ReadingTheRealClockLeavesItWhereTheLastRefreshPutIt) {
   EXPECT_LE(refreshed, host_microseconds_since_power_on());
   std::this_thread::sleep_for(std::chrono::milliseconds(3));
   EXPECT_EQ(clock_us(), refreshed);
-  EXPECT_EQ(clock_ms(), static_cast<double>(refreshed) / 1000.0);
 }
 
 TEST(Clock, ARefreshLeavesTheVirtualClockAlone) {

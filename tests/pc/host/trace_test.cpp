@@ -1,4 +1,4 @@
-// The trace: line format, quoting, and the file as written.
+// The trace: its lines' form, quoting, and the file as written.
 #include "pc/host/trace.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "pc/host/run_state.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
 
 namespace {
 
@@ -50,25 +54,37 @@ class TraceFileTest : public testing::Test {
   std::filesystem::path path_;
 };
 
-struct LineCase {
-  double clock_ms;
-  std::string event;
-  std::string line;
-};
-
-TEST(TraceLine, ClockWithThreeDecimalsThenTheEvent) {
-  const std::vector<LineCase> cases{
-      {0.0, "mode 03", "0.000 mode 03\n"},
-      {4680.0, "key 0D 1C", "4680.000 key 0D 1C\n"},
-      {0.001, "font 8x8", "0.001 font 8x8\n"},
-      {12.5, "pause 30", "12.500 pause 30\n"},
-      {1001 / 1000.0, "break", "1.001 break\n"},
-      {123456789 / 1000.0, "exit 0", "123456.789 exit 0\n"},
-      {86400000.0, "dac-write 1 63 0 0", "86400000.000 dac-write 1 63 0 0\n"},
+// Each event's line at the machine clock it was traced at: milliseconds with
+// three decimals, from the clock's whole microseconds.
+TEST_F(TraceFileTest, ClockWithThreeDecimalsThenTheEvent) {
+  struct LineCase {
+    std::uint64_t clock_us;
+    std::string event;
+    std::string line;
   };
+  const std::vector<LineCase> cases{
+      {0, "mode 03", "0.000 mode 03"},
+      {4680000, "key 0D 1C", "4680.000 key 0D 1C"},
+      {1, "font 8x8", "0.001 font 8x8"},
+      {12500, "pause 30", "12.500 pause 30"},
+      {1001, "break", "1.001 break"},
+      {123456789, "exit 0", "123456.789 exit 0"},
+      {86400000000, "dac-write 1 63 0 0", "86400000.000 dac-write 1 63 0 0"},
+  };
+  pc::reset_machine_for_test();
+  pc::Settings settings;
+  settings.clock = pc::ClockChoice::virtual_clock;  // the clock stays where each case puts it
+  pc::install_settings(settings);
+  std::string error;
+  ASSERT_TRUE(pc::trace_open(path_.string(), error)) << error;
   for (const LineCase& test : cases) {
-    EXPECT_EQ(pc::trace_line(test.clock_ms, test.event), test.line);
+    pc::machine().clock_us = test.clock_us;
+    pc::trace_event(test.event);
   }
+  pc::trace_close();
+  const std::vector<std::string> lines = lines_of(read_file(path_));
+  ASSERT_EQ(lines.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
 }
 
 TEST(TraceQuote, EscapesBackslashQuoteAndNonPrintableBytes) {
