@@ -7,7 +7,6 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <cpuid.h>
 #include <immintrin.h>
 #define PC_WIDE_DECODING 1
 #endif
@@ -405,66 +404,13 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
   return {at, drawn, done};
 }
 
-namespace {
-
-constexpr unsigned BMI1 = 1U << 3;  // leaf 7, EBX
-constexpr unsigned BMI2 = 1U << 8;
-constexpr unsigned AVX512F = 1U << 16;
-constexpr unsigned AVX512BW = 1U << 30;
-constexpr unsigned AVX512VL = 1U << 31;
-constexpr unsigned WANTED_LEAF_7_EBX = BMI1 | BMI2 | AVX512F | AVX512BW | AVX512VL;
-
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-#define PC_LOADER_CPU_RECORD 1
-// The C library's record of the processor, which the dynamic loader fills in
-// at every program's start anyway: per cpuid leaf the registers as the
-// processor answered, and the bits of the features the system lets a
-// program use (AVX-512 only where it saves the registers). Its own header
-// is C only; the record's layout and the function are the library's
-// published interface (version 2.33 on).
-struct CpuidFeatureLeaf {
-  unsigned cpuid_registers[4];  // EAX, EBX, ECX, EDX
-  unsigned active_registers[4];
-};
-constexpr unsigned LEAF_7_RECORD = 1;
-constexpr std::size_t EBX = 1;
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
-extern "C" const CpuidFeatureLeaf* __x86_get_cpuid_feature_leaf(unsigned leaf);
-
-bool processor_has_wide_decoding() {
-  const CpuidFeatureLeaf* leaf_7 = __x86_get_cpuid_feature_leaf(LEAF_7_RECORD);
-  return (leaf_7->active_registers[EBX] & WANTED_LEAF_7_EBX) == WANTED_LEAF_7_EBX;
-}
-#else
-constexpr unsigned OSXSAVE = 1U << 27;  // leaf 1, ECX
-
-// Asked of the processor itself: two cpuid questions (each costs a virtual
-// machine a trip to its host, some microseconds) and XCR0 for the registers
-// the system saves (the mask, upper and extra registers).
-bool processor_has_wide_decoding() {
-  constexpr unsigned SAVED_STATE = 0xE6;  // XCR0: SSE, AVX, opmask, ZMM upper halves, ZMM16-31
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & OSXSAVE) == 0) return false;
-  unsigned xcr0_low = 0;
-  unsigned xcr0_high = 0;
-  asm("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
-  if ((xcr0_low & SAVED_STATE) != SAVED_STATE) return false;
-  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-  return (ebx & WANTED_LEAF_7_EBX) == WANTED_LEAF_7_EBX;
-}
-#endif
-
-}  // namespace
-
-// Read once from the C library's record where there is one (no question to
-// the processor), else asked of the processor. The compiler's own check
-// (__builtin_cpu_supports) would ask a dozen cpuid questions at the
-// program's start, a tenth of a millisecond a run in a virtual machine.
+// The processor's features as the compiler's run-time check sees them: AVX-512
+// (foundation, byte and word, vector length) where the system saves its
+// registers, and the bit manipulation sets, asked once.
 bool wide_decoding_available() {
-  static const bool available = processor_has_wide_decoding();
+  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi") &&
+                                __builtin_cpu_supports("bmi2");
   return available;
 }
 
