@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/bios/keyboard.h"
 #include "pc/bios/video.h"
@@ -12,14 +13,14 @@
 #include "pc/dos/process.h"
 #include "pc/host/clock.h"
 #include "pc/host/services.h"
-
-ConsoleState TheConsole;
+#include "pc/machine/machine.h"
 
 namespace {
 
 constexpr std::uint8_t BLANK = 0x20;
 constexpr std::size_t LINE_LIMIT = 126;
 constexpr std::uint8_t EXIT_CTRL_BREAK = 255;
+static_assert(std::tuple_size_v<decltype(pc::ConsoleState::line_buffer)> == LINE_LIMIT + 1);
 
 // Keys of the line editor.
 constexpr std::uint8_t KEY_CTRL_A = 0x01;
@@ -30,44 +31,45 @@ constexpr std::uint8_t KEY_ENTER = 0x0D;
 constexpr std::uint8_t KEY_CTRL_S = 0x13;
 constexpr std::uint8_t KEY_ESC = 0x1B;
 
-std::uint8_t StartupAttribute = 0x07;
-// The scan code an extended key leaves for the next take_key.
-std::uint8_t PendingScanCode = 0;
-// The line editor's buffer: what earlier input left there can be brought back.
-std::array<std::uint8_t, LINE_LIMIT + 1> LineBuffer{};
-
-// The cursor at a screen position, with its row's offsets for the current
-// width and window.
-void keep_cursor(pc::BiosCursor cursor) {
-  ConsoleState& console = console_record();
-  const std::uint32_t row_start = 2U * cursor.row * pc::bios_columns();
-  console.cursor = {row_start + 2U * cursor.column, row_start + 2U * console.window.right, row_start,
-                    cursor.row};
+// The machine as the console's calls reach it: through a register, not at
+// its fixed address. Each character's call loads the cursor column the call
+// before stored, and the processor hands a stored value straight on to a
+// load through the same register and offset, where through the fixed
+// address the load waited for the store (PrintingWithoutScroll,
+// bench/automaton/automaton_bench.cpp).
+pc::Machine& the_machine() {
+  pc::Machine* m = &pc::machine();
+  asm("" : "+r"(m));  // from here on only a register's value, as the compiler sees it
+  return *m;
 }
 
-// The cursor moved by the console: the BIOS is told at the next hand-over.
-void place_cursor(pc::BiosCursor cursor) {
-  keep_cursor(cursor);
-  console_record().told_cell = ConsoleState::NOT_TOLD;
+pc::ConsoleState& console() {
+  return the_machine().console;
 }
 
 pc::BiosCursor cursor_position() {
-  const ConsoleCursor& kept = console_record().cursor;
-  return {static_cast<std::uint8_t>((kept.cell - kept.row_start) / 2), static_cast<std::uint8_t>(kept.row)};
+  const pc::Machine& m = the_machine();
+  return {static_cast<std::uint8_t>(m.cursor_column), static_cast<std::uint8_t>(m.cursor_row)};
+}
+
+void place_cursor(pc::BiosCursor cursor) {
+  pc::bios_store_cursor_position(cursor.column, cursor.row);
 }
 
 void whole_screen_window() {
-  console_record().window = {0, 0, static_cast<std::uint8_t>(pc::bios_columns() - 1),
-                             static_cast<std::uint8_t>(pc::bios_rows() - 1)};
-  keep_cursor(cursor_position());  // the window's right edge on the cursor's row
+  pc::ConsoleState& c = console();
+  c.window_left = 0;
+  c.window_top = 0;
+  c.window_right = static_cast<std::uint8_t>(pc::bios_columns() - 1);
+  c.window_bottom = static_cast<std::uint8_t>(pc::bios_rows() - 1);
 }
 
 void line_feed(pc::BiosCursor& cursor) {
-  const ConsoleWindow& w = console_record().window;
-  if (cursor.row < w.bottom) {
+  const pc::ConsoleState& c = console();
+  if (cursor.row < c.window_bottom) {
     ++cursor.row;
   } else {
-    pc::bios_scroll_up(1, console_record().attribute, w.left, w.top, w.right, w.bottom);
+    pc::bios_scroll_up(1, c.attribute, c.window_left, c.window_top, c.window_right, c.window_bottom);
   }
 }
 
@@ -75,16 +77,16 @@ void line_feed(pc::BiosCursor& cursor) {
 void fill_cell(pc::BiosCursor cursor, std::uint8_t character) {
   std::uint8_t* cell = pc::text_window() + 2 * (std::size_t{cursor.row} * pc::bios_columns() + cursor.column);
   cell[0] = character;
-  cell[1] = console_record().attribute;
+  cell[1] = console().attribute;
 }
 
 // A printing character: its cell, then the cursor one on.
 void put_cell(pc::BiosCursor& cursor, std::uint8_t character) {
   fill_cell(cursor, character);
-  if (cursor.column < console_record().window.right) [[likely]] {
+  if (cursor.column < console().window_right) [[likely]] {
     ++cursor.column;
   } else {
-    cursor.column = console_record().window.left;
+    cursor.column = console().window_left;
     line_feed(cursor);
   }
 }
@@ -96,13 +98,13 @@ void output(pc::BiosCursor& cursor, std::uint8_t character) {
   }
   switch (character) {
     case '\r':
-      cursor.column = console_record().window.left;
+      cursor.column = console().window_left;
       break;
     case '\n':
       line_feed(cursor);
       break;
     case '\b':
-      if (cursor.column > console_record().window.left) --cursor.column;
+      if (cursor.column > console().window_left) --cursor.column;
       break;
     case 0x07:
       pc::speaker_beep();
@@ -112,9 +114,9 @@ void output(pc::BiosCursor& cursor, std::uint8_t character) {
   }
 }
 
-// The characters from the cursor, which the console keeps moved on; a turn
-// of the front end within the write (a scroll's) sees where the write began.
-// Then the front end's turn when one is due.
+// The characters from the cursor, which moves on once they are all written: a
+// turn of the front end within the write (a scroll's) sees where the write
+// began. Then the front end's turn when one is due.
 void write_unchecked(const std::uint8_t* text, std::size_t length) {
   pc::BiosCursor cursor = cursor_position();
   for (std::size_t i = 0; i < length; ++i) output(cursor, text[i]);
@@ -127,7 +129,7 @@ void write_unchecked(const std::uint8_t* text, std::size_t length) {
 void watch_break() {
   if (!pc::take_break()) return;
   pc::flush_keyboard();
-  PendingScanCode = 0;
+  console().pending_scan_code = 0;
   static constexpr std::uint8_t CARET_C[] = {'^', 'C', '\r', '\n'};
   write_unchecked(CARET_C, sizeof CARET_C);
   pc::dos_exit(EXIT_CTRL_BREAK);
@@ -158,75 +160,88 @@ void erase_one(std::size_t& length) {
 }
 
 bool bring_back_one(std::size_t& length) {
-  if (length >= LINE_LIMIT || LineBuffer[length] < BLANK) return false;
-  echo(LineBuffer[length]);
+  const auto& line_buffer = console().line_buffer;
+  if (length >= LINE_LIMIT || line_buffer[length] < BLANK) return false;
+  echo(line_buffer[length]);
   ++length;
   return true;
 }
 
 }  // namespace
 
-void console_sync_cursor() {
-  ConsoleState& console = console_record();
-  if (console.cursor.cell == console.told_cell) return;
-  console.told_cell = console.cursor.cell;
-  const pc::BiosCursor cursor = cursor_position();
-  pc::bios_store_cursor_position(cursor.column, cursor.row);
-}
-
-void console_follow_bios_cursor() {
-  keep_cursor(pc::bios_cursor_position());
-  console_record().told_cell = console_record().cursor.cell;
-}
-
 void console_start() {
   const std::uint8_t mode = pc::bios_video_mode();
   if (!(mode <= 3 || mode == 7)) pc::bios_set_mode(3);
-  pc::defer_cursor_to(console_sync_cursor);
-  console_follow_bios_cursor();
-  StartupAttribute = pc::bios_attribute_at_cursor() & 0x7F;
-  console_record().attribute = StartupAttribute;
+  pc::ConsoleState& c = console();
+  c.startup_attribute = pc::bios_attribute_at_cursor() & 0x7F;
+  c.attribute = c.startup_attribute;
   whole_screen_window();
 }
 
 void select_text_mode(std::uint16_t mode) {
   pc::bios_set_mode(static_cast<std::uint8_t>(mode & 0xFF));
   if ((mode & 0x100) != 0) pc::bios_load_8x8_font();
-  console_follow_bios_cursor();
   whole_screen_window();
-  console_record().attribute = StartupAttribute;
+  console().attribute = console().startup_attribute;
   clear_window();
 }
 
 void clear_window() {
-  const ConsoleWindow& w = console_record().window;
-  pc::bios_scroll_up(0, console_record().attribute, w.left, w.top, w.right, w.bottom);
-  place_cursor({w.left, w.top});
+  const pc::ConsoleState& c = console();
+  pc::bios_scroll_up(0, c.attribute, c.window_left, c.window_top, c.window_right, c.window_bottom);
+  place_cursor({c.window_left, c.window_top});
   pc::service_turn();
 }
 
 void move_cursor(int column, int row) {
-  const ConsoleWindow& w = console_record().window;
-  const int x = w.left + column - 1;
-  const int y = w.top + row - 1;
-  if (column < 1 || row < 1 || x > w.right || y > w.bottom) return;
+  const pc::ConsoleState& c = console();
+  const int x = c.window_left + column - 1;
+  const int y = c.window_top + row - 1;
+  if (column < 1 || row < 1 || x > c.window_right || y > c.window_bottom) return;
   place_cursor({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)});
   pc::service_turn();
 }
 
 void set_text_colour(std::uint8_t colour) {
   if (colour > 15) colour = (colour & 0x0F) | 0x80;
-  console_record().attribute = static_cast<std::uint8_t>((console_record().attribute & 0x70) | colour);
+  console().attribute = static_cast<std::uint8_t>((console().attribute & 0x70) | colour);
 }
 
 void put_text(const std::string& text) {
   write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+namespace {
+
+// put_char for every case but a printing character that leaves the cursor on
+// its row with no Ctrl-Break pending.
 [[gnu::noinline]] void put_char_out_of_line(char character) {
   const auto byte = static_cast<std::uint8_t>(character);
   watch_break();
   write_unchecked(&byte, 1);
+}
+
+}  // namespace
+
+// The commonest case first, where the loops that print cell after cell call
+// it (the linker's optimisation puts it in line there): a printing character
+// that leaves the cursor on its row, with no Ctrl-Break pending; every other
+// case out of line. The cell is one 16-bit store, the column (a whole word)
+// stored back on its own, so that the next call's load takes it from that
+// store.
+void put_char(char character) {
+  const auto byte = static_cast<std::uint8_t>(character);
+  pc::Machine& m = the_machine();
+  const int column = m.cursor_column;
+  if (!m.break_pending && byte > '\r' && column < m.console.window_right) [[likely]] {
+    const auto cell = static_cast<std::size_t>(2 * (m.cursor_row * m.columns + column));
+    const std::array<std::uint8_t, 2> character_and_attribute = {byte, m.console.attribute};
+    std::memcpy(&m.text_memory[cell], character_and_attribute.data(), character_and_attribute.size());
+    m.cursor_column = column + 1;
+    pc::service_turn();
+    return;
+  }
+  put_char_out_of_line(character);
 }
 
 void new_line() {
@@ -258,14 +273,14 @@ std::string get_line(std::size_t max) {
         }
         break;
       case KEY_ENTER: {
-        LineBuffer[length] = KEY_ENTER;
+        console().line_buffer[length] = KEY_ENTER;
         new_line();
         const std::size_t kept = length < max ? length : max;
-        return {reinterpret_cast<const char*>(LineBuffer.data()), kept};
+        return {reinterpret_cast<const char*>(console().line_buffer.data()), kept};
       }
       default:
         if (key >= BLANK && length < LINE_LIMIT) {
-          LineBuffer[length++] = key;
+          console().line_buffer[length++] = key;
           echo(key);
         }
     }
@@ -273,26 +288,25 @@ std::string get_line(std::size_t max) {
 }
 
 bool key_waiting() {
-  return PendingScanCode != 0 || pc::bios_key_waiting();
+  return console().pending_scan_code != 0 || pc::bios_key_waiting();
 }
 
 std::uint8_t take_key() {
-  if (PendingScanCode != 0) {
-    const std::uint8_t scan = PendingScanCode;
-    PendingScanCode = 0;
+  pc::ConsoleState& c = console();
+  if (c.pending_scan_code != 0) {
+    const std::uint8_t scan = c.pending_scan_code;
+    c.pending_scan_code = 0;
     return scan;
   }
   watch_break();
-  console_sync_cursor();  // the wait shows the screen
   const auto key = pc::bios_read_key();
   if (!key) watch_break();
   const std::uint8_t character = key ? pc::key_character(*key) : 0;
-  if (character == 0 && key) PendingScanCode = pc::key_scan(*key);
+  if (character == 0 && key) console().pending_scan_code = pc::key_scan(*key);
   return character;
 }
 
 void pause_ms(std::uint32_t ms) {
-  console_sync_cursor();  // the pause shows the screen
   pc::clock_pause_ms(ms);
 }
 

@@ -4,14 +4,12 @@
 
 #include <algorithm>
 
-#include "console/console.h"
 #include "pc/bios/io_ports.h"
 #include "pc/bios/video.h"
 #include "pc/vga/dac.h"
 
 void set_display_mode(std::uint8_t mode) {
   pc::bios_set_mode(mode);
-  console_follow_bios_cursor();
 }
 
 void set_cursor_shape(std::uint16_t shape) {

@@ -6,20 +6,20 @@
 #include "console/console.h"
 #include "pc/dos/files.h"
 #include "pc/dos/process.h"
+#include "pc/machine/machine.h"
 
 namespace {
 
 constexpr std::uint16_t ERROR_FILE_NOT_OPEN = 103;
 constexpr std::uint8_t ERROR_HEAP_OVERFLOW = 203;
 
-// The pending input/output error, and the operation that left it.
-std::uint16_t IoResult = 0;
-const char* IoLocation = "";
-
+// The pending input/output error and the operation that left it: the
+// console's (pc::ConsoleState).
 void leave_error(std::uint16_t error, const char* location) {
-  if (error == 0 || IoResult != 0) return;
-  IoResult = error;
-  IoLocation = location;
+  pc::ConsoleState& console = pc::machine().console;
+  if (error == 0 || console.io_result != 0) return;
+  console.io_result = error;
+  console.io_location = location;
 }
 
 }  // namespace
@@ -49,9 +49,8 @@ std::uint16_t read_file(FileVariable& file, std::uint8_t* buffer, std::uint16_t 
     return 0;
   }
   std::uint16_t delivered = 0;
-  console_sync_cursor();  // the console device echoes at the BIOS cursor; a read may wait
+  // The console device echoes what it reads at the cursor, and moves it.
   leave_error(pc::dos_read(file.handle, buffer, count, delivered), "file read");
-  console_follow_bios_cursor();  // the console device echoes what it reads
   // A read that waited (a FIFO, a terminal) may have been ended by Ctrl-Break.
   stop_on_break();
   return delivered;
@@ -76,14 +75,15 @@ void* allocate_block(std::uint32_t bytes) {
 namespace {
 
 [[noreturn, gnu::noinline]] void stop_on_pending_error() {
-  const auto number = static_cast<std::uint8_t>(IoResult);
-  IoResult = 0;
-  error_stop(number, IoLocation);
+  pc::ConsoleState& console = pc::machine().console;
+  const auto number = static_cast<std::uint8_t>(console.io_result);
+  console.io_result = 0;
+  error_stop(number, console.io_location);
 }
 
 }  // namespace
 
 void check_io() {
-  if (IoResult != 0) [[unlikely]]
+  if (pc::machine().console.io_result != 0) [[unlikely]]
     stop_on_pending_error();
 }

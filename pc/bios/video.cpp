@@ -153,7 +153,6 @@ void bios_set_mode(std::uint8_t mode) {
   char event[16];
   std::snprintf(event, sizeof event, "mode %02X", chosen);
   trace_event(event);
-  sync_deferred_cursor();
   load_mode(m, chosen, (mode & 0x80) == 0);
   service_turn();
 }
@@ -181,7 +180,6 @@ void bios_set_cursor_shape(std::uint16_t shape) {
 }
 
 void bios_set_cursor_position(std::uint8_t column, std::uint8_t row) {
-  sync_deferred_cursor();
   bios_store_cursor_position(column, row);
   service_turn();
 }
@@ -193,8 +191,8 @@ void bios_store_cursor_position(std::uint8_t column, std::uint8_t row) {
 }
 
 BiosCursor bios_cursor_position() {
-  sync_deferred_cursor();
-  return {machine().cursor_column, machine().cursor_row};
+  const Machine& m = machine();
+  return {static_cast<std::uint8_t>(m.cursor_column), static_cast<std::uint8_t>(m.cursor_row)};
 }
 std::uint8_t bios_columns() {
   return machine().columns;
@@ -204,7 +202,6 @@ std::uint8_t bios_rows() {
 }
 
 std::uint8_t bios_attribute_at_cursor() {
-  sync_deferred_cursor();
   Machine& m = machine();
   if (!in_text_mode(m)) return 0;
   return cell(m, m.cursor_column, m.cursor_row)[1];
@@ -224,7 +221,6 @@ void bios_scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t lef
 }
 
 void bios_teletype(std::uint8_t character) {
-  sync_deferred_cursor();
   Machine& m = machine();
   switch (character) {
     case '\r':

@@ -1,7 +1,7 @@
 // BIOS video services (interrupt 10h) of a VGA BIOS, as the programs use them.
 //
 // Positions are the BIOS's own: column and row from 0. Every call gives the
-// front end its turn (power_on.h), so what it changed is shown in time.
+// front end its turn (service_turn, host/services.h), so what it changed is shown in time.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,9 @@ void bios_set_cursor_shape(std::uint16_t shape);
 
 // Function 02h: cursor position.
 void bios_set_cursor_position(std::uint8_t column, std::uint8_t row);
-// The same without the front end's turn: for the deferred cursor's hand-over.
+// The same without the front end's turn, for a console that moves the cursor
+// as it writes and gives the turn once the write is done.
 void bios_store_cursor_position(std::uint8_t column, std::uint8_t row);
-
-// (A console may keep the cursor to itself between services: defer_cursor_to
-// in host/services.h.)
 
 // Function 03h: cursor position.
 struct BiosCursor {

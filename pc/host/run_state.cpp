@@ -98,7 +98,6 @@ void hand_over_standard_output(const std::string& text) {
 [[noreturn]] void shut_down(int exit_code, const std::string& host_line, bool program_ended) {
   RunState& state = run();
   Machine& m = machine();
-  sync_deferred_cursor();
   if (state.stage == ShutDownStage::running) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
@@ -192,7 +191,6 @@ TurnGate TheTurnGate;
 
 void take_turn() {
   end_if_host_signalled();
-  sync_deferred_cursor();
   RunState& state = run();
   // A recording looks at every pass (it keeps its own pace by the clock).
   const bool every_pass = state.front_end_wants_turns || state.recording.on;
@@ -249,14 +247,6 @@ void reset_machine_for_test() {
   machine() = Machine{};
   run() = RunState{};
   want_turn_at(0);  // the first console call takes a turn, as after power-on
-}
-
-void defer_cursor_to(void (*sync)()) {
-  run().cursor_sync = sync;
-}
-
-void sync_deferred_cursor() {
-  if (run().cursor_sync != nullptr) run().cursor_sync();
 }
 
 }  // namespace pc

@@ -6,8 +6,8 @@
 // into its buffer), the trace file and the recording (the host's records of
 // what happened).
 // Like the machine it is one plain global behind an inline accessor, reached
-// from the services on every call; reset_machine_for_test() (machine.h)
-// resets it together with the machine. The turn gate (power_on.h) is kept
+// from the services on every call; reset_machine_for_test() (below)
+// resets it together with the machine. The turn gate (services.h) is kept
 // apart, as an atomic, because a signal handler lowers it.
 #pragma once
 
@@ -39,7 +39,6 @@ struct RunState {
   KeyFeeder keys;
   TraceFile trace;
   Recording recording;
-  void (*cursor_sync)() = nullptr;  // the console's hand-over of its cursor (defer_cursor_to)
 };
 
 extern RunState TheRun;

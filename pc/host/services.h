@@ -119,13 +119,4 @@ void end_if_host_signalled();
 // ending with.
 void report_lost_output(const std::string& line);
 
-// A console that keeps the cursor's position to itself between services
-// names the call that hands it over (bios_store_cursor_position, bios/video.h).
-// The machine makes that call wherever the cursor can be observed: before the
-// BIOS reads or moves it, before every turn of the front end and the
-// recording (take_turn), and on the way out, before the front end leaves and
-// the dump is written. nullptr: none.
-void defer_cursor_to(void (*sync)());
-void sync_deferred_cursor();
-
 }  // namespace pc

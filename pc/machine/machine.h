@@ -2,22 +2,25 @@
 //
 // Everything a program can observe lives here: the two memory windows, the
 // VGA DAC and attribute controller, the BIOS video state, the keyboard buffer,
-// the Ctrl-Break flag, the machine clock, and DOS's open files and heap use.
+// the Ctrl-Break flag, the machine clock, DOS's open files and heap use, and
+// the console's own variables.
 // What only the host side of a run keeps (settings, front end, the key
 // script's cursor, the trace file) lives beside it in the run record
 // (run_state.h): a program sees none of it.
 //
-// How it is reached: the services (the BIOS, VGA and DOS services in
-// bios_video.h, bios_keyboard.h, vga_dac.h, dos_services.h; the clock,
-// clock.h; the key script, key_feeder.h; the trace, trace.h) reach the one
-// machine through machine() on every call, and none takes a Machine
-// parameter. Only the front ends are handed the machine (front_end.h): they
-// read it to draw it, and change it only through deliver_key() and
-// deliver_break() (bios_keyboard.h). Procedures that read a given state,
-// whichever machine's it is (dump.h, raster.h), take a const Machine&.
+// How it is reached: the services (the BIOS's in pc/bios/video.h,
+// keyboard.h and io_ports.h, the DAC's port logic in pc/vga/dac.h, DOS's in
+// pc/dos/files.h and process.h; the clock, pc/host/clock.h; the key script,
+// key_feeder.h; the trace, trace.h) reach the one machine through machine()
+// on every call, and none takes a Machine parameter. Only the front ends are
+// handed the machine (pc/host/front_end.h): they read it to draw it, and
+// change it only through deliver_key() and deliver_break()
+// (pc/host/keyboard.h). Procedures that read a given state, whichever
+// machine's it is (dump.h, raster.h), take a const Machine&.
 //
-// Tests start from power-on state with reset_machine_for_test(), the one way
-// to reset: it clears the machine and the run record together.
+// Tests start from power-on state with reset_machine_for_test()
+// (pc/host/run_state.h), the one way to reset: it clears the machine, the
+// console's variables with it, and the run record together.
 #pragma once
 
 #include <array>
@@ -67,6 +70,28 @@ struct DacPorts {
   bool reading = false;
 };
 
+// The console's own variables (console/console.h), kept as the program's
+// run-time library keeps them in its memory: here, so that the machine's
+// reset sets them with the rest. The cursor is the BIOS's (cursor_column,
+// cursor_row below): the console keeps no copy of it.
+struct ConsoleState {
+  std::uint8_t startup_attribute = 0x07;
+  std::uint8_t attribute = 0x07;  // the current one
+  // The window, in screen positions from 0.
+  std::uint8_t window_left = 0;
+  std::uint8_t window_top = 0;
+  std::uint8_t window_right = 79;
+  std::uint8_t window_bottom = 24;
+  // The scan code an extended key leaves for the next take_key.
+  std::uint8_t pending_scan_code = 0;
+  // The pending input/output error (check_io), and the operation that left it.
+  std::uint16_t io_result = 0;
+  const char* io_location = "";
+  // The line editor's buffer: what earlier input left there can be brought
+  // back (126 characters and the Enter after them).
+  std::array<std::uint8_t, 127> line_buffer{};
+};
+
 // DOS's part: the process's open files (handle -> the host's descriptor
 // behind it) and how much of the program's heap its blocks take.
 struct DosState {
@@ -93,8 +118,11 @@ struct Machine {
   std::uint8_t columns = 80;
   std::uint8_t rows = 25;
   std::uint8_t font_height = 16;
-  std::uint8_t cursor_column = 0;  // from 0
-  std::uint8_t cursor_row = 0;     // from 0
+  // The cursor, from 0, as whole words: the console's write of a character
+  // loads the column the write before stored, and the processor hands a
+  // stored word on to its load at once (console/console.cpp).
+  int cursor_column = 0;
+  int cursor_row = 0;
   std::uint16_t cursor_shape = 0x0607;
 
   // Keyboard.
@@ -110,6 +138,7 @@ struct Machine {
   std::string standard_output;
 
   DosState dos;
+  ConsoleState console;
 };
 
 // The one machine of this process. Every service reaches it on every call,

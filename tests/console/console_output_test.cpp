@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/file_services.h"
 #include "pc/bios/video.h"
 #include "pc/dos/files.h"
 #include "pc/host/run_state.h"
@@ -32,7 +33,7 @@ class ConsoleOutput : public ::testing::Test {
   unsigned attribute(int column, int number) {
     return m.text_memory[2 * ((number - 1) * m.columns + column - 1) + 1];
   }
-  // As the BIOS gives it (function 03h): the console hands its cursor over first.
+  // As the BIOS gives it (function 03h).
   std::pair<int, int> cursor() {
     const pc::BiosCursor position = pc::bios_cursor_position();
     return {position.column + 1, position.row + 1};
@@ -120,36 +121,56 @@ TEST_F(ConsoleOutput, BlinkIsClearedFromTheStartUpAttribute) {
   EXPECT_EQ(attribute(1, 1), 0x1EU);
 }
 
-// The console keeps its cursor and hands it to the BIOS where it can be
-// observed; the BIOS's own moves (the console device's teletype) are not
-// overwritten by the console's older copy.
-TEST_F(ConsoleOutput, TheCursorIsHandedToTheBiosWhereItIsObserved) {
+// One cursor, the BIOS's: every write moves it at once, and the BIOS's own
+// moves (the console device's teletype) are where the console writes next.
+TEST_F(ConsoleOutput, TheCursorIsTheBiosOwnAtEveryStep) {
   put_text("abc");
-  pc::sync_deferred_cursor();
   EXPECT_EQ(m.cursor_column, 3);
   EXPECT_EQ(m.cursor_row, 0);
-
-  put_text("de");
+  put_char('d');
+  EXPECT_EQ(m.cursor_column, 4);
   pc::dos_write_standard_output("xy");  // teletype from the console's cursor
-  pc::sync_deferred_cursor();
-  EXPECT_EQ(row(1).substr(0, 8), "abcdexy ");
+  EXPECT_EQ(m.cursor_column, 6);
+  put_char('z');
+  EXPECT_EQ(row(1).substr(0, 8), "abcdxyz ");
   EXPECT_EQ(m.cursor_column, 7);
+  move_cursor(2, 3);
+  EXPECT_EQ(m.cursor_column, 1);
+  EXPECT_EQ(m.cursor_row, 2);
 }
 
-// A placement is handed over even where it lands on the cell the BIOS was
-// last given, once the BIOS has moved its cursor on its own since; so is a
-// printing character's step that stays on the row.
-TEST_F(ConsoleOutput, APlacementIsHandedOverAfterTheBiosMovedItsOwnCursor) {
-  put_text("abc");
-  pc::sync_deferred_cursor();
-  pc::dos_write_standard_output("xy");  // the BIOS's cursor to column 6
-  move_cursor(4, 1);
-  pc::sync_deferred_cursor();
-  EXPECT_EQ(m.cursor_column, 3);
-  put_char('d');
-  pc::sync_deferred_cursor();
-  EXPECT_EQ(m.cursor_column, 4);
-  EXPECT_EQ(row(1).substr(0, 6), "abcdy ");
+// The machine's reset reaches the console's variables too: no attribute, window,
+// pending scan code, line or input/output error of the run before is left.
+TEST_F(ConsoleOutput, TheMachinesResetResetsTheConsole) {
+  const auto type = [this](std::initializer_list<pc::KeyWord> keys) {
+    for (const pc::KeyWord key : keys) m.keyboard_buffer.push_back(key);
+  };
+  constexpr pc::KeyWord CTRL_F = pc::key_word(0x21, 0x06);
+  constexpr pc::KeyWord ENTER = pc::key_word(0x1C, 0x0D);
+  constexpr pc::KeyWord F1 = pc::key_word(0x3B, 0x00);
+  set_text_colour(4);
+  select_text_mode(0x103);  // the window 80x50
+  type({pc::key_word(0x1E, 'a'), pc::key_word(0x30, 'b'), ENTER, CTRL_F, ENTER});
+  EXPECT_EQ(get_line(126), "ab");
+  EXPECT_EQ(get_line(126), "ab");  // brought back from the line buffer
+  type({F1});
+  EXPECT_EQ(take_key(), 0);  // its scan code waits for the next take_key
+  FileVariable missing;
+  assign_file(missing, "/nonexistent-directory/missing");
+  open_file(missing);  // leaves error 3, not yet checked
+  move_cursor(5, 40);
+
+  pc::reset_machine_for_test();
+  EXPECT_FALSE(key_waiting()) << "the pending scan code is gone";
+  check_io();  // nothing pending: no stop
+  EXPECT_EQ(m.cursor_column, 0);
+  EXPECT_EQ(m.cursor_row, 0);
+  put_char('a');
+  EXPECT_EQ(attribute(1, 1), 0x07U) << "the attribute is power-on's";
+  move_cursor(1, 40);  // outside the 80x25 window of power-on: ignored
+  EXPECT_EQ(m.cursor_row, 0);
+  type({CTRL_F, ENTER});
+  EXPECT_EQ(get_line(126), "") << "the line buffer is empty";
 }
 
 // The stops end the process: they run in a child that dumps the machine.
