@@ -3,7 +3,7 @@
 // Real clock: the machine's milliseconds are the host's since power-on, and a
 // pause sleeps. Virtual clock: a pause takes no real time, the clock simply
 // advances by it, and by 10 ms for each key poll that finds no key
-// (bios_keyboard.h); a wait for a key jumps to the next scripted key, a read
+// (pc/bios/keyboard.h); a wait for a key jumps to the next scripted key, a read
 // that waits for a FIFO or a device takes the host's time.
 #pragma once
 
@@ -26,7 +26,7 @@ void clock_refresh();
 
 // A pause of `ms` milliseconds (traced). Like the PC's busy wait it runs to
 // its end whatever is typed: a Ctrl-Break is seen by the console at its next
-// write or key read. Only a host ending (power_on.h) cuts it short, and the
+// write or key read. Only a host ending (host_ending, services.h) cuts it short, and the
 // run with it.
 void clock_pause_ms(std::uint32_t ms);
 

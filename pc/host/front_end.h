@@ -11,7 +11,7 @@
 //     that blocks: sleep in the host's event wait until the deadline, until
 //     input arrives (a key or Ctrl-Break was delivered), or until the host has
 //     something for the run (the watched file readable, a signal on the run's
-//     pipe: host_signal_fd() in power_on.h), presenting frames as they fall
+//     pipe: host_signal_fd() in services.h), presenting frames as they fall
 //     due. Never spin.
 //   - leave() once, when the process ends, with the process's exit status:
 //     show the last frame and give the host back what was taken (terminal
@@ -47,7 +47,7 @@ class FrontEnd {
   // True when the host can type keys (a window or a terminal); false for none.
   [[nodiscard]] virtual bool delivers_keys() const = 0;
   // False when turn() has nothing to do: the services then never call it
-  // (the turn gate, power_on.h), only wait_until() and leave().
+  // (the turn gate, services.h), only wait_until() and leave().
   [[nodiscard]] virtual bool wants_turns() const { return true; }
   virtual void turn(const Machine& machine, const Keyboard& keyboard) = 0;
   // Returns early when input arrived, when `watched_fd` (unless

@@ -16,7 +16,7 @@
 // Lines are collected in memory and written in large blocks; trace_close
 // writes the rest, and runs by itself when the process ends through exit() or
 // a return from main. A trace not written in full is reported as lost output
-// (power_on.h): "PC_TRACE: could not write PATH: REASON".
+// (report_lost_output, services.h): "PC_TRACE: could not write PATH: REASON".
 #pragma once
 
 #include <cstdio>
