@@ -2,6 +2,7 @@
 // per second) of what the terminal front end sends.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <random>
 #include <string>
 
@@ -16,10 +17,8 @@
 namespace pc::terminal {
 namespace {
 
-constexpr Rgb888 VGA[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                            {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                            {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                            {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+// The 16 colours of the VGA text modes.
+const std::array<Rgb888, 16> VGA = mode03_text_colours();
 
 TextFrame random_screen(std::mt19937& random, int columns, int rows) {
   TextFrame frame;

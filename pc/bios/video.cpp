@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "pc/host/front_end.h"
@@ -53,28 +54,37 @@ void fill_text(Machine& m, std::uint8_t attribute) {
   fill_blank_cells(m.text_memory.data(), TEXT_WINDOW_BYTES / 2, attribute);
 }
 
+// What a mode set loads: the BIOS data area's screen, the cursor shape and
+// the mode's default palettes.
+struct ModeLoad {
+  std::uint8_t mode;
+  std::uint8_t columns;
+  std::uint8_t rows;
+  std::uint8_t font_height;
+  std::uint16_t cursor_shape;
+  std::span<const Rgb666> dac;
+  const std::array<std::uint8_t, 16>* attribute_palette;
+};
+constexpr ModeLoad MODE_03_LOAD = {0x03, 80, 25, 16, 0x0607, MODE03_DEFAULT_DAC, &MODE03_ATTRIBUTE_PALETTE};
+constexpr ModeLoad MODE_13_LOAD = {0x13, 40, 25, 8, 0x0000, MODE13_DEFAULT_DAC, &MODE13_ATTRIBUTE_PALETTE};
+
 void load_mode(Machine& m, std::uint8_t mode, bool clear) {
+  const ModeLoad& load = mode == 0x13 ? MODE_13_LOAD : MODE_03_LOAD;
   m.cursor_column = 0;
   m.cursor_row = 0;
   m.blink_enabled = true;
-  if (mode == 0x13) {
-    m.mode = 0x13;
-    m.columns = 40;
-    m.rows = 25;
-    m.font_height = 8;
-    m.cursor_shape = 0x0000;
-    std::copy(MODE13_DEFAULT_DAC.begin(), MODE13_DEFAULT_DAC.end(), m.dac.begin());
-    m.attribute_palette = MODE13_ATTRIBUTE_PALETTE;
-    if (clear) m.graphics_memory.fill(0);
+  m.mode = load.mode;
+  m.columns = load.columns;
+  m.rows = load.rows;
+  m.font_height = load.font_height;
+  m.cursor_shape = load.cursor_shape;
+  std::copy(load.dac.begin(), load.dac.end(), m.dac.begin());
+  m.attribute_palette = *load.attribute_palette;
+  if (!clear) return;
+  if (in_text_mode(m)) {
+    fill_text(m, DEFAULT_ATTRIBUTE);
   } else {
-    m.mode = 0x03;
-    m.columns = 80;
-    m.rows = 25;
-    m.font_height = 16;
-    m.cursor_shape = 0x0607;
-    std::copy(MODE03_DEFAULT_DAC.begin(), MODE03_DEFAULT_DAC.end(), m.dac.begin());
-    m.attribute_palette = MODE03_ATTRIBUTE_PALETTE;
-    if (clear) fill_text(m, DEFAULT_ATTRIBUTE);
+    m.graphics_memory.fill(0);
   }
 }
 

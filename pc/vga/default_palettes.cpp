@@ -101,4 +101,12 @@ const std::array<std::uint8_t, 16> MODE03_ATTRIBUTE_PALETTE{{        0, 1, 2, 3,
 const std::array<std::uint8_t, 16> MODE13_ATTRIBUTE_PALETTE{{        0, 1, 2, 3, 4, 5,  6, 7,  8,  9, 10, 11, 12, 13, 14, 15}};
 // clang-format on
 
+std::array<Rgb888, 16> mode03_text_colours() {
+  std::array<Rgb888, 16> colours;
+  for (std::size_t colour = 0; colour < colours.size(); ++colour) {
+    colours[colour] = to_rgb888(MODE03_DEFAULT_DAC[MODE03_ATTRIBUTE_PALETTE[colour]]);
+  }
+  return colours;
+}
+
 }  // namespace pc

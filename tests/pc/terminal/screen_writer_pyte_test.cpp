@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,16 +14,14 @@
 
 #include "pc/screen/cp437.h"
 #include "pc/terminal/screen_writer.h"
+#include "pc/vga/default_palettes.h"
 #include "tests/support/temporary_folder.h"
 
 namespace pc::terminal {
 namespace {
 
 // The 16 colours of the VGA text modes.
-constexpr Rgb888 VGA[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                            {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                            {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                            {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+const std::array<Rgb888, 16> VGA = mode03_text_colours();
 // Codes the programs' screens use, blanks included.
 constexpr std::uint8_t CODES[] = {0x20, 0x00, 0xFF, 'A',  'z',  '#',  '+',  '"',  '\\', 0xB0,
                                   0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xFA, 0xFE, 0x01, 0x7F, 0xC4};

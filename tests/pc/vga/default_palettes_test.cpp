@@ -27,6 +27,20 @@ TEST(DefaultPalettes, GraphicsModeStartsWithTheSixteenTextColours) {
   }
 }
 
+// The colours a text screen shows: red, green and blue at two thirds for
+// bits 2, 1 and 0, a third more for bit 3 (bright), and brown (6) with its
+// green at a third.
+TEST(DefaultPalettes, TheSixteenTextColoursAreTheVgaOnes) {
+  const std::array<Rgb888, 16> colours = mode03_text_colours();
+  for (int colour = 0; colour < 16; ++colour) {
+    const int bright = 85 * (colour >> 3 & 1);
+    auto level = [&](int bit) { return static_cast<std::uint8_t>(170 * (colour >> bit & 1) + bright); };
+    Rgb888 expected{level(2), level(1), level(0)};
+    if (colour == 6) expected.green = 85;
+    EXPECT_EQ(colours[colour], expected) << colour;
+  }
+}
+
 TEST(DefaultPalettes, GraphicsModeGreysRiseFromBlackToWhite) {
   for (int index = 16; index < 32; ++index) {
     const Rgb666 grey = MODE13_DEFAULT_DAC[index];
