@@ -234,7 +234,9 @@ void put_char(char character) {
   pc::Machine& m = the_machine();
   const int column = m.cursor_column;
   if (!m.break_pending && byte > '\r' && column < m.console.window_right) [[likely]] {
-    const auto cell = static_cast<std::size_t>(2 * (m.cursor_row * m.columns + column));
+    // Unsigned: its widening to an index costs nothing.
+    const unsigned cell =
+        2U * (static_cast<unsigned>(m.cursor_row) * m.columns + static_cast<unsigned>(column));
     const std::array<std::uint8_t, 2> character_and_attribute = {byte, m.console.attribute};
     std::memcpy(&m.text_memory[cell], character_and_attribute.data(), character_and_attribute.size());
     m.cursor_column = column + 1;
