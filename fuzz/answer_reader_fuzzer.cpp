@@ -60,7 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(answers.device_attributes == answers_whole.device_attributes &&
           answers.sixel == answers_whole.sixel && answers.kitty_graphics == answers_whole.kitty_graphics &&
           answers.colour_registers == answers_whole.colour_registers &&
-          answers.cell_width == answers_whole.cell_width && answers.cell_height == answers_whole.cell_height);
+          answers.cell_width == answers_whole.cell_width &&
+          answers.cell_height == answers_whole.cell_height &&
+          answers.sixel_geometries == answers_whole.sixel_geometries &&
+          answers.sixel_width == answers_whole.sixel_width &&
+          answers.sixel_height == answers_whole.sixel_height &&
+          answers.largest_sixel_width == answers_whole.largest_sixel_width &&
+          answers.largest_sixel_height == answers_whole.largest_sixel_height);
 
   if (input.bytes.find('\x1b') == std::string_view::npos) require(typed == input.bytes);
   require(is_subsequence(input.bytes, typed));

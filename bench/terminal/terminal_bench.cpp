@@ -152,7 +152,7 @@ void BM_PictureSixel(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     out.clear();
-    append_sixel(sample.picture(), place, out);
+    append_sixel(sample.picture(), place, 256, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }

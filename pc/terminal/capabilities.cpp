@@ -68,9 +68,19 @@ int AnswerReader::answer_at(std::string_view input, std::size_t at) {
       return length;
     }
     if (starts_with(parameters, "?") && final_byte == 'S') {
-      // CSI ? 1 ; status ; value S: XTSMGRAPHICS colour registers, status 0 on success.
+      // CSI ? item ; status ; value... S: XTSMGRAPHICS, status 0 on success.
+      // Item 1 the colour registers; item 2 the sixel geometry, first the
+      // current one, then the largest allowed.
       const std::vector<int> numbers = numbers_of(parameters.substr(1));
-      if (numbers.size() >= 3 && numbers[0] == 1 && numbers[1] == 0) answers_.colour_registers = numbers[2];
+      const bool success = numbers.size() >= 3 && numbers[1] == 0;
+      if (numbers[0] == 1 && success) answers_.colour_registers = numbers[2];
+      if (numbers[0] == 2) {
+        const int seen = answers_.sixel_geometries++;
+        if (success && numbers.size() >= 4 && numbers[2] > 0 && numbers[3] > 0) {
+          (seen == 0 ? answers_.sixel_width : answers_.largest_sixel_width) = numbers[2];
+          (seen == 0 ? answers_.sixel_height : answers_.largest_sixel_height) = numbers[3];
+        }
+      }
       return length;
     }
     if (final_byte == 't' && starts_with(parameters, "6;")) {
@@ -151,8 +161,10 @@ std::string sixel_query(bool raise) {
     append_colour_registers_request(query, WANTED_COLOUR_REGISTERS);
   } else {
     append_colour_registers_query(query);
+    append_sixel_geometry_query(query, false);
+    append_sixel_geometry_query(query, true);
+    append_cell_size_query(query);
   }
-  append_cell_size_query(query);
   append_device_attributes_query(query);
   return query;
 }
@@ -253,15 +265,13 @@ GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& an
     case TerminalGraphics::automatic:
       break;
   }
-  const bool enough_registers =
-      answers.colour_registers == 0 || answers.colour_registers >= WANTED_COLOUR_REGISTERS;
   if (tmux.inside) {
-    if (answers.sixel && enough_registers) return GraphicsForm::sixel;
+    if (answers.sixel) return GraphicsForm::sixel;
     if (tmux.passthrough && tmux.outer_sixel) return GraphicsForm::sixel;
     return GraphicsForm::blocks;
   }
   if (answers.kitty_graphics) return GraphicsForm::kitty;
-  if (answers.sixel && enough_registers) return GraphicsForm::sixel;
+  if (answers.sixel) return GraphicsForm::sixel;
   return GraphicsForm::blocks;
 }
 

@@ -6,13 +6,18 @@
 //   CSI c                                           primary device attributes (DA1),
 //        answered by every terminal: CSI ? 62 ; 4 ; ... c, where 4 means sixel. Its
 //        answer also ends the wait, since terminals answer in order.
-// When sixel is the form, a second round reads the colour registers and the cell size:
-//   CSI ? 1 ; 1 S          XTSMGRAPHICS: number of colour registers -> CSI ? 1 ; 0 ; n S
-//   CSI ? 1 ; 3 ; 256 S    the same, set to 256 when fewer (the VT340 has 16)
+// When sixel is the form, a second round reads the colour registers, the
+// sixel geometry and the cell size (xterm answers the XTSMGRAPHICS reads only
+// with a third number, 0):
+//   CSI ? 1 ; 1 ; 0 S      XTSMGRAPHICS: number of colour registers -> CSI ? 1 ; 0 ; n S
+//   CSI ? 2 ; 1 ; 0 S      the current sixel geometry -> CSI ? 2 ; 0 ; width ; height S
+//   CSI ? 2 ; 4 ; 0 S      the largest sixel geometry allowed, answered alike
+//                          (terminals answer in order: the first geometry is the current one)
 //   CSI 16 t               cell size in pixels -> CSI 6 ; height ; width t
-// A sixel terminal that reports fewer than 256 registers and keeps them gets
-// blocks instead: the picture's colours would not show exactly.
-//
+// and, when fewer than 256 colour registers are reported, a third asks for 256:
+//   CSI ? 1 ; 3 ; 256 S    (the VT340 has 16) -> CSI ? 1 ; 0 ; n S
+// A terminal that keeps fewer gets pictures of as many colours as it has.
+
 // The kitty query is an APC string, which some terminals do not ignore: tmux
 // and GNU screen take it for the pane's title or the status line, the Linux
 // console prints it. Inside tmux or screen (TMUX or STY set, TERM screen*) and
@@ -55,7 +60,12 @@ struct TerminalAnswers {
   bool sixel = false;         // DA1 listed 4
   bool kitty_graphics = false;
   int colour_registers = 0;  // XTSMGRAPHICS, 0 when not answered
-  int cell_width = 0;        // pixels, 0 when not answered
+  int sixel_geometries = 0;  // XTSMGRAPHICS geometry answers seen, errors included
+  int sixel_width = 0;       // the current sixel geometry, 0 when not answered
+  int sixel_height = 0;
+  int largest_sixel_width = 0;  // the largest allowed, 0 when not answered
+  int largest_sixel_height = 0;
+  int cell_width = 0;  // pixels, 0 when not answered
   int cell_height = 0;
 };
 
@@ -80,7 +90,8 @@ class AnswerReader {
 
 // The queries of the first round: the kitty query when `ask_kitty`, then DA1.
 std::string graphics_query(bool ask_kitty);
-// The queries of the sixel round; `raise` also asks for 256 colour registers.
+// The queries of the sixel round; `raise`: the round that asks for 256
+// colour registers instead.
 std::string sixel_query(bool raise);
 
 // Sends `queries` to the terminal on `fd` (non-blocking) and reads what comes

@@ -166,7 +166,12 @@ void append_device_attributes_query(std::string& out) {
 
 void append_colour_registers_query(std::string& out) {
   out += CSI;
-  out += "?1;1S";
+  out += "?1;1;0S";
+}
+
+void append_sixel_geometry_query(std::string& out, bool largest) {
+  out += CSI;
+  out += largest ? "?2;4;0S" : "?2;1;0S";
 }
 
 void append_colour_registers_request(std::string& out, int count) {

@@ -88,8 +88,12 @@ void append_resize_request(std::string& out, int rows, int columns);
 
 // CSI c        primary device attributes (DA1) -> CSI ? Pm... c
 void append_device_attributes_query(std::string& out);
-// CSI ? 1 ; 1 S   number of sixel colour registers (XTSMGRAPHICS) -> CSI ? 1 ; 0 ; Pv S
+// CSI ? 1 ; 1 ; 0 S   number of sixel colour registers (XTSMGRAPHICS) -> CSI ? 1 ; 0 ; Pv S
+// (xterm answers a read only with the third number there)
 void append_colour_registers_query(std::string& out);
+// CSI ? 2 ; 1 ; 0 S   the current sixel geometry (XTSMGRAPHICS) -> CSI ? 2 ; 0 ; Pw ; Ph S
+// CSI ? 2 ; 4 ; 0 S   the largest sixel geometry the terminal allows, `largest`
+void append_sixel_geometry_query(std::string& out, bool largest);
 // CSI ? 1 ; 3 ; Pv S   the number of sixel colour registers set to Pv (XTSMGRAPHICS)
 void append_colour_registers_request(std::string& out, int count);
 // CSI 16 t     cell size in pixels (XTWINOPS 16) -> CSI 6 ; Ph ; Pw t

@@ -22,11 +22,6 @@ std::array<Rgb888, DAC_REGISTERS> colours_of(const Picture& picture) {
   return colours;
 }
 
-// A sixel register's level: percent of full, the nearest to the 6-bit level.
-unsigned percent_of(std::uint8_t level6) {
-  return (static_cast<unsigned>(level6 & 0x3F) * 100 + 31) / 63;
-}
-
 // One row of sixels for one register, run-length encoded: ! count sixel.
 void append_sixel_run(const std::uint8_t* bits, int length, std::string& out) {
   int at = 0;
@@ -89,19 +84,127 @@ std::vector<int> nearest_dots(int dots, int length) {
   return source;
 }
 
+// A sixel colour register's colour, in percent.
+struct SixelColour {
+  unsigned red = 0;
+  unsigned green = 0;
+  unsigned blue = 0;
+};
+
+// The registers a sixel picture uses, numbered from 0, and each DAC
+// register's register.
+struct SixelPalette {
+  std::vector<SixelColour> colours;
+  std::array<std::uint8_t, DAC_REGISTERS> register_of{};
+};
+
+// The DAC registers the picture uses, with the number of pixels of each.
+struct UsedColour {
+  std::uint8_t index = 0;
+  unsigned pixels = 0;
+};
+
+// One register for each colour used where the terminal has enough; else the
+// colours split (median cut) into `registers` groups: the group of the widest
+// range of one component split at its pixels' median, until there are as
+// many groups as registers or no group holds two colours; each group's
+// register has its pixels' mean colour.
+SixelPalette sixel_palette(const Picture& picture, int registers) {
+  std::array<unsigned, DAC_REGISTERS> pixels{};
+  for (int at = 0; at < PICTURE_PIXELS; ++at) ++pixels[picture.pixels[at]];
+  std::vector<UsedColour> used;
+  for (std::size_t index = 0; index < DAC_REGISTERS; ++index) {
+    if (pixels[index] > 0) used.push_back(UsedColour{static_cast<std::uint8_t>(index), pixels[index]});
+  }
+  const auto level = [&picture](const UsedColour& colour, int component) {
+    const Rgb666& dac = (*picture.dac)[colour.index];
+    return component == 0 ? dac.red & 0x3F : component == 1 ? dac.green & 0x3F : dac.blue & 0x3F;
+  };
+  // Groups as [first, last) stretches of `used`.
+  std::vector<std::pair<std::size_t, std::size_t>> groups{{0, used.size()}};
+  const auto wanted = static_cast<std::size_t>(std::clamp(registers, 1, static_cast<int>(DAC_REGISTERS)));
+  while (groups.size() < wanted) {
+    int widest = -1;
+    int widest_component = 0;
+    std::size_t widest_group = 0;
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+      const auto [first, last] = groups[group];
+      if (last - first < 2) continue;
+      for (int component = 0; component < 3; ++component) {
+        int low = 63;
+        int high = 0;
+        for (std::size_t at = first; at < last; ++at) {
+          low = std::min(low, level(used[at], component));
+          high = std::max(high, level(used[at], component));
+        }
+        if (high - low > widest) {
+          widest = high - low;
+          widest_component = component;
+          widest_group = group;
+        }
+      }
+    }
+    if (widest < 0) break;
+    const auto [first, last] = groups[widest_group];
+    const auto begin = used.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = used.begin() + static_cast<std::ptrdiff_t>(last);
+    std::stable_sort(begin, end, [&](const UsedColour& a, const UsedColour& b) {
+      return level(a, widest_component) < level(b, widest_component);
+    });
+    unsigned total = 0;
+    for (auto at = begin; at != end; ++at) total += at->pixels;
+    // The first colour past half of the group's pixels starts the second part,
+    // which is never empty and never all.
+    std::size_t split = first + 1;
+    unsigned so_far = used[first].pixels;
+    while (split + 1 < last && so_far * 2 < total) so_far += used[split++].pixels;
+    groups[widest_group] = {first, split};
+    groups.emplace_back(split, last);
+  }
+  SixelPalette palette;
+  for (const auto& [first, last] : groups) {
+    const auto number = static_cast<std::uint8_t>(palette.colours.size());
+    std::array<unsigned long long, 3> sum{};
+    unsigned long long total = 0;
+    for (std::size_t at = first; at < last; ++at) {
+      for (int component = 0; component < 3; ++component)
+        sum[static_cast<std::size_t>(component)] +=
+            1ULL * static_cast<unsigned>(level(used[at], component)) * used[at].pixels;
+      total += used[at].pixels;
+      palette.register_of[used[at].index] = number;
+    }
+    const auto percent = [total](unsigned long long levels) {
+      return static_cast<unsigned>((levels * 100 + total * 63 / 2) / (total * 63));
+    };
+    palette.colours.push_back(SixelColour{percent(sum[0]), percent(sum[1]), percent(sum[2])});
+  }
+  return palette;
+}
+
 }  // namespace
 
-PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_width, int cell_height) {
+PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_width, int cell_height,
+                               PixelLimit limit) {
   cell_width = std::max(cell_width, 1);
   cell_height = std::max(cell_height, 1);
   const int area_width = std::max(columns, 1) * cell_width;
   int area_height = std::max(rows, 1) * cell_height;
+  int fit_width = area_width;
+  int fit_height = area_height;
   if (form == PixelForm::sixel) {
     area_height = std::max(area_height / SIXEL_BAND - 1, 1) * SIXEL_BAND;
+    fit_height = area_height;
+    // The image starts at its first cell's corner: the margin in that cell
+    // (less than a cell) and the last band, rounded up to six rows, count.
+    if (limit.width > 0) fit_width = std::min(fit_width, std::max(limit.width - (cell_width - 1), 1));
+    if (limit.height > 0) {
+      fit_height =
+          std::min(fit_height, std::max(limit.height / SIXEL_BAND * SIXEL_BAND - (cell_height - 1), 1));
+    }
   }
   // The largest 4:3 rectangle.
-  int width = std::min(area_width, area_height * 4 / 3);
-  int height = std::min(area_height, width * 3 / 4);
+  int width = std::min(fit_width, fit_height * 4 / 3);
+  int height = std::min(fit_height, width * 3 / 4);
   width = std::min(width, (height * 4 + 2) / 3);
   const int whole = std::min(width / PICTURE_WIDTH, height / (PICTURE_WIDTH * 3 / 4));
   const int whole_height = whole * PICTURE_WIDTH * 3 / 4;  // exact: 320 is a multiple of 4
@@ -165,30 +268,30 @@ void half_block_frame(const Picture& picture, int columns, int rows, double cell
   }
 }
 
-void append_sixel(const Picture& picture, const PicturePlacement& place, std::string& out) {
-  std::array<bool, DAC_REGISTERS> used{};
-  for (int at = 0; at < PICTURE_PIXELS; ++at) used[picture.pixels[at]] = true;
+void append_sixel(const Picture& picture, const PicturePlacement& place, int registers, std::string& out) {
+  const SixelPalette palette = sixel_palette(picture, registers);
 
   // DCS 0 ; 1 ; 0 q: pixels no register paints stay as they are; then the
-  // raster attributes " 1 ; 1 ; width ; height (square dots), the margins included.
-  const int width = place.x + place.width;
-  const int height = place.y + place.height;
+  // raster attributes " 1 ; 1 ; width ; height (square dots), the margin in
+  // the first cell included.
+  const int left = place.x_in_cell;
+  const int width = left + place.width;
+  const int height = place.y_in_cell + place.height;
   append_sixel_start(out);
   out += "\"1;1;";
   append_number(out, static_cast<unsigned>(width));
   out += ';';
   append_number(out, static_cast<unsigned>(height));
-  for (std::size_t index = 0; index < DAC_REGISTERS; ++index) {
-    if (!used[index]) continue;
-    const Rgb666& colour = (*picture.dac)[index];
+  for (std::size_t number = 0; number < palette.colours.size(); ++number) {
+    const SixelColour& colour = palette.colours[number];
     out += '#';
-    append_number(out, static_cast<unsigned>(index));
+    append_number(out, static_cast<unsigned>(number));
     out += ";2;";
-    append_number(out, percent_of(colour.red));
+    append_number(out, colour.red);
     out += ';';
-    append_number(out, percent_of(colour.green));
+    append_number(out, colour.green);
     out += ';';
-    append_number(out, percent_of(colour.blue));
+    append_number(out, colour.blue);
   }
 
   const std::vector<int> source_column = nearest_dots(PICTURE_WIDTH, place.width);
@@ -199,31 +302,31 @@ void append_sixel(const Picture& picture, const PicturePlacement& place, std::st
   std::vector<std::uint8_t> band_colours;
   band_colours.reserve(DAC_REGISTERS);
   for (int band = 0; band * SIXEL_BAND < height; ++band) {
-    for (std::uint8_t index : band_colours) {
-      std::fill_n(bits.begin() + static_cast<std::ptrdiff_t>(index * static_cast<std::size_t>(width)), width,
+    for (std::uint8_t number : band_colours) {
+      std::fill_n(bits.begin() + static_cast<std::ptrdiff_t>(number * static_cast<std::size_t>(width)), width,
                   0);
-      last_column[index] = -1;
+      last_column[number] = -1;
     }
     band_colours.clear();
     for (int line = 0; line < SIXEL_BAND && band * SIXEL_BAND + line < height; ++line) {
-      const int y = band * SIXEL_BAND + line - place.y;
+      const int y = band * SIXEL_BAND + line - place.y_in_cell;
       if (y < 0) continue;  // the margin above
       const std::uint8_t* row = picture.pixels + source_row[static_cast<std::size_t>(y)] * PICTURE_WIDTH;
       const auto bit = static_cast<std::uint8_t>(1 << line);
       for (int x = 0; x < place.width; ++x) {
-        const std::uint8_t index = row[source_column[static_cast<std::size_t>(x)]];
-        if (last_column[index] < 0) band_colours.push_back(index);
-        bits[index * static_cast<std::size_t>(width) + static_cast<std::size_t>(place.x + x)] |= bit;
-        last_column[index] = std::max(last_column[index], place.x + x);
+        const std::uint8_t number = palette.register_of[row[source_column[static_cast<std::size_t>(x)]]];
+        if (last_column[number] < 0) band_colours.push_back(number);
+        bits[number * static_cast<std::size_t>(width) + static_cast<std::size_t>(left + x)] |= bit;
+        last_column[number] = std::max(last_column[number], left + x);
       }
     }
     if (band > 0) out += '-';  // next band
     for (std::size_t i = 0; i < band_colours.size(); ++i) {
-      const std::uint8_t index = band_colours[i];
+      const std::uint8_t number = band_colours[i];
       if (i > 0) out += '$';  // back to the band's start
       out += '#';
-      append_number(out, index);
-      append_sixel_run(bits.data() + index * static_cast<std::size_t>(width), last_column[index] + 1, out);
+      append_number(out, number);
+      append_sixel_run(bits.data() + number * static_cast<std::size_t>(width), last_column[number] + 1, out);
     }
   }
   append_string_terminator(out);

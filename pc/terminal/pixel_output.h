@@ -3,9 +3,12 @@
 //
 //   sixel    DCS P1 ; P2 ; P3 q " 1 ; 1 ; width ; height  # reg ; 2 ; r ; g ; b ...  ST
 //            one colour register per DAC register the picture uses (r, g, b in
-//            percent), from the terminal's top left corner: the margins above
-//            and left of the picture are left unpainted (P2 = 1), so the black
-//            cells under them show
+//            percent), numbered from 0; where the terminal has fewer registers
+//            than that, the colours are merged into as many as it has (median
+//            cut, weighted by how many pixels have each). Drawn from the cell
+//            that holds the picture's top left corner: the margin above and left
+//            of the picture in that cell is left unpainted (P2 = 1), so the
+//            black cell under it shows
 //   kitty    APC G a=T,f=24,s=width,v=height,o=z,X=,Y=,... ; base64 ST in chunks
 //            of 4096: the picture already scaled, as 24-bit RGB, zlib-compressed,
 //            shown at its own pixel size from a cell and pixel offsets in it
@@ -14,7 +17,9 @@
 //            up) to fit the terminal in 4:3
 //
 // Sixel and kitty pictures fill the largest 4:3 area of the terminal's pixels
-// (columns and rows times the cell size), centred. Scaling is nearest
+// (columns and rows times the cell size), centred; a sixel picture also fits
+// the largest sixel image the terminal allows (its margin in the first cell
+// and its last band of six rows counted). Scaling is nearest
 // neighbour, each column and row of the picture repeated a whole number of
 // times, the longer repeats spread evenly (each pixel takes the dot under its
 // centre). A whole multiple of 320x240 is taken instead where it still fills
@@ -62,16 +67,24 @@ struct PicturePlacement {
 
 enum class PixelForm { sixel, kitty };
 
+// The largest sixel image a terminal draws, in pixels; 0 for no limit.
+struct PixelLimit {
+  int width = 0;
+  int height = 0;
+};
+
 // The picture's place in a terminal of `columns` x `rows` cells of
-// `cell_width` x `cell_height` pixels.
-PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_width, int cell_height);
+// `cell_width` x `cell_height` pixels; `limit` bounds a sixel picture.
+PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_width, int cell_height,
+                               PixelLimit limit = {});
 
 // The half-block picture filling the most of `columns` x `rows` cells in 4:3,
 // for cells `cell_aspect` times taller than wide (2 for most fonts).
 void half_block_frame(const Picture& picture, int columns, int rows, double cell_aspect, TextFrame& frame);
 
-// The sixel picture, drawn from the cursor (the terminal's top left corner).
-void append_sixel(const Picture& picture, const PicturePlacement& place, std::string& out);
+// The sixel picture, drawn from the cursor (the placement's cell) with at
+// most `registers` colour registers.
+void append_sixel(const Picture& picture, const PicturePlacement& place, int registers, std::string& out);
 
 // The kitty picture, shown from the cursor (the placement's cell), which stays.
 void append_kitty(const Picture& picture, const PicturePlacement& place, std::string& out);

@@ -58,7 +58,22 @@ constexpr int TMUX_QUERY_MS = 100;
 // picture sized by it fits on most terminals.
 constexpr int ASSUMED_CELL_WIDTH = 8;
 constexpr int ASSUMED_CELL_HEIGHT = 16;
+// When the terminal does not tell how large a sixel image it takes: the
+// VT340's own screen, 800x480, which no sixel terminal refuses (xterm's
+// default limit is 1000x1000): a 640x480 picture.
+constexpr terminal::PixelLimit ASSUMED_SIXEL_LIMIT{800, 480};
+// Colour registers when the terminal does not say: what every sixel terminal
+// of colour takes (xterm as a VT340 has 1024).
+constexpr int ASSUMED_COLOUR_REGISTERS = 256;
 constexpr std::size_t PICTURE_BYTES = terminal::PICTURE_WIDTH * terminal::PICTURE_HEIGHT;
+
+// The largest sixel image the terminal allows, as it says, else its current
+// sixel area, else one every sixel terminal takes.
+terminal::PixelLimit sixel_limit(const terminal::TerminalAnswers& answers) {
+  if (answers.largest_sixel_width > 0) return {answers.largest_sixel_width, answers.largest_sixel_height};
+  if (answers.sixel_width > 0) return {answers.sixel_width, answers.sixel_height};
+  return ASSUMED_SIXEL_LIMIT;
+}
 
 struct Setup {
   std::unique_ptr<terminal::TerminalModes> modes;
@@ -163,7 +178,7 @@ void TerminalFrontEnd::follow_terminal_size() {
   }
   placement_ = terminal::place_picture(
       form_ == GraphicsForm::sixel ? terminal::PixelForm::sixel : terminal::PixelForm::kitty, size_.columns,
-      size_.rows, cell_width_, cell_height_);
+      size_.rows, cell_width_, cell_height_, sixel_limit(answers_));
   picture_shown_ = false;
   frame_waiting_ = true;
 }
@@ -260,11 +275,13 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   }
   std::string sequence;
   if (form_ == GraphicsForm::sixel) {
-    // From the top left corner; CSI ? 8452 h leaves the cursor beside the
-    // picture rather than under it, where it might scroll the screen.
-    terminal::append_cursor_home(out);
+    // From the picture's first cell; CSI ? 8452 h leaves the cursor beside
+    // the picture rather than under it, where it might scroll the screen.
+    terminal::append_cursor_position(out, placement_.row + 1, placement_.column + 1);
     terminal::append_mode_set(sequence, terminal::PrivateMode::sixel_cursor_beside);
-    terminal::append_sixel(picture, placement_, sequence);
+    terminal::append_sixel(
+        picture, placement_,
+        answers_.colour_registers > 0 ? answers_.colour_registers : ASSUMED_COLOUR_REGISTERS, sequence);
     terminal::append_mode_reset(sequence, terminal::PrivateMode::sixel_cursor_beside);
   } else {
     terminal::append_cursor_position(out, placement_.row + 1, placement_.column + 1);

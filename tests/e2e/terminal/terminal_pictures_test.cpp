@@ -5,8 +5,9 @@
 //   sixel  decoded by libsixel's sixel2png
 //   kitty  base64 and zlib undone
 // in a terminal of 80x50 cells of 9x19 pixels (720x950, set on the pane's
-// terminal before the viewer starts): the picture 720x540 in both, centred,
-// each pixel the window picture's dot under its centre.
+// terminal before the viewer starts): the picture centred, 720x540 in kitty,
+// 616x462 in sixel (no sixel limit answered), each pixel the window picture's
+// dot under its centre.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -124,10 +125,16 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
   int width = 0;
   int height = 0;
   ASSERT_EQ(std::sscanf(sixel.c_str() + 8, "\"1;1;%d;%d", &width, &height), 2) << sixel.substr(0, 40);
-  // From the top left corner: 720x540 centred in the 942 rows that leave a
-  // band of 6 free above the terminal's last pixel row (950).
-  ASSERT_EQ(width, 720);
-  ASSERT_EQ(height, 201 + 540);
+  // tmux answers no sixel geometry: the picture fits the 800x480 every sixel
+  // terminal takes, 616x462, centred in the 942 rows that leave a band of 6
+  // free above the terminal's last pixel row (950): at 52,240, drawn from the
+  // cell that holds that corner (column 5, row 12), its margin in that cell.
+  constexpr int LEFT = 52 - 5 * 9;
+  constexpr int TOP = 240 - 12 * 19;
+  constexpr int WIDTH = 616;
+  constexpr int HEIGHT = 462;
+  ASSERT_EQ(width, LEFT + WIDTH);
+  ASSERT_EQ(height, TOP + HEIGHT);
   {
     std::ofstream file(work_ + "/picture.six", std::ios::binary);
     file << sixel;
@@ -141,10 +148,10 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
   const Image& window = window_picture();
   ASSERT_EQ(window.rgb.size(), 320U * 200U * 3U);
   int wrong = 0;
-  for (int y = 0; y < 540; ++y) {
-    for (int x = 0; x < 720; ++x) {
-      const pc::Rgb888 want = window.at(nearest(x, 720, 320), nearest(y, 540, 200));
-      const pc::Rgb888 got = decoded.at(x, 201 + y);
+  for (int y = 0; y < HEIGHT; ++y) {
+    for (int x = 0; x < WIDTH; ++x) {
+      const pc::Rgb888 want = window.at(nearest(x, WIDTH, 320), nearest(y, HEIGHT, 200));
+      const pc::Rgb888 got = decoded.at(LEFT + x, TOP + y);
       // Sixel registers are in percent: within 2 of the 8-bit level.
       if (std::abs(got.red - want.red) > 2 || std::abs(got.green - want.green) > 2 ||
           std::abs(got.blue - want.blue) > 2) {
@@ -152,7 +159,7 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
       }
     }
   }
-  EXPECT_EQ(wrong, 0) << "of 720x540 dots; the files are in " << work_;
+  EXPECT_EQ(wrong, 0) << "of " << WIDTH << "x" << HEIGHT << " dots; the files are in " << work_;
 }
 
 using test_support::base64_decode;

@@ -27,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string SAMPLE = "mandel.pcx";
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
+constexpr int SCREEN_WIDTH = 1600;
+constexpr int SCREEN_HEIGHT = 1200;
 
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra_environment,
             posix_spawn_file_actions_t* actions = nullptr) {
@@ -200,7 +200,8 @@ class TerminalXterm : public ::testing::Test {
 
   // xterm as a VT340 with a white background, `geometry` cells, running the
   // viewer with `keys`; the terminal's size as it reports it goes to size.txt.
-  void start(const std::string& geometry, const std::string& keys, const std::string& registers_resource) {
+  void start(const std::string& geometry, const std::string& keys, const std::string& registers_resource,
+             const std::vector<std::string>& options = {}) {
     const std::string viewer =
         "cd " + terminal_e2e::quoted(work_) +
         " && /usr/bin/python3 -c 'import fcntl, termios, struct; "
@@ -214,6 +215,7 @@ class TerminalXterm : public ::testing::Test {
       arguments.emplace_back("-xrm");
       arguments.push_back(registers_resource);
     }
+    arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"-e", "sh", "-c"});
     arguments.push_back(viewer);
     std::remove((work_ + "/size.txt").c_str());
@@ -305,22 +307,39 @@ const Image& window_picture(const std::string& work) {
 }
 
 // The picture fills the largest 4:3 area of the terminal's pixels that keeps
-// a sixel band free below it, centred, scaled as the front end computes it;
-// everything around it is black, though the terminal's background is white.
-TEST_F(TerminalXterm, SixelPictureFillsTheTerminalCentredAndBlackAroundIt) {
-  for (const std::string geometry : {"80x25", "120x45"}) {
-    SCOPED_TRACE(geometry);
-    start(geometry, SAMPLE + "{enter}", "XTerm*numColorRegisters: 256");
+// a sixel band free below it and that xterm's sixel limit (maxGraphicSize,
+// 1000x1000 unless set) allows, centred; everything around it is black,
+// though the terminal's background is white. At 80x25 the terminal's pixels
+// bound it; at 120x45 with an 11-point TrueType font and at 200x60 the limit.
+TEST_F(TerminalXterm, SixelPictureAsLargeAsTheTerminalAndItsLimitAllowCentredAndBlackAroundIt) {
+  struct Case {
+    std::string geometry;
+    std::vector<std::string> options;
+    bool limited;  // by the 1000x1000 rather than by the terminal's pixels
+  };
+  for (const Case& c : {Case{"80x25", {}, false}, Case{"120x45", {"-fa", "Monospace", "-fs", "11"}, true},
+                        Case{"200x60", {}, true}}) {
+    SCOPED_TRACE(c.geometry);
+    start(c.geometry, SAMPLE + "{enter}", "", c.options);
     const Image& picture = window_picture(work_);
     ASSERT_EQ(picture.rgb.size(), 320U * 200U * 3U);
-    const pc::terminal::PicturePlacement place = pc::terminal::place_picture(
-        pc::terminal::PixelForm::sixel, size_.columns, size_.rows, cell_width(), cell_height());
-    // 4:3, as large as the terminal's width or its height less the band allows.
+    const pc::terminal::PicturePlacement place =
+        pc::terminal::place_picture(pc::terminal::PixelForm::sixel, size_.columns, size_.rows, cell_width(),
+                                    cell_height(), pc::terminal::PixelLimit{1000, 1000});
+    // 4:3, as large as the terminal's width or its height less the band
+    // allows, or the limit less a cell's margin and a band.
     const int area_width = size_.columns * cell_width();
     const int area_height = (size_.rows * cell_height() / 6 - 1) * 6;
     EXPECT_EQ(place.width * 3 / 4, place.height);
-    EXPECT_TRUE(place.width >= area_width - 1 || place.height >= area_height - 1)
-        << place.width << "x" << place.height << " in " << area_width << "x" << area_height;
+    if (c.limited) {
+      EXPECT_GE(place.width, 900) << place.width << "x" << place.height << " in " << area_width << "x"
+                                  << area_height;
+      EXPECT_LE(place.x_in_cell + place.width, 1000);
+      EXPECT_LE(place.y_in_cell + place.height, 1000);
+    } else {
+      EXPECT_TRUE(place.width >= area_width - 1 || place.height >= area_height - 1)
+          << place.width << "x" << place.height << " in " << area_width << "x" << area_height;
+    }
     EXPECT_EQ(place.x, (area_width - place.width) / 2);
     EXPECT_EQ(place.y, (area_height - place.height) / 2);
     Image shot;
@@ -338,12 +357,13 @@ TEST_F(TerminalXterm, SixelPictureFillsTheTerminalCentredAndBlackAroundIt) {
   }
 }
 
-// Asked at start, xterm says it has 16 colour registers; the front end
-// raises them to 256 (XTSMGRAPHICS).
-TEST_F(TerminalXterm, Vt340WithItsOwnColourRegistersShowsThePictureInSixel) {
-  start("80x25", SAMPLE + "{enter}", "");
-  const pc::terminal::PicturePlacement place = pc::terminal::place_picture(
-      pc::terminal::PixelForm::sixel, size_.columns, size_.rows, cell_width(), cell_height());
+// With 16 colour registers set, xterm says so when asked at start; the
+// front end raises them to 256 (XTSMGRAPHICS), and the picture shows exactly.
+TEST_F(TerminalXterm, Vt340WithFewColourRegistersShowsThePictureInSixel) {
+  start("80x25", SAMPLE + "{enter}", "XTerm*numColorRegisters: 16");
+  const pc::terminal::PicturePlacement place =
+      pc::terminal::place_picture(pc::terminal::PixelForm::sixel, size_.columns, size_.rows, cell_width(),
+                                  cell_height(), pc::terminal::PixelLimit{1000, 1000});
   Image shot;
   int origin_x = 0;
   int origin_y = 0;

@@ -53,6 +53,26 @@ TEST(AnswerReader, ColourRegistersAndCellSize) {
   EXPECT_EQ(read_answers("\x1b[?1;3;0S").colour_registers, 0);
 }
 
+// The current sixel geometry comes first, the largest allowed second, as asked.
+TEST(AnswerReader, SixelGeometriesInTheOrderAsked) {
+  const TerminalAnswers xterm = read_answers(
+      "\x1b[?1;0;1024S\x1b[?2;0;1000;780S\x1b[?2;0;1000;1000S\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;16;22;28c");
+  EXPECT_EQ(xterm.colour_registers, 1024);
+  EXPECT_EQ(xterm.sixel_width, 1000);
+  EXPECT_EQ(xterm.sixel_height, 780);
+  EXPECT_EQ(xterm.largest_sixel_width, 1000);
+  EXPECT_EQ(xterm.largest_sixel_height, 1000);
+  // A failed read (status 2 or 3) keeps its place in the order and tells nothing.
+  const TerminalAnswers failed = read_answers("\x1b[?2;3;0S\x1b[?2;0;4096;4096S\x1b[?62;4c");
+  EXPECT_EQ(failed.sixel_geometries, 2);
+  EXPECT_EQ(failed.sixel_width, 0);
+  EXPECT_EQ(failed.largest_sixel_width, 4096);
+  EXPECT_EQ(failed.largest_sixel_height, 4096);
+  const TerminalAnswers none = read_answers("\x1b[?2;1S\x1b[?2;0;0;0S\x1b[?62;4c");
+  EXPECT_EQ(none.sixel_width, 0);
+  EXPECT_EQ(none.largest_sixel_width, 0);
+}
+
 TEST(AnswerReader, KeysTypedMeanwhileAreKept) {
   std::string typed;
   const TerminalAnswers answers = read_answers(
@@ -112,7 +132,8 @@ TEST(ChooseGraphics, AutoFromTheAnswers) {
   EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, none, OUTSIDE_TMUX), GraphicsForm::blocks);
   EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel, OUTSIDE_TMUX), GraphicsForm::sixel);
   EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel_256, OUTSIDE_TMUX), GraphicsForm::sixel);
-  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel_16, OUTSIDE_TMUX), GraphicsForm::blocks);
+  // Fewer registers: the picture is drawn with as many colours.
+  EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, sixel_16, OUTSIDE_TMUX), GraphicsForm::sixel);
   EXPECT_EQ(choose_graphics(TerminalGraphics::automatic, both, OUTSIDE_TMUX), GraphicsForm::kitty);
 }
 
@@ -209,8 +230,8 @@ TEST(Queries, KittyIsNotAskedWhereAnApcStringWouldShow) {
 TEST(Queries, AskKittyThenDeviceAttributes) {
   EXPECT_EQ(graphics_query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
   EXPECT_EQ(graphics_query(false), "\x1b[c");
-  EXPECT_EQ(sixel_query(false), "\x1b[?1;1S\x1b[16t\x1b[c");
-  EXPECT_EQ(sixel_query(true), "\x1b[?1;3;256S\x1b[16t\x1b[c");
+  EXPECT_EQ(sixel_query(false), "\x1b[?1;1;0S\x1b[?2;1;0S\x1b[?2;4;0S\x1b[16t\x1b[c");
+  EXPECT_EQ(sixel_query(true), "\x1b[?1;3;256S\x1b[c");
 }
 
 }  // namespace
