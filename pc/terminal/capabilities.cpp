@@ -290,6 +290,7 @@ ColourDepth choose_colour_depth(TerminalColours setting, EnvironmentLookup envir
     case TerminalColours::automatic:
       break;
   }
+  if (inside_gnu_screen(environment)) return ColourDepth::palette256;
   const std::string colorterm = environment("COLORTERM").value_or("");
   if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::truecolour;
   if (environment("TERM_PROGRAM").value_or("") == "Apple_Terminal") return ColourDepth::palette256;
@@ -301,6 +302,15 @@ ColourDepth choose_colour_depth(TerminalColours setting, EnvironmentLookup envir
                             term == "cons25" || starts_with(term, "rxvt-unicode") || ends_with("-color") ||
                             ends_with("-8color") || ends_with("-16color") || ends_with("-88color");
   return old_terminal ? ColourDepth::palette256 : ColourDepth::truecolour;
+}
+
+bool inside_gnu_screen(EnvironmentLookup environment) {
+  if (!environment("STY").value_or("").empty()) return true;
+  return starts_with(environment("TERM").value_or(""), "screen") && environment("TMUX").value_or("").empty();
+}
+
+bool erases_in_background_colour(EnvironmentLookup environment, std::optional<bool> terminfo_bce) {
+  return !inside_gnu_screen(environment) && terminfo_bce.value_or(true);
 }
 
 }  // namespace pc::terminal

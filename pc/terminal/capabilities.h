@@ -43,8 +43,16 @@
 //   *-16color, *-88color                    256 (the console and the old terminals)
 //   anything else, *-256color included      24-bit (tmux turns it into 256
 //                                           colours itself when its terminal lacks RGB)
+// except inside GNU screen (STY set, or TERM screen* outside tmux), which
+// passes no 24-bit colour on: 256 there, whatever COLORTERM says.
+//
+// Blanks are erased (ED, EL, ECH) only where the terminal promises that an
+// erase takes the background colour: not inside GNU screen (it does so only
+// with "defbce on", which it does not tell), not where TERM's terminfo entry
+// lacks "bce" (terminfo.h). Elsewhere they are written as spaces.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -115,5 +123,10 @@ GraphicsForm choose_graphics(TerminalGraphics setting, const TerminalAnswers& an
 // True when the pictures must be wrapped for tmux's passthrough.
 bool needs_passthrough(GraphicsForm form, const TerminalAnswers& answers, const TmuxFacts& tmux);
 ColourDepth choose_colour_depth(TerminalColours setting, EnvironmentLookup environment);
+// True inside GNU screen: STY set, or TERM screen* and TMUX not set.
+bool inside_gnu_screen(EnvironmentLookup environment);
+// True when erased blanks take the background colour; `terminfo_bce` is
+// TERM's terminfo flag, nothing when TERM has no entry (erases are trusted).
+bool erases_in_background_colour(EnvironmentLookup environment, std::optional<bool> terminfo_bce);
 
 }  // namespace pc::terminal

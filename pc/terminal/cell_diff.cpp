@@ -20,7 +20,8 @@ int blank_run(const GridCell* shown, const GridCell* wanted, int columns, int co
 
 }  // namespace
 
-void diff_cells(const TerminalGrid& shown, const TerminalGrid& wanted, std::vector<CellChange>& changes) {
+void diff_cells(const TerminalGrid& shown, const TerminalGrid& wanted, bool may_erase,
+                std::vector<CellChange>& changes) {
   changes.clear();
   for (int row = 0; row < wanted.rows; ++row) {
     const GridCell* shown_line = shown.row(row);
@@ -31,7 +32,7 @@ void diff_cells(const TerminalGrid& shown, const TerminalGrid& wanted, std::vect
         ++column;
         continue;
       }
-      if (wanted_line[column].code == 0x20) {
+      if (may_erase && wanted_line[column].code == 0x20) {
         const int run = blank_run(shown_line, wanted_line, wanted.columns, column);
         if (run >= ERASE_RUN) {
           changes.push_back(CellChange{CellChange::Kind::erase, row, column, run});

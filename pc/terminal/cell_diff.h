@@ -22,7 +22,9 @@ struct CellChange {
 };
 
 // The changes that turn `shown` into `wanted` (of the same size), row by row
-// from the top, each row from the left.
-void diff_cells(const TerminalGrid& shown, const TerminalGrid& wanted, std::vector<CellChange>& changes);
+// from the top, each row from the left; no erase unless `may_erase` (the
+// terminal's erase takes the background colour).
+void diff_cells(const TerminalGrid& shown, const TerminalGrid& wanted, bool may_erase,
+                std::vector<CellChange>& changes);
 
 }  // namespace pc::terminal

@@ -36,6 +36,28 @@ void ScreenWriter::place_cursor(const TextFrame& frame, std::string& out) {
 
 void ScreenWriter::append_black_screen(std::string& out) {
   pen_.erase_screen(sent_colour(BORDER, depth_), out);
+  if (erases_in_colour_) return;
+  const SentColour black = sent_colour(BORDER, depth_);
+  TerminalGrid blank;
+  blank.columns = terminal_columns_;
+  blank.rows = terminal_rows_;
+  blank.cells.assign(static_cast<std::size_t>(terminal_columns_ * terminal_rows_),
+                     GridCell{0x20, black, black});
+  std::vector<CellChange> rows;
+  rows.reserve(static_cast<std::size_t>(terminal_rows_));
+  for (int row = 0; row < terminal_rows_; ++row)
+    rows.push_back(CellChange{CellChange::Kind::write, row, 0, terminal_columns_});
+  pen_.write_changes(blank, rows, out);
+}
+
+std::string ScreenWriter::message_repaint() const {
+  std::string bytes;
+  const int row = message_row();
+  if (row == 0) return bytes;
+  append_cursor_to_row(bytes, row);
+  append_background(bytes, sent_colour(BORDER, depth_));
+  bytes.append(static_cast<std::size_t>(shown_.columns), ' ');
+  return bytes;
 }
 
 void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
@@ -57,15 +79,16 @@ void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
 
   // Ask once for each size of the screen for a terminal big enough; many ignore it.
   if (view_.showing_part && (frame.columns != asked_columns_ || frame.rows != asked_rows_)) {
-    append_resize_request(out, std::max(frame.rows, terminal_rows_),
-                          std::max(frame.columns, terminal_columns_));
+    grown_rows_ = std::max(frame.rows, terminal_rows_);
+    grown_columns_ = std::max(frame.columns, terminal_columns_);
+    append_resize_request(out, grown_rows_, grown_columns_);
     asked_columns_ = frame.columns;
     asked_rows_ = frame.rows;
   }
   if (!screen_known_ || shown_.cells.size() != wanted_.cells.size()) {
     // Erased in black, but written again all the same: not every terminal
     // erases in the background colour.
-    append_black_screen(out);
+    pen_.erase_screen(sent_colour(BORDER, depth_), out);
     shown_.columns = wanted_.columns;
     shown_.rows = wanted_.rows;
     shown_.cells.assign(wanted_.cells.size(), UNKNOWN_CELL);
@@ -81,7 +104,7 @@ void ScreenWriter::draw(const TextFrame& frame, std::string& out) {
       scroll_grid_up(shown_, view_.top, view_.rows, distance);
     }
   }
-  diff_cells(shown_, wanted_, changes_);
+  diff_cells(shown_, wanted_, erases_in_colour_, changes_);
   pen_.write_changes(wanted_, changes_, out);
   // The terminal now shows what was wanted.
   std::swap(shown_, wanted_);

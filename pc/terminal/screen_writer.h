@@ -45,7 +45,10 @@ struct TerminalPlace {
 
 class ScreenWriter {
  public:
-  explicit ScreenWriter(ColourDepth depth) : depth_(depth) {}
+  // `erases_in_colour`: the terminal's erases take the background colour
+  // (capabilities.h); otherwise every blank is written as a space.
+  explicit ScreenWriter(ColourDepth depth, bool erases_in_colour = true)
+      : depth_(depth), erases_in_colour_(erases_in_colour) {}
 
   // The terminal's size; the next frame is drawn whole.
   void set_terminal_size(int columns, int rows);
@@ -68,20 +71,30 @@ class ScreenWriter {
   [[nodiscard]] int first_column_shown() const { return view_.first_column; }
   // The terminal row (from 1) of the line that says so; 0 when there is none.
   [[nodiscard]] int message_row() const { return view_.showing_part ? shown_.rows : 0; }
+  // The bytes that paint that line black, as the border, space by space;
+  // empty when there is none.
+  [[nodiscard]] std::string message_repaint() const;
+  // The size the terminal was last asked to grow to (columns, rows); 0 when never.
+  [[nodiscard]] int grown_columns() const { return grown_columns_; }
+  [[nodiscard]] int grown_rows() const { return grown_rows_; }
 
   // Appends the bytes that erase the whole terminal in black (before a
-  // picture); the writer's state follows them, and forget() is still needed.
+  // picture), every cell written as a black space where erases do not take
+  // the colour; the writer's state follows them, and forget() is still needed.
   void append_black_screen(std::string& out);
 
  private:
   void place_cursor(const TextFrame& frame, std::string& out);
 
   ColourDepth depth_;
+  bool erases_in_colour_;
   int terminal_columns_ = 80;
   int terminal_rows_ = 24;
   bool screen_known_ = false;  // the terminal holds what shown_ says
   int asked_columns_ = 0;      // the frame's size when the terminal was last asked to grow
   int asked_rows_ = 0;
+  int grown_columns_ = 0;  // the size asked for then
+  int grown_rows_ = 0;
 
   ScreenView view_;
   // What the terminal shows and what it should show, and their rows' hashes.

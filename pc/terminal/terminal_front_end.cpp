@@ -37,6 +37,7 @@
 #include "pc/terminal/pixel_output.h"
 #include "pc/terminal/screen_writer.h"
 #include "pc/terminal/terminal_modes.h"
+#include "pc/terminal/terminfo.h"
 
 namespace pc {
 namespace {
@@ -78,6 +79,7 @@ terminal::PixelLimit sixel_limit(const terminal::TerminalAnswers& answers) {
 struct Setup {
   std::unique_ptr<terminal::TerminalModes> modes;
   terminal::ColourDepth depth = terminal::ColourDepth::truecolour;
+  bool erases_in_colour = true;  // erased blanks take the background colour
   GraphicsForm form = GraphicsForm::blocks;
   bool passthrough = false;  // pictures wrapped for tmux
   terminal::TerminalAnswers answers;
@@ -88,12 +90,13 @@ class TerminalFrontEnd final : public FrontEnd {
  public:
   explicit TerminalFrontEnd(Setup setup)
       : modes_(std::move(setup.modes)),
-        writer_(setup.depth),
+        writer_(setup.depth, setup.erases_in_colour),
         form_(setup.form),
         passthrough_(setup.passthrough),
         answers_(setup.answers),
         typed_at_start_(std::move(setup.typed)) {
     follow_terminal_size();
+    first_size_ = size_;
     // The shell's lines go up into the history; the screen starts blank.
     std::string start;
     terminal::append_cursor_position(start, size_.rows, 1);
@@ -131,8 +134,10 @@ class TerminalFrontEnd final : public FrontEnd {
   void append_graphics(std::string_view sequences, std::string& out) const;
   void follow_terminal_size();
   [[nodiscard]] terminal::TerminalPlace host_cursor_place() const;
-  // The row of the line that says the terminal is smaller; 0 when none is shown.
-  [[nodiscard]] int message_row() const { return in_picture_ ? 0 : writer_.message_row(); }
+  // The modes' reset with the last frame's way back: the line that says the
+  // terminal is smaller painted black, the host cursor's place, and the
+  // terminal's size from before when the program grew it.
+  [[nodiscard]] std::string way_back() const;
 
   std::unique_ptr<terminal::TerminalModes> modes_;
   terminal::ScreenWriter writer_;
@@ -143,6 +148,7 @@ class TerminalFrontEnd final : public FrontEnd {
   terminal::TerminalAnswers answers_;
   std::string typed_at_start_;
   terminal::TerminalModes::Size size_;
+  terminal::TerminalModes::Size first_size_;  // the terminal's size at start
   int cell_width_ = ASSUMED_CELL_WIDTH;
   int cell_height_ = ASSUMED_CELL_HEIGHT;
 
@@ -326,8 +332,7 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
     // The way back for this frame is in place before the frame goes out: a
     // Ctrl+Z or an ending signal that comes while the write waits on a busy
     // terminal then erases the line the frame shows, not the last frame's.
-    const terminal::TerminalPlace place = host_cursor_place();
-    modes_->set_reset(terminal::reset_bytes(place.row, place.column, message_row()));
+    modes_->set_reset(way_back());
     terminal::write_all(modes_->fd(), out_);
   }
 }
@@ -371,8 +376,19 @@ void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboa
 
 void TerminalFrontEnd::leave(const Machine& machine, int) {
   present(machine, Clock::now());
+  modes_->give_back(way_back());
+}
+
+std::string TerminalFrontEnd::way_back() const {
   const terminal::TerminalPlace place = host_cursor_place();
-  modes_->give_back(terminal::reset_bytes(place.row, place.column, message_row()));
+  // Grown as asked (it is at least that size now): back to the size it had.
+  std::string size_back;
+  const bool grown = writer_.grown_rows() > 0 && size_.rows >= writer_.grown_rows() &&
+                     size_.columns >= writer_.grown_columns() &&
+                     (size_.rows != first_size_.rows || size_.columns != first_size_.columns);
+  if (grown) terminal::append_resize_request(size_back, first_size_.rows, first_size_.columns);
+  return terminal::reset_bytes(place.row, place.column,
+                               in_picture_ ? std::string() : writer_.message_repaint(), size_back);
 }
 
 Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::TerminalModes> modes) {
@@ -403,6 +419,8 @@ Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::Termi
   setup.typed = reader.take_typed();
   setup.passthrough = terminal::needs_passthrough(setup.form, setup.answers, tmux);
   setup.depth = terminal::choose_colour_depth(settings.terminal_colours, host_environment);
+  setup.erases_in_colour = terminal::erases_in_background_colour(
+      host_environment, terminal::terminfo_back_colour_erase(host_environment));
   setup.modes = std::move(modes);
   return setup;
 }

@@ -12,10 +12,19 @@ constexpr Rgb888 MESSAGE_FOREGROUND{0, 0, 0};
 constexpr Rgb888 MESSAGE_BACKGROUND{170, 170, 170};
 
 void compose_message(const TextFrame& frame, const ScreenView& view, ColourDepth depth, TerminalGrid& grid) {
+  // The longest of these that fits the terminal's width; the last cut short where none does.
+  static constexpr const char* FORMS[] = {
+      " Terminal %dx%d is smaller than the %dx%d screen: rows %d-%d shown ",
+      " Terminal %dx%d < screen %dx%d: rows %d-%d ",
+      " %dx%d < %dx%d: rows %d-%d ",
+      " %dx%d < %dx%d ",
+  };
   char text[160];
-  std::snprintf(text, sizeof text, " Terminal %dx%d is smaller than the %dx%d screen: rows %d-%d shown ",
-                grid.columns, grid.rows, frame.columns, frame.rows, view.first_row + 1,
-                view.first_row + view.rows);
+  for (const char* form : FORMS) {
+    const int length = std::snprintf(text, sizeof text, form, grid.columns, grid.rows, frame.columns,
+                                     frame.rows, view.first_row + 1, view.first_row + view.rows);
+    if (length <= grid.columns) break;
+  }
   const std::string_view message(text);
   const SentColour foreground = sent_colour(MESSAGE_FOREGROUND, depth);
   const SentColour background = sent_colour(MESSAGE_BACKGROUND, depth);

@@ -192,15 +192,15 @@ std::string screen_modes() {
   return bytes;
 }
 
-std::string reset_bytes(int row, int column, int erase_row) {
+std::string reset_bytes(int row, int column, std::string_view repaint, std::string_view size_back) {
   std::string bytes;
   append_string_cancel(bytes);
   append_mode_reset(bytes, PrivateMode::synchronized_output);
   append_default_colours(bytes);
   append_whole_screen_scroll_region(bytes);
-  if (erase_row > 0) {
-    append_cursor_to_row(bytes, erase_row);
-    append_erase_line(bytes);
+  if (!repaint.empty()) {
+    bytes += repaint;
+    append_default_colours(bytes);
   }
   append_cursor_shape(bytes, CursorShape::terminal_default);
   append_mode_set(bytes, PrivateMode::autowrap);
@@ -212,6 +212,7 @@ std::string reset_bytes(int row, int column, int erase_row) {
     append_mode_reset(bytes, mouse);
   append_mode_set(bytes, PrivateMode::cursor_shown);
   append_cursor_position(bytes, row, column);
+  bytes += size_back;
   return bytes;
 }
 

@@ -95,15 +95,18 @@ std::string screen_modes();
 //   CSI ? 2026 l      synchronized output off
 //   CSI 0 m           default colours
 //   CSI r             scroll region the whole screen
-//   CSI row H, CSI 2 K   the row `erase_row` erased, when not 0: the line
-//                     that says the terminal is smaller belongs to the program
+//   `repaint`         the screen writer's bytes that paint the line saying the
+//                     terminal is smaller black, as the border (screen_writer.h),
+//                     then CSI 0 m again
 //   CSI 0 SP q        the terminal's own cursor shape
 //   CSI ? 7 h         autowrap on
 //   CSI ? 1 l, ESC >  normal cursor and keypad keys
 //   CSI ? 8452 l      the cursor under a sixel picture again (set while one is drawn)
 //   CSI ? 1000 l, ?1002 l, ?1003 l, ?1006 l   no mouse reports
 //   CSI ? 25 h        cursor shown
-// then CSI row ; column H, the host cursor where the emulated cursor was.
-std::string reset_bytes(int row, int column, int erase_row = 0);
+// then CSI row ; column H, the host cursor where the emulated cursor was, and
+// last `size_back`: the request that gives a terminal the program grew its
+// size from before (CSI 8 ; rows ; columns t), when not empty.
+std::string reset_bytes(int row, int column, std::string_view repaint = {}, std::string_view size_back = {});
 
 }  // namespace pc::terminal

@@ -380,19 +380,20 @@ TEST_F(TerminalViewer, LineSayingTheTerminalIsSmallerGoesOnEveryWayOut) {
     SCOPED_TRACE(way.name);
     start(60, 18);
     ASSERT_TRUE(session_->wait_for_text(PROMPT.substr(0, 30), 20s)) << session_->text();
-    ASSERT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 5s)) << session_->text();
+    // In the words 60 columns hold.
+    ASSERT_TRUE(session_->wait_for_text("Terminal 60x18 < screen 80x25", 5s)) << session_->text();
     way.take(*session_);
     expect_end(way.status);
-    EXPECT_FALSE(session_->wait_for_text("smaller than", 0ms)) << session_->text();
+    EXPECT_FALSE(session_->wait_for_text("< screen", 0ms)) << session_->text();
   }
   // Ctrl+Z too, and fg brings it back.
   start(60, 18);
-  ASSERT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 20s)) << session_->text();
+  ASSERT_TRUE(session_->wait_for_text("Terminal 60x18 < screen 80x25", 20s)) << session_->text();
   stop_with_ctrl_z();
-  EXPECT_FALSE(session_->wait_for_text("smaller than", 0ms)) << session_->text();
+  EXPECT_FALSE(session_->wait_for_text("< screen", 0ms)) << session_->text();
   session_->type("fg");
   session_->press("Enter");
-  EXPECT_TRUE(session_->wait_for_text("smaller than the 80x25 screen", 5s)) << session_->text();
+  EXPECT_TRUE(session_->wait_for_text("Terminal 60x18 < screen 80x25", 5s)) << session_->text();
   session_->press("C-c");
   expect_end(255);
 }

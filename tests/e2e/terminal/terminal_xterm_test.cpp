@@ -17,6 +17,7 @@
 
 #include "pc/terminal/pixel_output.h"
 #include "tests/e2e/terminal/tmux_session.h"
+#include "tests/e2e/terminal/x_display.h"
 #include "tests/support/program_run.h"
 
 extern char** environ;
@@ -29,100 +30,6 @@ namespace fs = std::filesystem;
 const std::string SAMPLE = "mandel.pcx";
 constexpr int SCREEN_WIDTH = 1600;
 constexpr int SCREEN_HEIGHT = 1200;
-
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extra_environment,
-            posix_spawn_file_actions_t* actions = nullptr) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> environment(extra_environment);
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
-}
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-}
-
-// Xvfb on a display number it picks itself (-displayfd), so that it never
-// meets another test's server.
-class OwnXvfb {
- public:
-  OwnXvfb() {
-    // A server that took a number another one was taking dies at once: try again.
-    for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
-      start();
-      for (int look = 0; look < 30 && !display_.empty(); ++look) {
-        if (std::system(("xwd -display " + display_ + " -root -silent > /dev/null 2>&1").c_str()) == 0)
-          return;
-        std::this_thread::sleep_for(100ms);
-      }
-      stop(pid_);
-      pid_ = -1;
-      display_.clear();
-    }
-  }
-  ~OwnXvfb() { stop(pid_); }
-  OwnXvfb(const OwnXvfb&) = delete;
-  OwnXvfb& operator=(const OwnXvfb&) = delete;
-  [[nodiscard]] const std::string& display() const { return display_; }
-
- private:
-  void start() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_ = spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-         std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x24", "-nolisten", "tcp"},
-        {}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char number[16] = {};
-    const ssize_t got = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (got > 0)
-      display_ = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n')));
-  }
-
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::string rgb;
-  [[nodiscard]] pc::Rgb888 at(int x, int y) const {
-    const auto* pixel =
-        reinterpret_cast<const std::uint8_t*>(rgb.data()) + 3 * static_cast<std::size_t>(y * width + x);
-    return pc::Rgb888{pixel[0], pixel[1], pixel[2]};
-  }
-};
-
-Image convert_to_rgb(const std::string& input, const std::string& output, int width, int height) {
-  Image image;
-  if (std::system(
-          ("convert " + input + " -depth 8 rgb:" + terminal_e2e::quoted(output) + " 2>/dev/null").c_str()) !=
-      0)
-    return image;
-  image.rgb = read_file(output);
-  image.width = width;
-  image.height = height;
-  return image;
-}
 
 // The dot of `dots` under the centre of pixel `at` of `length`.
 int nearest(int at, int length, int dots) {
@@ -193,7 +100,7 @@ class TerminalXterm : public ::testing::Test {
     }
     work_ = test_support::fresh_directory("terminal_xterm");
     fs::copy_file(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE, work_ + "/" + SAMPLE);
-    xvfb_ = std::make_unique<OwnXvfb>();
+    xvfb_ = std::make_unique<OwnXvfb>(SCREEN_WIDTH, SCREEN_HEIGHT);
     ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
   }
   void TearDown() override { stop(xterm_); }
@@ -233,15 +140,7 @@ class TerminalXterm : public ::testing::Test {
   [[nodiscard]] int cell_height() const { return size_.pixel_height / size_.rows; }
 
   Image screenshot() {
-    const std::string xwd = work_ + "/screen.xwd";
-    if (std::system(
-            ("xwd -display " + xvfb_->display() + " -root -silent > " + terminal_e2e::quoted(xwd)).c_str()) !=
-        0)
-      return {};
-    Image shot = convert_to_rgb("xwd:" + terminal_e2e::quoted(xwd), work_ + "/screen.rgb", SCREEN_WIDTH,
-                                SCREEN_HEIGHT);
-    if (shot.rgb.size() != static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT * 3)) return {};
-    return shot;
+    return terminal_e2e::screenshot(xvfb_->display(), work_, SCREEN_WIDTH, SCREEN_HEIGHT);
   }
 
   // Waits for the picture where the front end places it; the screenshot and

@@ -207,6 +207,39 @@ TEST(ChooseColourDepth, TwentyFourBitUnlessThePlainlyLacking) {
   EXPECT_EQ(depth_with({{"TERM", "xterm-color"}, {"COLORTERM", "24bit"}}), ColourDepth::truecolour);
 }
 
+// GNU screen passes no 24-bit colour on, whatever the outer terminal says;
+// tmux sets TERM screen* too, and is not screen.
+TEST(ChooseColourDepth, InsideGnuScreen256) {
+  EXPECT_EQ(depth_with({{"TERM", "screen"}, {"STY", "1234.pts-0.host"}, {"COLORTERM", "truecolor"}}),
+            ColourDepth::palette256);
+  EXPECT_EQ(depth_with({{"TERM", "xterm-256color"}, {"STY", "1234.pts-0.host"}}), ColourDepth::palette256);
+  EXPECT_EQ(depth_with({{"TERM", "screen.xterm-256color"}}), ColourDepth::palette256);
+  EXPECT_EQ(depth_with({{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}),
+            ColourDepth::truecolour);
+  environment() = {{"TERM", "screen"}, {"STY", "1234.pts-0.host"}};
+  EXPECT_EQ(choose_colour_depth(TerminalColours::truecolour, lookup), ColourDepth::truecolour);
+}
+
+TEST(ErasesInBackgroundColour, NotInsideScreenNorWhereTerminfoLacksBce) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    std::optional<bool> terminfo_bce;
+    bool erases;
+  };
+  const Case cases[] = {
+      {{{"TERM", "xterm-256color"}}, true, true},
+      {{{"TERM", "xterm-256color"}}, std::nullopt, true},  // no entry: as before, trusted
+      {{{"TERM", "vt100"}}, false, false},
+      {{{"TERM", "screen"}, {"STY", "1234.pts-0.host"}}, false, false},
+      {{{"TERM", "xterm"}, {"STY", "1234.pts-0.host"}}, true, false},  // screen's defbce is not told
+      {{{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, true, true},
+  };
+  for (const Case& c : cases) {
+    environment() = c.variables;
+    EXPECT_EQ(erases_in_background_colour(lookup, c.terminfo_bce), c.erases) << c.variables.begin()->second;
+  }
+}
+
 TEST(ChooseColourDepth, SettingsOverride) {
   environment() = {{"TERM", "linux"}};
   EXPECT_EQ(choose_colour_depth(TerminalColours::truecolour, lookup), ColourDepth::truecolour);

@@ -110,6 +110,22 @@ TEST(ScreenWriter, BlanksNeedNoForegroundAndLongRunsAreErased) {
             "^[[?2026l");
 }
 
+// Where erases leave the terminal's default background (GNU screen, no bce),
+// every blank is a space in its colour: the screen and its black border, and
+// the black screen before a picture.
+TEST(ScreenWriter, WithoutBackgroundColourEraseBlanksAreWrittenAsSpaces) {
+  ScreenWriter writer(ColourDepth::palette256, false);
+  writer.set_terminal_size(12, 2);
+  EXPECT_EQ(draw(writer, frame_of({"x   y"}, GREY, BLUE)),
+            "^[[?2026h^[[?25l^[[0m^[[48;5;16m^[[H^[[2J"
+            "   ^[[38;5;248m^[[48;5;19mx   y^[[48;5;16m    "  // the screen row and the border beside it
+            "^[[2H            "                               // the border below, black
+            "^[[?2026l");
+  std::string out;
+  writer.append_black_screen(out);
+  EXPECT_EQ(readable(out), "^[[0m^[[48;5;16m^[[H^[[2J            ^[[2H            ");
+}
+
 TEST(ScreenWriter, FadeOfAForegroundOverBlanksSendsNothing) {
   ScreenWriter writer(ColourDepth::truecolour);
   writer.set_terminal_size(4, 2);
@@ -230,7 +246,7 @@ TEST(ScreenWriter, SmallerTerminalShowsThePartWithTheCursorAndSaysSo) {
   EXPECT_NE(out.find("row 3"), std::string::npos) << out;
   EXPECT_NE(out.find("row 4"), std::string::npos) << out;
   EXPECT_EQ(out.find("row 2"), std::string::npos) << out;
-  EXPECT_NE(out.find("Terminal"), std::string::npos) << out;
+  EXPECT_NE(out.find("10x3 < 10"), std::string::npos) << out;             // as much as 10 columns hold
   EXPECT_NE(out.find("^[[2;3H^[[3 q^[[?25h"), std::string::npos) << out;  // the cursor on terminal row 2
   EXPECT_TRUE(writer.showing_part());
   EXPECT_EQ(writer.cursor_place().row, 2);
@@ -240,7 +256,7 @@ TEST(ScreenWriter, SmallerTerminalShowsThePartWithTheCursorAndSaysSo) {
   const std::string moved = draw(writer, frame);
   EXPECT_NE(moved.find("^[[2J"), std::string::npos) << moved;
   EXPECT_NE(moved.find("row 1"), std::string::npos) << moved;
-  EXPECT_NE(moved.find("Terminal "), std::string::npos) << moved;  // as much as 10 columns hold
+  EXPECT_NE(moved.find("10x3 < 10"), std::string::npos) << moved;
   EXPECT_EQ(writer.message_row(), 3);
   frame.cursor_row = 3;
 
@@ -252,6 +268,32 @@ TEST(ScreenWriter, SmallerTerminalShowsThePartWithTheCursorAndSaysSo) {
   EXPECT_NE(draw(writer, taller).find("^[[8;6;10t"), std::string::npos);
   EXPECT_EQ(draw(writer, taller).find("^[[8;"), std::string::npos);
   EXPECT_NE(draw(writer, frame).find("^[[8;4;10t"), std::string::npos);
+}
+
+// The line says it in as many words as the terminal's width holds.
+TEST(ScreenWriter, LineSayingTheTerminalIsSmallerFitsItsWidth) {
+  struct Case {
+    int columns;
+    int rows;
+    std::string line;
+  };
+  const Case cases[] = {
+      {80, 24, "Terminal 80x24 is smaller than the 80x25 screen: rows 2-24 shown"},
+      {60, 18, "Terminal 60x18 < screen 80x25: rows 8-24"},
+      {40, 10, "40x10 < 80x25: rows 16-24"},
+      {20, 5, "20x5 < 80x25"},
+  };
+  for (const Case& c : cases) {
+    ScreenWriter writer(ColourDepth::truecolour);
+    writer.set_terminal_size(c.columns, c.rows);
+    TextFrame frame = frame_of({std::string(80, 'a')});
+    frame.resize(80, 25);
+    frame.cursor = CursorForm::underline;
+    frame.cursor_row = 23;
+    frame.cursor_column = 0;
+    const std::string out = draw(writer, frame);
+    EXPECT_NE(out.find(c.line), std::string::npos) << c.columns << "x" << c.rows << ": " << out;
+  }
 }
 
 TEST(ScreenWriter, ResizeDrawsEverythingAgain) {
