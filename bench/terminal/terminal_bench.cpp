@@ -145,20 +145,22 @@ struct SamplePicture {
 
 void BM_PictureSixel(benchmark::State& state) {
   const SamplePicture sample;
-  // The picture at 80x25 cells of 9x19 pixels, or at 120x45 of 8x16.
+  // The picture at 80x25 cells of 9x19 pixels, or at 120x45 of 8x16; with 256
+  // colour registers, or xterm's 1024, which smooth it.
   const PicturePlacement place = state.range(0) == 0 ? place_picture(PixelForm::sixel, 80, 25, 9, 19)
                                                      : place_picture(PixelForm::sixel, 120, 45, 8, 16);
+  const auto registers = static_cast<int>(state.range(1));
   std::string out;
   std::size_t bytes = 0;
   for (auto _ : state) {
     out.clear();
-    append_sixel(sample.picture(), place, 256, out);
+    append_sixel(sample.picture(), place, registers, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
   report(state, bytes);
 }
-BENCHMARK(BM_PictureSixel)->Arg(0)->Arg(1)->ArgName("large");
+BENCHMARK(BM_PictureSixel)->ArgsProduct({{0, 1}, {256, 1024}})->ArgNames({"large", "registers"});
 
 void BM_PictureKitty(benchmark::State& state) {
   const SamplePicture sample;

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pc/screen/scaling.h"
@@ -70,6 +72,9 @@ void append_base64(const std::uint8_t* data, std::size_t length, std::string& ou
 namespace {
 
 constexpr int SIXEL_BAND = 6;
+// Colour registers used at most, as many as xterm has: more would only
+// lengthen the picture with colours of a few pixels each.
+constexpr int MOST_SIXEL_REGISTERS = 1024;
 // A whole multiple of 320x240 is taken where it fills this share of the area.
 constexpr double WHOLE_MULTIPLE_SHARE = 0.9;
 
@@ -268,8 +273,80 @@ void half_block_frame(const Picture& picture, int columns, int rows, double cell
   }
 }
 
+namespace {
+
+// The percent levels of a colour as one number, 7 bits each.
+std::uint32_t sixel_key(const SixelColour& colour) {
+  return colour.red << 14 | colour.green << 7 | colour.blue;
+}
+
+unsigned percent_of_level(std::uint8_t level8) {
+  return (static_cast<unsigned>(level8) * 100 + 127) / 255;
+}
+
+// Each pixel's register, row by row: the one of the dot under its centre;
+// then, where registers are left over, the pixels of the picture as the
+// window smooths it (scaling.h) whose colours are commonest get registers of
+// their own, and take those.
+std::vector<std::uint16_t> sixel_registers(const Picture& picture, const PicturePlacement& place,
+                                           int registers, SixelPalette& palette) {
+  const std::vector<int> source_column = nearest_dots(PICTURE_WIDTH, place.width);
+  const std::vector<int> source_row = nearest_dots(PICTURE_HEIGHT, place.height);
+  const auto pixels = static_cast<std::size_t>(place.width) * static_cast<std::size_t>(place.height);
+  std::vector<std::uint16_t> shown(pixels);
+  for (int y = 0; y < place.height; ++y) {
+    const std::uint8_t* row = picture.pixels + source_row[static_cast<std::size_t>(y)] * PICTURE_WIDTH;
+    std::uint16_t* line = shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(place.width);
+    for (int x = 0; x < place.width; ++x)
+      line[x] = palette.register_of[row[source_column[static_cast<std::size_t>(x)]]];
+  }
+  const int left_over = std::min(registers, MOST_SIXEL_REGISTERS) - static_cast<int>(palette.colours.size());
+  if (left_over <= 0) return shown;
+
+  RgbImage screen;
+  screen.width = PICTURE_WIDTH;
+  screen.height = PICTURE_HEIGHT;
+  screen.pixels.resize(static_cast<std::size_t>(PICTURE_PIXELS));
+  const std::array<Rgb888, DAC_REGISTERS> colours = colours_of(picture);
+  for (int at = 0; at < PICTURE_PIXELS; ++at)
+    screen.pixels[static_cast<std::size_t>(at)] = colours[picture.pixels[at]];
+  const RgbImage smooth = pc::window::scale_screen(screen, {place.width, place.height});
+  std::vector<std::uint32_t> keys(pixels);
+  std::unordered_map<std::uint32_t, int> number_of;
+  for (std::size_t number = 0; number < palette.colours.size(); ++number)
+    number_of.emplace(sixel_key(palette.colours[number]), static_cast<int>(number));
+  std::unordered_map<std::uint32_t, unsigned> count_of;
+  for (std::size_t at = 0; at < pixels; ++at) {
+    const Rgb888& colour = smooth.pixels[at];
+    keys[at] = sixel_key(SixelColour{percent_of_level(colour.red), percent_of_level(colour.green),
+                                     percent_of_level(colour.blue)});
+    if (number_of.find(keys[at]) == number_of.end()) ++count_of[keys[at]];
+  }
+  std::vector<std::pair<unsigned, std::uint32_t>> commonest;
+  commonest.reserve(count_of.size());
+  for (const auto& [key, count] : count_of) commonest.emplace_back(count, key);
+  const auto taken = std::min(commonest.size(), static_cast<std::size_t>(left_over));
+  std::partial_sort(commonest.begin(), commonest.begin() + static_cast<std::ptrdiff_t>(taken),
+                    commonest.end(), [](const auto& a, const auto& b) {
+                      return a.first != b.first ? a.first > b.first : a.second < b.second;
+                    });
+  for (std::size_t at = 0; at < taken; ++at) {
+    const std::uint32_t key = commonest[at].second;
+    number_of.emplace(key, static_cast<int>(palette.colours.size()));
+    palette.colours.push_back(SixelColour{key >> 14, key >> 7 & 0x7F, key & 0x7F});
+  }
+  for (std::size_t at = 0; at < pixels; ++at) {
+    const auto found = number_of.find(keys[at]);
+    if (found != number_of.end()) shown[at] = static_cast<std::uint16_t>(found->second);
+  }
+  return shown;
+}
+
+}  // namespace
+
 void append_sixel(const Picture& picture, const PicturePlacement& place, int registers, std::string& out) {
-  const SixelPalette palette = sixel_palette(picture, registers);
+  SixelPalette palette = sixel_palette(picture, registers);
+  const std::vector<std::uint16_t> shown = sixel_registers(picture, place, registers, palette);
 
   // DCS 0 ; 1 ; 0 q: pixels no register paints stay as they are; then the
   // raster attributes " 1 ; 1 ; width ; height (square dots), the margin in
@@ -294,15 +371,14 @@ void append_sixel(const Picture& picture, const PicturePlacement& place, int reg
     append_number(out, colour.blue);
   }
 
-  const std::vector<int> source_column = nearest_dots(PICTURE_WIDTH, place.width);
-  const std::vector<int> source_row = nearest_dots(PICTURE_HEIGHT, place.height);
   // One band of six dot rows at a time: for each register it uses, the bits of its dots.
-  std::vector<std::uint8_t> bits(DAC_REGISTERS * static_cast<std::size_t>(width));
-  std::vector<int> last_column(DAC_REGISTERS, -1);
-  std::vector<std::uint8_t> band_colours;
-  band_colours.reserve(DAC_REGISTERS);
+  const std::size_t numbers = palette.colours.size();
+  std::vector<std::uint8_t> bits(numbers * static_cast<std::size_t>(width));
+  std::vector<int> last_column(numbers, -1);
+  std::vector<std::uint16_t> band_colours;
+  band_colours.reserve(numbers);
   for (int band = 0; band * SIXEL_BAND < height; ++band) {
-    for (std::uint8_t number : band_colours) {
+    for (std::uint16_t number : band_colours) {
       std::fill_n(bits.begin() + static_cast<std::ptrdiff_t>(number * static_cast<std::size_t>(width)), width,
                   0);
       last_column[number] = -1;
@@ -311,10 +387,11 @@ void append_sixel(const Picture& picture, const PicturePlacement& place, int reg
     for (int line = 0; line < SIXEL_BAND && band * SIXEL_BAND + line < height; ++line) {
       const int y = band * SIXEL_BAND + line - place.y_in_cell;
       if (y < 0) continue;  // the margin above
-      const std::uint8_t* row = picture.pixels + source_row[static_cast<std::size_t>(y)] * PICTURE_WIDTH;
+      const std::uint16_t* row =
+          shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(place.width);
       const auto bit = static_cast<std::uint8_t>(1 << line);
       for (int x = 0; x < place.width; ++x) {
-        const std::uint8_t number = palette.register_of[row[source_column[static_cast<std::size_t>(x)]]];
+        const std::uint16_t number = row[x];
         if (last_column[number] < 0) band_colours.push_back(number);
         bits[number * static_cast<std::size_t>(width) + static_cast<std::size_t>(left + x)] |= bit;
         last_column[number] = std::max(last_column[number], left + x);
@@ -322,7 +399,7 @@ void append_sixel(const Picture& picture, const PicturePlacement& place, int reg
     }
     if (band > 0) out += '-';  // next band
     for (std::size_t i = 0; i < band_colours.size(); ++i) {
-      const std::uint8_t number = band_colours[i];
+      const std::uint16_t number = band_colours[i];
       if (i > 0) out += '$';  // back to the band's start
       out += '#';
       append_number(out, number);

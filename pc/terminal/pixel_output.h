@@ -26,6 +26,11 @@
 // at least 90% of that area, so that every dot is the same size. A sixel
 // picture keeps one band of six pixel rows free below it: terminals move the
 // cursor under the last band, which would scroll the screen.
+// In sixel, the registers the picture's own colours leave over (up to 1024,
+// as xterm has) go to the commonest colours of the picture as the window
+// smooths it (scaling.h: whole-number enlargement, the remainder blended);
+// the pixels of those colours show smoothed, the others the dot under their
+// centre, so the dots' spread stays as even.
 // Pure: bytes or cells out.
 #pragma once
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/e2e/terminal/tmux_session.h"
+#include "tests/e2e/terminal/x_display.h"
 #include "tests/support/base64.h"
 #include "tests/support/program_run.h"
 
@@ -26,17 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string SAMPLE = "mandel.pcx";
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::string rgb;  // 3 bytes a pixel
-  [[nodiscard]] pc::Rgb888 at(int x, int y) const {
-    const auto* pixel =
-        reinterpret_cast<const std::uint8_t*>(rgb.data()) + 3 * static_cast<std::size_t>(y * width + x);
-    return pc::Rgb888{pixel[0], pixel[1], pixel[2]};
-  }
-};
 
 // The dot of `dots` under the centre of pixel `at` of `length`: nearest
 // neighbour, each dot repeated as evenly as the scaling allows.
@@ -147,16 +137,20 @@ TEST_F(TerminalPictures, SixelDecodedBySixel2pngIsTheWindowsPicture) {
   ASSERT_EQ(decoded.rgb.size(), static_cast<std::size_t>(width * height * 3));
   const Image& window = window_picture();
   ASSERT_EQ(window.rgb.size(), 320U * 200U * 3U);
+  // Each pixel the dot under its centre or, where the registers left over
+  // allow, the window's smoothed pixel.
+  const Image smooth = window_scaled(window, WIDTH, HEIGHT);
   int wrong = 0;
   for (int y = 0; y < HEIGHT; ++y) {
     for (int x = 0; x < WIDTH; ++x) {
-      const pc::Rgb888 want = window.at(nearest(x, WIDTH, 320), nearest(y, HEIGHT, 200));
       const pc::Rgb888 got = decoded.at(LEFT + x, TOP + y);
       // Sixel registers are in percent: within 2 of the 8-bit level.
-      if (std::abs(got.red - want.red) > 2 || std::abs(got.green - want.green) > 2 ||
-          std::abs(got.blue - want.blue) > 2) {
+      const auto near = [&got](pc::Rgb888 want) {
+        return std::abs(got.red - want.red) <= 2 && std::abs(got.green - want.green) <= 2 &&
+               std::abs(got.blue - want.blue) <= 2;
+      };
+      if (!near(window.at(nearest(x, WIDTH, 320), nearest(y, HEIGHT, 200))) && !near(smooth.at(x, y)))
         ++wrong;
-      }
     }
   }
   EXPECT_EQ(wrong, 0) << "of " << WIDTH << "x" << HEIGHT << " dots; the files are in " << work_;

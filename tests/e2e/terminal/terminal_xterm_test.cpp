@@ -2,7 +2,9 @@
 // background: asked at start, the terminal says it has sixel graphics (DA1 4)
 // and its colour registers (XTSMGRAPHICS), and the picture must show in the
 // screenshot (xwd) as the graphics window shows it, in 4:3, where the front
-// end places it, black around it. A key typed into xterm (xdotool) ends it.
+// end places it, black around it: each pixel the dot under its centre or, where
+// the registers allow, the window's smoothed one. A key typed into xterm
+// (xdotool) ends it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -41,25 +43,38 @@ bool close_to(pc::Rgb888 got, pc::Rgb888 want) {
          std::abs(got.blue - want.blue) <= 3;
 }
 
-// The share of sampled pixels of `place` (from the text area's corner at
-// `origin_x`, `origin_y` of the screenshot) that match the window's picture
-// scaled by nearest neighbour.
-double picture_match(const Image& shot, const Image& picture, int origin_x, int origin_y,
-                     const pc::terminal::PicturePlacement& place) {
+struct PictureMatch {
+  double shown = 0;     // share of the sampled pixels that are the picture's, scaled either way
+  double smoothed = 0;  // share of those where the two ways differ that are the window's
+};
+
+// Sampled pixels of `place` (from the text area's corner at `origin_x`,
+// `origin_y` of the screenshot) against the window's picture scaled by
+// nearest neighbour and as the window smooths it (`smooth`, place's size).
+PictureMatch picture_match(const Image& shot, const Image& picture, const Image& smooth, int origin_x,
+                           int origin_y, const pc::terminal::PicturePlacement& place) {
   int same = 0;
   int all = 0;
+  int differing = 0;
+  int smoothed = 0;
   for (int y = 0; y < place.height; y += 3) {
     for (int x = 0; x < place.width; x += 3) {
       const int shot_x = origin_x + place.x + x;
       const int shot_y = origin_y + place.y + y;
-      if (shot_x >= shot.width || shot_y >= shot.height) return 0;
+      if (shot_x >= shot.width || shot_y >= shot.height) return {};
       ++all;
-      if (close_to(shot.at(shot_x, shot_y),
-                   picture.at(nearest(x, place.width, 320), nearest(y, place.height, 200))))
-        ++same;
+      const pc::Rgb888 got = shot.at(shot_x, shot_y);
+      const pc::Rgb888 nearest_dot = picture.at(nearest(x, place.width, 320), nearest(y, place.height, 200));
+      const pc::Rgb888 smooth_dot = smooth.at(x, y);
+      if (close_to(got, nearest_dot) || close_to(got, smooth_dot)) ++same;
+      if (!close_to(nearest_dot, smooth_dot)) {
+        ++differing;
+        if (close_to(got, smooth_dot)) ++smoothed;
+      }
     }
   }
-  return all == 0 ? 0 : static_cast<double>(same) / all;
+  return {all == 0 ? 0 : static_cast<double>(same) / all,
+          differing == 0 ? 1 : static_cast<double>(smoothed) / differing};
 }
 
 struct Area {
@@ -145,9 +160,11 @@ class TerminalXterm : public ::testing::Test {
 
   // Waits for the picture where the front end places it; the screenshot and
   // the text area's corner in it (xterm's border) when found.
+  // `smoothed_share`: of the pixels the window smooths, how many must be smoothed.
   bool wait_for_picture(const Image& picture, const pc::terminal::PicturePlacement& place, Image& shot,
-                        int& origin_x, int& origin_y) {
-    double best = 0;
+                        int& origin_x, int& origin_y, double smoothed_share) {
+    const Image smooth = window_scaled(picture, place.width, place.height);
+    PictureMatch best;
     const auto end = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(500ms);
@@ -155,18 +172,21 @@ class TerminalXterm : public ::testing::Test {
       if (shot.rgb.empty()) continue;
       for (int y = 0; y <= 4; ++y) {
         for (int x = 0; x <= 4; ++x) {
-          const double share = picture_match(shot, picture, x, y, place);
-          if (share > best) {
-            best = share;
+          const PictureMatch match = picture_match(shot, picture, smooth, x, y, place);
+          if (match.shown > best.shown) {
+            best = match;
             origin_x = x;
             origin_y = y;
           }
         }
       }
-      if (best >= 0.99) return true;
+      if (best.shown >= 0.99) {
+        EXPECT_GE(best.smoothed, smoothed_share) << "the picture is not smoothed as the window smooths it";
+        return true;
+      }
     }
     ADD_FAILURE() << "the picture is not in the screenshot at " << place.x << "," << place.y << " "
-                  << place.width << "x" << place.height << " (best match " << best << ", " << work_
+                  << place.width << "x" << place.height << " (best match " << best.shown << ", " << work_
                   << "/screen.xwd)\n"
                   << read_file(work_ + "/stderr.txt");
     return false;
@@ -214,10 +234,15 @@ TEST_F(TerminalXterm, SixelPictureAsLargeAsTheTerminalAndItsLimitAllowCentredAnd
   struct Case {
     std::string geometry;
     std::vector<std::string> options;
-    bool limited;  // by the 1000x1000 rather than by the terminal's pixels
+    bool limited;     // by the 1000x1000 rather than by the terminal's pixels
+    double smoothed;  // the share of the window's smoothed pixels xterm's 1024 registers hold
   };
-  for (const Case& c : {Case{"80x25", {}, false}, Case{"120x45", {"-fa", "Monospace", "-fs", "11"}, true},
-                        Case{"200x60", {}, true}}) {
+  // At 80x25 (424x318, 1.325 times across: nearly every pixel a blend) the
+  // registers hold the commonest half of the blends; at 960x720 (three times
+  // across) the few blends of rows all fit.
+  for (const Case& c :
+       {Case{"80x25", {}, false, 0.5}, Case{"120x45", {"-fa", "Monospace", "-fs", "11"}, true, 0.95},
+        Case{"200x60", {}, true, 0.95}}) {
     SCOPED_TRACE(c.geometry);
     start(c.geometry, SAMPLE + "{enter}", "", c.options);
     const Image& picture = window_picture(work_);
@@ -244,7 +269,7 @@ TEST_F(TerminalXterm, SixelPictureAsLargeAsTheTerminalAndItsLimitAllowCentredAnd
     Image shot;
     int origin_x = 0;
     int origin_y = 0;
-    if (wait_for_picture(picture, place, shot, origin_x, origin_y)) {
+    if (wait_for_picture(picture, place, shot, origin_x, origin_y, c.smoothed)) {
       EXPECT_EQ(not_black(shot, origin_x, origin_y, area_width, size_.rows * cell_height(),
                           {place.x, place.y, place.width, place.height}),
                 0)
@@ -257,7 +282,7 @@ TEST_F(TerminalXterm, SixelPictureAsLargeAsTheTerminalAndItsLimitAllowCentredAnd
 }
 
 // With 16 colour registers set, xterm says so when asked at start; the
-// front end raises them to 256 (XTSMGRAPHICS), and the picture shows exactly.
+// front end raises them to 256 (XTSMGRAPHICS), and the picture shows in its colours.
 TEST_F(TerminalXterm, Vt340WithFewColourRegistersShowsThePictureInSixel) {
   start("80x25", SAMPLE + "{enter}", "XTerm*numColorRegisters: 16");
   const pc::terminal::PicturePlacement place =
@@ -266,7 +291,8 @@ TEST_F(TerminalXterm, Vt340WithFewColourRegistersShowsThePictureInSixel) {
   Image shot;
   int origin_x = 0;
   int origin_y = 0;
-  wait_for_picture(window_picture(work_), place, shot, origin_x, origin_y);
+  // 256 registers: those the picture's own colours leave smooth some of it.
+  wait_for_picture(window_picture(work_), place, shot, origin_x, origin_y, 0);
   end_with_key("x", "0");
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "pc/screen/scaling.h"
 #include "tests/e2e/terminal/tmux_session.h"
 
 extern char** environ;
@@ -82,6 +83,25 @@ Image convert_to_rgb(const std::string& input, const std::string& output, int wi
   image.rgb = read_file(output);
   image.width = width;
   image.height = height;
+  return image;
+}
+
+Image window_scaled(const Image& picture, int width, int height) {
+  pc::RgbImage screen;
+  screen.width = picture.width;
+  screen.height = picture.height;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) screen.pixels.push_back(picture.at(x, y));
+  }
+  const pc::RgbImage scaled = pc::window::scale_screen(screen, {width, height});
+  Image image;
+  image.width = width;
+  image.height = height;
+  for (const pc::Rgb888& pixel : scaled.pixels) {
+    image.rgb += static_cast<char>(pixel.red);
+    image.rgb += static_cast<char>(pixel.green);
+    image.rgb += static_cast<char>(pixel.blue);
+  }
   return image;
 }
 

@@ -1,7 +1,7 @@
 // X clients for the end-to-end tests of the terminal front end: an Xvfb of
 // the test's own (its display number picked by Xvfb itself, -displayfd),
 // programs started in it, and its screen read back (xwd, then ImageMagick's
-// convert) as RGB pixels.
+// convert) as RGB pixels; and pictures as the window scales them.
 #pragma once
 
 #include <spawn.h>
@@ -51,6 +51,9 @@ struct Image {
 
 // `input` (an ImageMagick name: "xwd:file", a PNG's path) as RGB through the file `output`.
 Image convert_to_rgb(const std::string& input, const std::string& output, int width, int height);
+// `picture` (320x200) as the window scales it to `width` x `height`: the
+// whole-number enlargement, the remainder smoothed (pc/screen/scaling.h).
+Image window_scaled(const Image& picture, int width, int height);
 // The whole screen of `display` (`width` x `height`), its files in `work`;
 // empty when it could not be taken.
 Image screenshot(const std::string& display, const std::string& work, int width, int height);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/screen/scaling.h"
 #include "pc/vga/default_palettes.h"
 #include "tests/support/base64.h"
 #include "tests/support/temporary_folder.h"
@@ -178,7 +179,8 @@ TEST(Sixel, HeaderAndOneRegisterPerColourUsed) {
   std::fill(test.pixels.begin(), test.pixels.end(), 4);
   test.pixels[0] = 15;
   std::string out;
-  append_sixel(test.picture(), placed(0, 0, 320, 240), 256, out);
+  // As many registers as colours: none left over to smooth with.
+  append_sixel(test.picture(), placed(0, 0, 320, 240), 2, out);
   // Registers from 0 in percent: 0 for DAC 4, (42, 0, 0) of 63, 1 for DAC 15, white.
   EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;320;240#0;2;67;0;0#1;2;100;100;100", 0), 0U) << out.substr(0, 60);
   EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
@@ -188,7 +190,7 @@ TEST(Sixel, HeaderAndOneRegisterPerColourUsed) {
 
   // Margins above and left: the raster holds them, nothing is painted there.
   out.clear();
-  append_sixel(test.picture(), placed(10, 7, 320, 240), 256, out);
+  append_sixel(test.picture(), placed(10, 7, 320, 240), 2, out);
   EXPECT_EQ(out.rfind("\x1bP0;1;0q\"1;1;330;247#", 0), 0U) << out.substr(0, 60);
   const std::size_t first_band = out.find('#', out.find("100;100;100") + 1);
   EXPECT_EQ(out.substr(first_band, 6), "#1!10?") << out.substr(first_band, 40);
@@ -219,8 +221,10 @@ bool sixel_tools_missing() {
          std::system("command -v convert >/dev/null 2>&1") != 0;
 }
 
-// Decoded, the picture is the window's scaled the same way; with fewer
-// registers than colours, it has as many colours as registers and stays close.
+// Decoded, the picture is the window's scaled by nearest neighbour where the
+// picture's colours take all the registers (libsixel's decoder has 256); with
+// fewer registers than colours, it has as many colours as registers and
+// stays close.
 TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
   if (sixel_tools_missing()) GTEST_SKIP() << "sixel2png (libsixel-bin) or convert (imagemagick) is missing";
   const TestPicture test;
@@ -230,7 +234,7 @@ TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
     int most_error;  // the largest mean difference of a component, of 255
   };
   // Sixel registers are in percent: within 2 of the 8-bit level when exact.
-  for (const Case& c : {Case{placed(0, 0, 640, 480), 256, 0}, Case{placed(13, 5, 624, 468), 1024, 0},
+  for (const Case& c : {Case{placed(0, 0, 640, 480), 256, 0}, Case{placed(13, 5, 624, 468), 256, 0},
                         Case{placed(0, 0, 106, 80), 256, 0}, Case{placed(3, 2, 320, 240), 16, 30},
                         Case{placed(0, 0, 320, 240), 1, 120}}) {
     const PicturePlacement& place = c.place;
@@ -266,6 +270,55 @@ TEST(Sixel, DecodedBySixel2pngShowsThePicture) {
     EXPECT_EQ(wrong, 0);
     EXPECT_LE(colours.size(), static_cast<std::size_t>(c.registers));
     EXPECT_LE(static_cast<double>(error) / (3.0 * place.width * place.height), c.most_error + 2.0);
+  }
+}
+
+// Registers left over: the commonest of the window's smoothed colours get
+// them (libsixel decodes 256), and those pixels show as the window shows
+// them; every other pixel is the dot under its centre.
+TEST(Sixel, RegistersLeftOverSmoothAsTheWindowDoes) {
+  if (sixel_tools_missing()) GTEST_SKIP() << "sixel2png (libsixel-bin) or convert (imagemagick) is missing";
+  TestPicture test;
+  // Eight colours: bands of registers 1-7 and the white frame.
+  for (std::uint8_t& pixel : test.pixels) pixel = static_cast<std::uint8_t>(pixel == 15 ? 15 : pixel % 7 + 1);
+  RgbImage screen;
+  screen.width = PICTURE_WIDTH;
+  screen.height = PICTURE_HEIGHT;
+  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+    for (int x = 0; x < PICTURE_WIDTH; ++x) screen.pixels.push_back(test.at(x, y));
+  }
+  for (const PicturePlacement& place : {placed(0, 0, 424, 318), placed(2, 3, 624, 468)}) {
+    const pc::RgbImage smooth = pc::window::scale_screen(screen, {place.width, place.height});
+    std::string out;
+    append_sixel(test.picture(), place, 256, out);
+    const int width = place.x + place.width;
+    const int height = place.y + place.height;
+    const std::string rgb = decoded_sixel(out, "smooth" + std::to_string(width));
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width * height * 3));
+    const auto near = [](const std::uint8_t* got, Rgb888 want) {
+      return std::abs(got[0] - want.red) <= 2 && std::abs(got[1] - want.green) <= 2 &&
+             std::abs(got[2] - want.blue) <= 2;
+    };
+    int neither = 0;
+    int differing = 0;
+    int smoothed = 0;
+    for (int y = 0; y < place.height; ++y) {
+      for (int x = 0; x < place.width; ++x) {
+        const auto* got = reinterpret_cast<const std::uint8_t*>(rgb.data()) +
+                          static_cast<std::size_t>((place.y + y) * width + place.x + x) * 3;
+        const Rgb888 nearest_dot =
+            test.at(nearest(x, place.width, PICTURE_WIDTH), nearest(y, place.height, PICTURE_HEIGHT));
+        const Rgb888 smooth_dot = smooth.pixels[static_cast<std::size_t>(y * place.width + x)];
+        if (!near(got, nearest_dot) && !near(got, smooth_dot)) ++neither;
+        if (!(nearest_dot == smooth_dot)) {
+          ++differing;
+          if (near(got, smooth_dot)) ++smoothed;
+        }
+      }
+    }
+    EXPECT_EQ(neither, 0) << place.width;
+    ASSERT_GT(differing, 0);
+    EXPECT_GE(static_cast<double>(smoothed) / differing, 0.9) << place.width;
   }
 }
 
