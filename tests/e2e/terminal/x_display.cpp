@@ -39,11 +39,19 @@ void stop(pid_t pid) {
 }
 
 OwnXvfb::OwnXvfb(int width, int height) : width_(width), height_(height) {
-  // A server that took a number another one was taking dies at once: try again.
+  // A server that took a number another one was taking dies at once: try
+  // again. The display answering is not enough, since it may be the other
+  // server: ours must still be running.
   for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
     start();
     for (int look = 0; look < 30 && !display_.empty(); ++look) {
-      if (std::system(("xwd -display " + display_ + " -root -silent > /dev/null 2>&1").c_str()) == 0) return;
+      if (waitpid(pid_, nullptr, WNOHANG) != 0) {  // it ended, and is gone
+        pid_ = -1;
+        break;
+      }
+      if (std::system(("xwd -display " + display_ + " -root -silent > /dev/null 2>&1").c_str()) == 0 &&
+          waitpid(pid_, nullptr, WNOHANG) == 0)
+        return;
       std::this_thread::sleep_for(100ms);
     }
     stop(pid_);
