@@ -110,16 +110,21 @@ class TerminalClients : public ::testing::Test {
   }
 
   // The first screenshot for which `ready` holds and that is the same as the
-  // one before it in `area` but for a cell or two (a blinking cursor).
+  // two before it, 400 ms apart, in `area` but for a cell or two (a blinking cursor).
   Image settled(const std::function<bool(const Image&)>& ready, const Area& area, const std::string& what) {
     Image last;
-    const auto end = std::chrono::steady_clock::now() + 30s;
+    int same = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(400ms);
       Image shot = screenshot();
-      if (shot.rgb.empty() || !ready(shot)) continue;
-      if (!last.rgb.empty() && differing(shot, last, area) <= 2 * CELL_WIDTH * CELL_HEIGHT) return shot;
-      last = std::move(shot);
+      if (shot.rgb.empty() || !ready(shot)) {
+        same = 0;
+        continue;
+      }
+      same = !last.rgb.empty() && differing(shot, last, area) <= 2 * CELL_WIDTH * CELL_HEIGHT ? same + 1 : 0;
+      if (same == 2) return shot;
+      if (same == 0) last = std::move(shot);
     }
     ADD_FAILURE() << "no settled screen with " << what << " (" << work_ << "/screen.xwd)";
     return last;
@@ -151,8 +156,11 @@ class TerminalClients : public ::testing::Test {
                      terminal_e2e::quoted(test_support::built_program("viewer")) +
                      " 2> stderr.txt; sleep 60");
     const Area screen = rows_of_cells(0, 25);
-    // The prompt: on the screen's row 24, in the program's colours.
-    const auto prompt_shown = [](const Image& shot) { return coloured(shot, rows_of_cells(23, 1)) > 200; };
+    // The prompt screen: the logo above (rows 4-16) and the prompt on row 24,
+    // in the program's colours.
+    const auto prompt_shown = [](const Image& shot) {
+      return coloured(shot, rows_of_cells(3, 13)) > 5000 && coloured(shot, rows_of_cells(23, 1)) > 300;
+    };
     Image prompt = settled(prompt_shown, screen, "the prompt");
     keys("type " + SAMPLE);
     keys("key Return");
