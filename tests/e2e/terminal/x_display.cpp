@@ -42,7 +42,10 @@ OwnXvfb::OwnXvfb(int width, int height) : width_(width), height_(height) {
   // A server that took a number another one was taking dies at once: try
   // again. The display answering is not enough, since it may be the other
   // server: ours must still be running.
-  for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+  for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt) {
+    // Servers started together by other tests race for the same numbers:
+    // each try waits a little longer, and differently in each process.
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt + getpid() % 97));
     start();
     for (int look = 0; look < 30 && !display_.empty(); ++look) {
       if (waitpid(pid_, nullptr, WNOHANG) != 0) {  // it ended, and is gone
