@@ -1,12 +1,14 @@
 #include "pc/host/recording.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "pc/host/clock.h"
 #include "pc/host/run_state.h"
 #include "pc/host/trace.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
+#include "pc/screen/scaling.h"
 
 namespace pc {
 namespace {
@@ -15,33 +17,36 @@ namespace {
 constexpr std::uint64_t LOOK_INTERVAL_US = 11'111;
 constexpr std::uint64_t LAST_FRAME_HOLD_US = 1'000'000;
 
-// Nearest neighbour, from the screen's size to the frame size: each pixel
-// takes the dot under its centre.
-void fit(const RgbImage& screen, int width, int height, RgbImage& out) {
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    const int from_y = (2 * y + 1) * screen.height / (2 * height);
-    for (int x = 0; x < width; ++x) {
-      const int from_x = (2 * x + 1) * screen.width / (2 * width);
-      out.pixels[static_cast<std::size_t>(y) * width + x] =
-          screen.pixels[static_cast<std::size_t>(from_y) * screen.width + from_x];
-    }
+// The most colours a GIF frame's table holds.
+constexpr std::size_t GIF_COLOURS = 256;
+
+// Whether `image` has more than `limit` colours (runs of one colour counted once).
+bool more_colours_than(const RgbImage& image, std::size_t limit) {
+  std::unordered_set<std::uint32_t> seen;
+  std::uint32_t last = 0xFFFFFFFF;
+  for (const Rgb888& dot : image.pixels) {
+    const std::uint32_t colour = std::uint32_t{dot.red} << 16 | std::uint32_t{dot.green} << 8 | dot.blue;
+    if (colour == last) continue;
+    last = colour;
+    if (seen.insert(colour).second && seen.size() > limit) return true;
   }
+  return false;
+}
+
+// The screen at the frame's size, as the window scales it: where the
+// smoothed remainder would make more colours than a frame can have (mode
+// 13h's 256 and their blends), the nearest dots instead, each repeated as
+// evenly as the size allows: a frame is never quantised.
+RgbImage fitted(const RgbImage& screen, int width, int height) {
+  const window::Size frame{width, height};
+  RgbImage smoothed = window::scale_screen(screen, frame);
+  if (!more_colours_than(smoothed, GIF_COLOURS)) return smoothed;
+  return window::scale_screen(screen, frame, window::Remainder::nearest);
 }
 
 RecordedPicture picture_now() {
-  Recording& r = run().recording;
   RecordedPicture picture;
-  rasterise(machine(), VGA_FONTS, BlinkPhase{true, true}, r.screen);
-  const int width = r.file->width();
-  const int height = r.file->height();
-  if (r.screen.width == width && r.screen.height == height) {
-    picture.image = r.screen;
-  } else {
-    fit(r.screen, width, height, picture.image);
-  }
+  rasterise(machine(), VGA_FONTS, BlinkPhase{true, true}, picture.image);
   return picture;
 }
 
@@ -50,7 +55,8 @@ void write_frame(const RecordedPicture& picture, std::uint64_t duration_us) {
   const int delay = r.delays.centiseconds(duration_us);
   if (!r.failure.empty()) return;
   std::string reason;
-  if (!r.file->add_frame(picture.image, static_cast<std::uint64_t>(delay), reason)) {
+  if (!r.file->add_frame(fitted(picture.image, r.file->width(), r.file->height()),
+                         static_cast<std::uint64_t>(delay), reason)) {
     r.failure = reason;
     r.file->close(reason);
     r.on = false;
@@ -63,7 +69,8 @@ bool recording_start(const std::string& path, std::string& error) {
   Recording& r = run().recording;
   std::string reason;
   r.file = std::make_unique<GifAnimationFile>();
-  if (!r.file->open(path, screen_width(machine()), screen_height(machine()), reason)) {
+  const window::Size frame = window::recording_size({screen_width(machine()), screen_height(machine())});
+  if (!r.file->open(path, frame.width, frame.height, reason)) {
     error = "cannot create " + trace_quote(path) + ": " + reason;
     return false;
   }

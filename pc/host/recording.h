@@ -2,12 +2,15 @@
 // window draws it, in every front end, headless too.
 //
 // Frames are the shared rasteriser's pictures (raster.h) with the colours of
-// the DAC at that moment, each the size of the first one (other modes scaled
-// to it, nearest neighbour), with everything that blinks shown, as in the
-// dump's screen.png. A frame comes when the screen changes, at most 30 a
-// second, timed by the machine's clock (frame_pacing.h), so a run on the
-// virtual clock records the program's own pace. The last frame is held for
-// at least a second, for players that loop.
+// the DAC at that moment, with everything that blinks shown, as in the dump's
+// screen.png, scaled to 4:3 as the window scales them (scaling.h: 720x540 for
+// a first screen in a text mode, 640x480 in mode 13h; every frame that size).
+// A frame whose smoothed remainder would have more colours than a GIF frame
+// holds (256) takes the nearest dots for the remainder instead. A frame
+// comes when the screen changes, at most 30 a second, timed by the machine's
+// clock (frame_pacing.h), so a run on the virtual clock records the
+// program's own pace. The last frame is held for at least a second, for
+// players that loop.
 //
 // The machine looks at the screen where its clock moves: in the console's
 // turns (service_turn) on the real clock, and before every pause and wait
@@ -24,7 +27,7 @@
 
 namespace pc {
 
-// A frame's picture, compared as a whole.
+// A frame's picture as the rasteriser draws it, compared as a whole.
 struct RecordedPicture {
   RgbImage image;
   friend bool operator==(const RecordedPicture& a, const RecordedPicture& b) {
@@ -43,7 +46,6 @@ struct Recording {
   FramePacer<RecordedPicture> pacer{SHORTEST_FRAME_US};
   DelayCarry delays;
   std::uint64_t next_look_us = 0;
-  RgbImage screen;      // the rasteriser's picture, before it is fitted to the frame size
   std::string failure;  // why the file could not be written in full
 };
 

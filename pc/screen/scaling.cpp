@@ -34,11 +34,17 @@ Size first_window_size(Size usable) {
 
 // Taps along one axis: `dots` enlarged `factor` times, shown at `pixels`.
 // Pixel centres are aligned (as a GPU's bilinear filter does) and clamped at
-// the edges; enlarged coordinate i is dot i / factor.
-std::vector<Scaler::Tap> Scaler::axis_taps(int dots, int factor, int pixels) {
+// the edges; enlarged coordinate i is dot i / factor. For the nearest dots,
+// each pixel takes the enlarged coordinate under its centre.
+std::vector<Scaler::Tap> Scaler::axis_taps(int dots, int factor, int pixels, Remainder remainder) {
   int enlarged = dots * factor;
   std::vector<Tap> taps(static_cast<std::size_t>(std::max(pixels, 0)));
   for (int i = 0; i < pixels; ++i) {
+    if (remainder == Remainder::nearest) {
+      const auto under = static_cast<int>((2 * static_cast<long long>(i) + 1) * enlarged / (2 * pixels));
+      taps[static_cast<std::size_t>(i)] = {under / factor, under / factor, 0};
+      continue;
+    }
     double position = (i + 0.5) * enlarged / pixels - 0.5;
     position = std::clamp(position, 0.0, static_cast<double>(enlarged - 1));
     int first = static_cast<int>(position);  // rounded down: it is 0 or more
@@ -54,14 +60,14 @@ std::vector<Scaler::Tap> Scaler::axis_taps(int dots, int factor, int pixels) {
   return taps;
 }
 
-Scaler::Scaler(Size screen, Size picture) : screen_(screen), picture_(picture) {
+Scaler::Scaler(Size screen, Size picture, Remainder remainder) : screen_(screen), picture_(picture) {
   if (screen.width <= 0 || screen.height <= 0 || picture.width <= 0 || picture.height <= 0) {
     picture_ = {};
     return;
   }
   Size factor = integer_prescale(screen, picture);
-  columns_ = axis_taps(screen.width, factor.width, picture.width);
-  rows_ = axis_taps(screen.height, factor.height, picture.height);
+  columns_ = axis_taps(screen.width, factor.width, picture.width, remainder);
+  rows_ = axis_taps(screen.height, factor.height, picture.height, remainder);
   columns_whole_ = std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
 }
 
@@ -198,14 +204,14 @@ Rect changed_dots(const RgbImage& now, const RgbImage& shown) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-RgbImage scale_screen(const RgbImage& screen, Size picture) {
+RgbImage scale_screen(const RgbImage& screen, Size picture, Remainder remainder) {
   RgbImage out;
   out.width = picture.width;
   out.height = picture.height;
   std::size_t count = static_cast<std::size_t>(std::max(picture.width, 0)) *
                       static_cast<std::size_t>(std::max(picture.height, 0));
   out.pixels.resize(count);
-  Scaler scaler({screen.width, screen.height}, picture);
+  Scaler scaler({screen.width, screen.height}, picture, remainder);
   std::vector<std::uint32_t> packed(count);
   scaler.scale(screen, {0, 0, picture.width, picture.height}, packed.data(), picture.width, {});
   for (std::size_t i = 0; i < count; ++i) {
@@ -215,11 +221,25 @@ RgbImage scale_screen(const RgbImage& screen, Size picture) {
   return out;
 }
 
+namespace {
+
+// 4:3 at the smallest whole multiple of the screen's width that is at least
+// `minimum_width`: every column of dots the same number of pixels.
+Size whole_columns_in_four_by_three(Size screen, int minimum_width) {
+  const int per_dot = std::max(1, (minimum_width + screen.width - 1) / std::max(1, screen.width));
+  const int width = screen.width * per_dot;
+  return {width, width * 3 / 4};
+}
+
+}  // namespace
+
 Size screenshot_size(Size screen) {
   constexpr int MINIMUM_WIDTH = 1280;
-  int multiple = std::max(1, (MINIMUM_WIDTH + screen.width - 1) / std::max(1, screen.width));
-  int width = screen.width * multiple;
-  return {width, width * 3 / 4};
+  return whole_columns_in_four_by_three(screen, MINIMUM_WIDTH);
+}
+
+Size recording_size(Size screen) {
+  return whole_columns_in_four_by_three(screen, VGA_MONITOR.width);
 }
 
 }  // namespace pc::window

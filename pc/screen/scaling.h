@@ -61,10 +61,15 @@ Size first_window_size(Size usable);
 // down (each screen row is blended across once, then rows are blended
 // down). The window and the screenshots use the same one, so both show the
 // same pixels.
+// How the remainder after the whole-number enlargement is filled: smoothed
+// (the window's way), or each pixel taking the dot under its centre, so that
+// the picture keeps the screen's own colours and no others.
+enum class Remainder { smoothed, nearest };
+
 class Scaler {
  public:
   Scaler() = default;
-  Scaler(Size screen, Size picture);
+  Scaler(Size screen, Size picture, Remainder remainder = Remainder::smoothed);
 
   [[nodiscard]] Size screen() const { return screen_; }
   [[nodiscard]] Size picture() const { return picture_; }
@@ -92,7 +97,7 @@ class Scaler {
     int second = 0;
     int weight = 0;
   };
-  static std::vector<Tap> axis_taps(int dots, int factor, int pixels);
+  static std::vector<Tap> axis_taps(int dots, int factor, int pixels, Remainder remainder);
   static void span(const std::vector<Tap>& taps, int first_dot, int last_dot, int& first, int& last);
 
   Size screen_;
@@ -109,11 +114,17 @@ class Scaler {
 // screen; all of `now` when their sizes differ, empty when nothing does.
 Rect changed_dots(const RgbImage& now, const RgbImage& shown);
 
-// The screen in 4:3 shape at `picture` size, as the window shows it.
-RgbImage scale_screen(const RgbImage& screen, Size picture);
+// The screen in 4:3 shape at `picture` size, as the window shows it (or with
+// the remainder filled by the nearest dots).
+RgbImage scale_screen(const RgbImage& screen, Size picture, Remainder remainder = Remainder::smoothed);
 
 // The size of a screenshot of `screen`: 4:3, each dot two pixels wide in
 // text modes (1440x1080), four in mode 13h (1280x960), so columns stay exact.
 Size screenshot_size(Size screen);
+
+// The size of a recording's frames for a first screen of `screen`: 4:3, the
+// smallest whole multiple of its width that is at least the VGA monitor's
+// 640 (720x540 for text modes, 640x480 for mode 13h), so columns stay exact.
+Size recording_size(Size screen);
 
 }  // namespace pc::window

@@ -34,20 +34,23 @@ TEST(Recording, IsFinishedOnEveryWayOut) {
     const char* program;
     std::string keys;
     int status;
+    const char* start_mode = "03";  // the first screen's: 720x540 frames, 640x480 from mode 13h
   };
   const WayOut WAYS_OUT[] = {
       {"viewer", PC_SOURCE_DIR "/samples/plasma.pcx{enter}{wait 500}x", 0},  // text, picture, text
+      {"viewer", PC_SOURCE_DIR "/samples/mandel.pcx{enter}", 124, "13"},     // picture, text, picture
       {"viewer", "{wait 900}{break}", 255},
       {"viewer", "missing/plasma.pcx{enter}", 3},
       {"viewer", "", 124},
       {"automaton", "{polls 40}x", 0},
   };
   for (const WayOut& way : WAYS_OUT) {
-    SCOPED_TRACE(std::string(way.program) + " " + way.keys);
+    SCOPED_TRACE(std::string(way.program) + " " + way.keys + " from mode " + way.start_mode);
     const std::string folder = test_support::fresh_directory("recording_ways_out");
     ProgramOptions options;
     options.environment["PC_RECORD"] = folder + "/run.gif";
     options.environment["PC_KEYS"] = way.keys;
+    options.environment["PC_START_MODE"] = way.start_mode;
     options.trace = false;
     const auto run = run_program(way.program, options);
     EXPECT_EQ(run.exit_code, way.status) << run.standard_error;

@@ -88,9 +88,11 @@ TEST(WindowScaling, FirstWindowIsAWholeMultipleOfVgaWhereOneFits) {
   }
 }
 
-TEST(WindowScaling, ScreenshotSizesKeepColumnsExact) {
+TEST(WindowScaling, ScreenshotAndRecordingSizesKeepColumnsExact) {
   EXPECT_EQ(text(screenshot_size({720, 400})), "1440x1080");
   EXPECT_EQ(text(screenshot_size({320, 200})), "1280x960");
+  EXPECT_EQ(text(recording_size({720, 400})), "720x540");
+  EXPECT_EQ(text(recording_size({320, 200})), "640x480");
 }
 
 RgbImage image(int width, int height) {
@@ -138,6 +140,30 @@ TEST(WindowScaling, OnlyTheRemainderIsSmoothed) {
   for (int dot = 0; dot < 320; ++dot) {
     int centre = static_cast<int>((dot + 0.5) * 1400 / 320);
     EXPECT_EQ(at(wide, centre, 0), at(screen, dot, 0)) << "dot " << dot;
+  }
+}
+
+TEST(WindowScaling, TheNearestRemainderRepeatsDotsEvenlyAndMakesNoColour) {
+  // 320x200 at 640x480: columns twice each; rows enlarged twice, then each
+  // pixel row the enlarged row under its centre: 2, 3, 2, 3, 2 rows a dot
+  // (12 for every 5), never 4 or 1.
+  RgbImage screen = image(320, 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x)
+      at(screen, x, y) = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 9};
+  }
+  RgbImage out = scale_screen(screen, {640, 480}, Remainder::nearest);
+  std::vector<int> repeats(200);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const Rgb888 pixel = at(out, x, y);
+      ASSERT_EQ(pixel.red, static_cast<std::uint8_t>(x / 2)) << x << "," << y;
+      ASSERT_EQ(pixel.blue, 9);
+    }
+    ++repeats[at(out, 0, y).green];
+  }
+  for (int dot = 0; dot < 200; ++dot) {
+    EXPECT_EQ(repeats[static_cast<std::size_t>(dot)], dot % 5 == 1 || dot % 5 == 3 ? 3 : 2) << "row " << dot;
   }
 }
 
