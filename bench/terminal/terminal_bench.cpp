@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/host/turn_pacer.h"
+#include "pc/terminal/block_picture.h"
 #include "pc/terminal/emulated_screen.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/pixel_output.h"
@@ -178,17 +179,19 @@ void BM_PictureKitty(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureKitty)->Arg(0)->Arg(1)->ArgName("large");
 
-// Half blocks in an 80x50 terminal: the picture as cells, then written; the
-// first frame whole (arg 0) or the same picture again (arg 1: nothing to send).
+// Block symbols in an 80x50 terminal: the picture as cells, then written; the
+// first frame whole (unchanged 0) or the same picture again (1: nothing to
+// send); in 24-bit colour (palette 0) or 256 colours (1).
 void BM_PictureBlocks(benchmark::State& state) {
   const SamplePicture sample;
-  ScreenWriter writer(ColourDepth::truecolour);
+  const ColourDepth depth = state.range(1) == 0 ? ColourDepth::truecolour : ColourDepth::palette256;
+  ScreenWriter writer(depth);
   writer.set_terminal_size(80, 50);
   TextFrame frame;
   std::string out;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    half_block_frame(sample.picture(), 80, 50, 2.0, frame);
+    block_frame(sample.picture(), 80, 50, 2.0, depth, frame);
     if (state.range(0) == 0) writer.forget();
     out.clear();
     writer.draw(frame, out);
@@ -197,7 +200,7 @@ void BM_PictureBlocks(benchmark::State& state) {
   }
   report(state, bytes);
 }
-BENCHMARK(BM_PictureBlocks)->Arg(0)->Arg(1)->ArgName("unchanged");
+BENCHMARK(BM_PictureBlocks)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"unchanged", "palette"});
 
 // Reading the 80x50 text screen from the machine, as each frame does.
 void BM_ReadTextScreen(benchmark::State& state) {

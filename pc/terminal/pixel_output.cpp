@@ -232,47 +232,6 @@ PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_w
   return place;
 }
 
-void half_block_frame(const Picture& picture, int columns, int rows, double cell_aspect, TextFrame& frame) {
-  // Cells w x h show a 4:3 picture when w = 4/3 * h * cell_aspect.
-  const int high = std::max(1, std::min(rows, static_cast<int>(columns * 3 / (4 * cell_aspect))));
-  const int wide = std::clamp(pc::window::nearest_whole(4.0 / 3.0 * high * cell_aspect), 1, columns);
-  frame.resize(wide, high);
-  frame.cursor = CursorForm::hidden;
-  frame.cursor_column = 0;
-  frame.cursor_row = 0;
-
-  const std::array<Rgb888, DAC_REGISTERS> colours = colours_of(picture);
-  const int dots_high = 2 * high;
-  // Each dot of the terminal's picture is the average of the pixels it covers.
-  const auto average = [&](int x, int y) {
-    const int left = x * PICTURE_WIDTH / wide;
-    const int right = std::max(left + 1, (x + 1) * PICTURE_WIDTH / wide);
-    const int top = y * PICTURE_HEIGHT / dots_high;
-    const int bottom = std::max(top + 1, (y + 1) * PICTURE_HEIGHT / dots_high);
-    unsigned red = 0;
-    unsigned green = 0;
-    unsigned blue = 0;
-    for (int row = top; row < bottom; ++row) {
-      const std::uint8_t* pixel = picture.pixels + row * PICTURE_WIDTH;
-      for (int column = left; column < right; ++column) {
-        const Rgb888& colour = colours[pixel[column]];
-        red += colour.red;
-        green += colour.green;
-        blue += colour.blue;
-      }
-    }
-    const auto count = static_cast<unsigned>((bottom - top) * (right - left));
-    return Rgb888{static_cast<std::uint8_t>((red + count / 2) / count),
-                  static_cast<std::uint8_t>((green + count / 2) / count),
-                  static_cast<std::uint8_t>((blue + count / 2) / count)};
-  };
-  for (int row = 0; row < high; ++row) {
-    for (int column = 0; column < wide; ++column) {
-      frame.at(column, row) = Cell{0xDF, average(column, 2 * row), average(column, 2 * row + 1)};
-    }
-  }
-}
-
 namespace {
 
 // The percent levels of a colour as one number, 7 bits each.

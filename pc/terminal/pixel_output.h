@@ -1,5 +1,5 @@
 // Mode 13h in the terminal: the 320x200 picture through the DAC, in one of
-// three forms.
+// three forms (the third in block_picture.h).
 //
 //   sixel    DCS P1 ; P2 ; P3 q " 1 ; 1 ; width ; height  # reg ; 2 ; r ; g ; b ...  ST
 //            one colour register per DAC register the picture uses (r, g, b in
@@ -12,9 +12,8 @@
 //   kitty    APC G a=T,f=24,s=width,v=height,o=z,X=,Y=,... ; base64 ST in chunks
 //            of 4096: the picture already scaled, as 24-bit RGB, zlib-compressed,
 //            shown at its own pixel size from a cell and pixel offsets in it
-//   blocks   U+2580 upper half block, foreground the upper pixel, background the
-//            lower one: two pixels a cell, the picture averaged down (or repeated
-//            up) to fit the terminal in 4:3
+//   blocks   Block Elements symbols, one and two colours a cell, chosen to match
+//            the picture averaged into the cell, fitted to the terminal in 4:3
 //
 // Sixel and kitty pictures fill the largest 4:3 area of the terminal's pixels
 // (columns and rows times the cell size), centred; a sixel picture also fits
@@ -82,10 +81,6 @@ struct PixelLimit {
 // `cell_width` x `cell_height` pixels; `limit` bounds a sixel picture.
 PicturePlacement place_picture(PixelForm form, int columns, int rows, int cell_width, int cell_height,
                                PixelLimit limit = {});
-
-// The half-block picture filling the most of `columns` x `rows` cells in 4:3,
-// for cells `cell_aspect` times taller than wide (2 for most fonts).
-void half_block_frame(const Picture& picture, int columns, int rows, double cell_aspect, TextFrame& frame);
 
 // The sixel picture, drawn from the cursor (the placement's cell) with at
 // most `registers` colour registers.

@@ -1,5 +1,7 @@
 #include "pc/terminal/terminal_colour.h"
 
+#include <algorithm>
+
 #include "pc/terminal/escape_sequences.h"
 
 namespace pc::terminal {
@@ -22,12 +24,15 @@ constexpr Rgb888 rgb_of(SentColour colour) {
           static_cast<std::uint8_t>(colour & 0xFF)};
 }
 
+// The cube's levels are 0, 95, 135, 175, 215, 255; the greys 8, 18, ..., 238.
+constexpr int cube_level(int step) {
+  return step == 0 ? 0 : 55 + 40 * step;
+}
+
 }  // namespace
 
 std::uint8_t nearest_palette256(Rgb888 colour) {
-  // The cube's levels are 0, 95, 135, 175, 215, 255; the greys 8, 18, ..., 238.
   const auto cube_step = [](int level) { return level < 48 ? 0 : level < 115 ? 1 : (level - 35) / 40; };
-  const auto cube_level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
   const int red = colour.red;
   const int green = colour.green;
   const int blue = colour.blue;
@@ -42,6 +47,17 @@ std::uint8_t nearest_palette256(Rgb888 colour) {
   const int grey_distance = square(grey - red) + square(grey - green) + square(grey - blue);
   if (grey_distance < cube_distance) return static_cast<std::uint8_t>(232 + grey_step);
   return static_cast<std::uint8_t>(16 + 36 * r + 6 * g + b);
+}
+
+Rgb888 palette256_colour(std::uint8_t index) {
+  if (index >= 232) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return {grey, grey, grey};
+  }
+  const int cube = std::max(index - 16, 0);
+  return {static_cast<std::uint8_t>(cube_level(cube / 36)),
+          static_cast<std::uint8_t>(cube_level(cube / 6 % 6)),
+          static_cast<std::uint8_t>(cube_level(cube % 6))};
 }
 
 void append_foreground(std::string& out, SentColour colour) {

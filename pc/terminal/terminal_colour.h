@@ -14,6 +14,8 @@ enum class ColourDepth { truecolour, palette256 };
 // The colour index of the xterm 256-colour palette (16-255: the 6x6x6 cube
 // and the grey ramp, which every such terminal shows alike) nearest to `colour`.
 std::uint8_t nearest_palette256(Rgb888 colour);
+// The colour of index 16-255 of that palette.
+Rgb888 palette256_colour(std::uint8_t index);
 
 // A colour in the form sent: 24-bit as 00RRGGBBh, a 256-colour index as
 // 01000000h + index. Two colours that look alike on the terminal are equal.

@@ -7,7 +7,7 @@
 // escape_sequences (every sequence sent), key_decoder (bytes as BIOS keys);
 // its turn() is paced by the host's turn pacer (pc/host/turn_pacer.h).
 //
-// Frames: at most one every 16 ms in text (and half blocks), one every 100 ms
+// Frames: at most one every 16 ms in text (and block symbols), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
 // machine and sent only where it differs from the last one. The screen is
 // drawn in the terminal's normal screen, centred, black all around it, so the
@@ -30,6 +30,7 @@
 #include "pc/host/settings.h"
 #include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
+#include "pc/terminal/block_picture.h"
 #include "pc/terminal/capabilities.h"
 #include "pc/terminal/emulated_screen.h"
 #include "pc/terminal/escape_sequences.h"
@@ -90,6 +91,7 @@ class TerminalFrontEnd final : public FrontEnd {
  public:
   explicit TerminalFrontEnd(Setup setup)
       : modes_(std::move(setup.modes)),
+        depth_(setup.depth),
         writer_(setup.depth, setup.erases_in_colour),
         form_(setup.form),
         passthrough_(setup.passthrough),
@@ -140,6 +142,7 @@ class TerminalFrontEnd final : public FrontEnd {
   [[nodiscard]] std::string way_back() const;
 
   std::unique_ptr<terminal::TerminalModes> modes_;
+  terminal::ColourDepth depth_;  // the colours the pictures in cells are chosen in
   terminal::ScreenWriter writer_;
   terminal::KeyDecoder decoder_;
   TurnPacer pacer_{LOOK_INTERVAL};
@@ -311,7 +314,7 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
     if (picture) {
       const terminal::Picture shown{machine.graphics_memory.data(), &machine.dac};
       const double aspect = static_cast<double>(cell_height_) / cell_width_;
-      terminal::half_block_frame(shown, size_.columns, size_.rows, aspect, frame_);
+      terminal::block_frame(shown, size_.columns, size_.rows, aspect, depth_, frame_);
       blinking_ = false;
     } else {
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_);

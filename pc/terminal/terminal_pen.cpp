@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pc/screen/cp437.h"
+#include "pc/screen/utf8.h"
 #include "pc/terminal/escape_sequences.h"
 
 namespace pc::terminal {
@@ -57,7 +58,11 @@ void TerminalPen::set_colours(const GridCell& cell, std::string& out) {
 // At the cursor, which moves on; after the last column it is not known.
 void TerminalPen::write_cell(const GridCell& cell, int terminal_columns, std::string& out) {
   set_colours(cell, out);
-  out += glyphs()[cell.code];
+  if (cell.code < 0x100) {
+    out += glyphs()[cell.code];
+  } else {
+    out += utf8_encode(static_cast<char32_t>(cell.code));  // a picture's symbol
+  }
   ++cursor_column_;
   if (cursor_column_ >= terminal_columns) {
     cursor_row_ = -1;

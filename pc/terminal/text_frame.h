@@ -11,16 +11,18 @@
 
 namespace pc::terminal {
 
-// One character cell as it should look: its CP437 code and its colours.
+// One character cell as it should look: its CP437 code (below 100h) or, for
+// the pictures drawn in cells (block_picture.h), the Unicode code point of a
+// Block Elements symbol; and its colours.
 struct Cell {
-  std::uint8_t code = 0x20;
+  std::uint32_t code = 0x20;
   Rgb888 foreground;
   Rgb888 background;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 // Codes that draw nothing: NUL, space, and FFh (a no-break space).
-constexpr bool is_blank(std::uint8_t code) {
+constexpr bool is_blank(std::uint32_t code) {
   return code == 0x00 || code == 0x20 || code == 0xFF;
 }
 

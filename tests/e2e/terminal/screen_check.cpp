@@ -3,7 +3,8 @@
 #include <sstream>
 
 #include "pc/screen/cp437.h"
-#include "pc/terminal/pixel_output.h"
+#include "pc/screen/utf8.h"
+#include "pc/terminal/block_picture.h"
 #include "pc/vga/default_palettes.h"
 
 namespace terminal_e2e {
@@ -19,9 +20,12 @@ std::array<pc::Rgb666, pc::DAC_REGISTERS> read_dac(const std::string& dump) {
   return dac;
 }
 
-ExpectedCell expected_cell(std::uint8_t code, pc::Rgb888 foreground, pc::Rgb888 background) {
+ExpectedCell expected_cell(std::uint32_t code, pc::Rgb888 foreground, pc::Rgb888 background) {
   const bool blank = code == 0x00 || code == 0x20 || code == 0xFF || foreground == background;
-  return ExpectedCell{blank ? " " : pc::cp437_to_utf8(code), foreground, background};
+  if (blank) return ExpectedCell{" ", foreground, background};
+  return ExpectedCell{code < 0x100 ? pc::cp437_to_utf8(static_cast<std::uint8_t>(code))
+                                   : pc::utf8_encode(static_cast<char32_t>(code)),
+                      foreground, background};
 }
 
 std::string colour_text(const std::optional<pc::Rgb888>& colour) {
@@ -51,13 +55,13 @@ ExpectedScreen expected_text(const std::string& dump, int columns, int rows) {
   return screen;
 }
 
-ExpectedScreen expected_blocks(const std::string& dump, int columns, int rows) {
+ExpectedScreen expected_blocks(const std::string& dump, int columns, int rows,
+                               pc::terminal::ColourDepth depth) {
   const std::string pixels = read_file(dump + "/graphics.bin");
   const auto dac = read_dac(dump);
   pc::terminal::TextFrame frame;
-  pc::terminal::half_block_frame(
-      pc::terminal::Picture{reinterpret_cast<const std::uint8_t*>(pixels.data()), &dac}, columns, rows, 2.0,
-      frame);
+  pc::terminal::block_frame(pc::terminal::Picture{reinterpret_cast<const std::uint8_t*>(pixels.data()), &dac},
+                            columns, rows, 2.0, depth, frame);
   ExpectedScreen screen(static_cast<std::size_t>(frame.rows));
   for (int row = 0; row < frame.rows; ++row) {
     for (int column = 0; column < frame.columns; ++column) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/screen/raster.h"
+#include "pc/terminal/terminal_colour.h"
 #include "tests/e2e/terminal/tmux_session.h"
 
 namespace terminal_e2e {
@@ -19,9 +20,11 @@ using ExpectedScreen = std::vector<std::vector<ExpectedCell>>;
 
 // The text screen of a dump (text.bin, dac.bin), in the default attribute palette.
 ExpectedScreen expected_text(const std::string& dump, int columns, int rows);
-// The mode 13h picture of a dump (graphics.bin, dac.bin) as half blocks in a
-// terminal of `columns` x `rows` cells of twice their width in height.
-ExpectedScreen expected_blocks(const std::string& dump, int columns, int rows);
+// The mode 13h picture of a dump (graphics.bin, dac.bin) in block symbols in
+// a terminal of `columns` x `rows` cells of twice their width in height, its
+// colours chosen at `depth`.
+ExpectedScreen expected_blocks(const std::string& dump, int columns, int rows,
+                               pc::terminal::ColourDepth depth = pc::terminal::ColourDepth::truecolour);
 
 // The cells of `shown` from (first_row, first_column) that differ from
 // `expected`, as lines "row R column C: ...", at most `most`; empty when all match.

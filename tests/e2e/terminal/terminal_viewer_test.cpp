@@ -1,5 +1,5 @@
 // The viewer in a real terminal (tmux): its introduction, logo and prompt in
-// their colours, a typed path, the picture in half blocks, the key that ends
+// their colours, a typed path, the picture in block symbols, the key that ends
 // it; Ctrl+C at each step; terminals smaller and larger than the screen;
 // standard input redirected; SIGTERM and Ctrl+Z. Every run must leave the
 // terminal's settings (stty -g) as it found them.
@@ -109,7 +109,7 @@ class TerminalViewer : public ::testing::Test {
     const int high = static_cast<int>(picture.size());
     const int wide = static_cast<int>(picture[0].size());
     expect_screen(picture, (rows_ - high) / 2, (columns_ - wide) / 2, 15s,
-                  "the picture in half blocks, centred");
+                  "the picture in block symbols, centred");
     EXPECT_EQ(not_black_outside(session_->screen(), (rows_ - high) / 2, (columns_ - wide) / 2, wide, high),
               "")
         << "black around the picture";
@@ -340,9 +340,11 @@ TEST_F(TerminalViewer, CtrlCDuringThePictureEndsWith255AndLeavesIt) {
   expect_picture();
   session_->press("C-c");
   expect_end(255);
-  // The last emulated screen stays: the picture's rows are still there.
-  EXPECT_NE(session_->rows()[static_cast<std::size_t>(rows_ / 2)].find("\u2580"), std::string::npos)
-      << session_->text();
+  // The last emulated screen stays: the picture's rows are still there, in
+  // its symbols (the lower half block and the left half block among them).
+  const std::string middle = session_->rows()[static_cast<std::size_t>(rows_ / 2)];
+  EXPECT_NE(middle.find("\u2584"), std::string::npos) << session_->text();
+  EXPECT_NE(middle.find("\u258C"), std::string::npos) << session_->text();
 }
 
 TEST_F(TerminalViewer, TerminalOf80x24ShowsThePromptAndSaysItIsSmaller) {

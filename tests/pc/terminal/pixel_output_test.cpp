@@ -89,43 +89,6 @@ TEST(PlacePicture, LargestFourByThreeAreaOfTheTerminalCentred) {
   }
 }
 
-TEST(HalfBlockFrame, FitsTheTerminalInFourByThree) {
-  const TestPicture test;
-  TextFrame frame;
-  half_block_frame(test.picture(), 80, 50, 2.0, frame);
-  EXPECT_EQ(frame.columns, 80);  // 80 x 60 dots
-  EXPECT_EQ(frame.rows, 30);
-  half_block_frame(test.picture(), 80, 24, 2.0, frame);
-  EXPECT_EQ(frame.columns, 64);  // 64 x 48 dots
-  EXPECT_EQ(frame.rows, 24);
-  half_block_frame(test.picture(), 200, 60, 2.0, frame);
-  EXPECT_EQ(frame.columns, 160);
-  EXPECT_EQ(frame.rows, 60);
-  EXPECT_EQ(frame.cursor, CursorForm::hidden);
-}
-
-TEST(HalfBlockFrame, UpperHalfBlocksOfTheAveragedPixels) {
-  TestPicture test;
-  // Top half register 1 (blue), bottom half register 2 (green).
-  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-    std::fill_n(test.pixels.begin() + y * PICTURE_WIDTH, PICTURE_WIDTH, y < 100 ? 1 : 2);
-  }
-  TextFrame frame;
-  half_block_frame(test.picture(), 80, 50, 2.0, frame);  // 60 dots high: 30 each
-  const Rgb888 blue = to_rgb888(test.dac[1]);
-  const Rgb888 green = to_rgb888(test.dac[2]);
-  EXPECT_EQ(frame.at(0, 0), (Cell{0xDF, blue, blue}));
-  EXPECT_EQ(frame.at(79, 14), (Cell{0xDF, blue, blue}));
-  EXPECT_EQ(frame.at(40, 15), (Cell{0xDF, green, green}));
-  // Averaging: 2x2 pixels of black and white in a 4-to-1 reduction give grey.
-  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-    for (int x = 0; x < PICTURE_WIDTH; ++x)
-      test.pixels[static_cast<std::size_t>(y * 320 + x)] = (x + y) % 2 ? 15 : 0;
-  }
-  half_block_frame(test.picture(), 80, 50, 2.0, frame);
-  EXPECT_EQ(frame.at(10, 10).foreground, (Rgb888{128, 128, 128}));
-}
-
 using test_support::base64_decode;
 
 TEST(Kitty, ChunksOfZlibRgbThatGiveThePictureBack) {

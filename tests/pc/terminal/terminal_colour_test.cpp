@@ -21,5 +21,22 @@ TEST(NearestPalette256, CubeAndGreys) {
   }
 }
 
+TEST(Palette256Colour, EveryColourOfTheCubeAndTheGreysIsItsOwnNearest) {
+  // What the pictures in cells choose in 256 colours is sent as that index.
+  const int cube_levels[] = {0, 95, 135, 175, 215, 255};
+  for (int index = 16; index < 256; ++index) {
+    const Rgb888 colour = palette256_colour(static_cast<std::uint8_t>(index));
+    EXPECT_EQ(nearest_palette256(colour), index);
+    if (index < 232) {
+      const int cube = index - 16;
+      EXPECT_EQ(colour, (Rgb888{static_cast<std::uint8_t>(cube_levels[cube / 36]),
+                                static_cast<std::uint8_t>(cube_levels[cube / 6 % 6]),
+                                static_cast<std::uint8_t>(cube_levels[cube % 6])}));
+    } else {
+      EXPECT_EQ(colour.red, 8 + 10 * (index - 232));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc::terminal
