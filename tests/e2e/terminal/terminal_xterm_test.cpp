@@ -5,6 +5,7 @@
 // end places it, black around it: each pixel the dot under its centre or, where
 // the registers allow, the window's smoothed one. A key typed into xterm
 // (xdotool) ends it.
+// Without graphics, the picture's block symbols show in their colours.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,9 +15,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "pc/terminal/block_picture.h"
 #include "pc/terminal/pixel_output.h"
 #include "tests/e2e/terminal/tmux_session.h"
 #include "tests/e2e/terminal/x_display.h"
@@ -41,6 +44,10 @@ int nearest(int at, int length, int dots) {
 bool close_to(pc::Rgb888 got, pc::Rgb888 want) {
   return std::abs(got.red - want.red) <= 3 && std::abs(got.green - want.green) <= 3 &&
          std::abs(got.blue - want.blue) <= 3;
+}
+
+bool far_apart(pc::Rgb888 a, pc::Rgb888 b) {
+  return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 30;
 }
 
 struct PictureMatch {
@@ -328,6 +335,122 @@ TEST_F(TerminalXterm, TextScreenIsCentredWithBlackAroundIt) {
   }
   EXPECT_EQ(count, 0) << "pixels around the text screen are not black (" << work_ << "/screen.xwd)";
   end_with_key("ctrl+c", "255");
+}
+
+// Where a block symbol draws its foreground on an 8x8 grid of its cell.
+bool symbol_foreground(std::uint32_t code, int x, int y) {
+  if (code >= 0x2581 && code <= 0x2588) return y >= 8 - static_cast<int>(code - 0x2580);
+  if (code >= 0x2589 && code <= 0x258F) return x < 8 - static_cast<int>(code - 0x2588);
+  const bool left = x < 4;
+  const bool upper = y < 4;
+  switch (code) {
+    case 0x2596:
+      return left && !upper;
+    case 0x2597:
+      return !left && !upper;
+    case 0x2598:
+      return left && upper;
+    case 0x259D:
+      return !left && upper;
+    case 0x259A:
+      return left == upper;
+    default:
+      return false;
+  }
+}
+
+// In xterm without graphics (its bitmap font, PC_TERMINAL_GRAPHICS=blocks),
+// the picture's cells show their symbols: in each cell of two distinct
+// colours, the pixels well inside the symbol's foreground show the
+// foreground, those well outside it the background.
+TEST_F(TerminalXterm, BlockPictureShowsItsSymbolsInTheirColours) {
+  ::setenv("PC_TERMINAL_GRAPHICS", "blocks", 1);
+  start("100x30", SAMPLE + "{enter}", "");
+  ::unsetenv("PC_TERMINAL_GRAPHICS");
+  test_support::ProgramOptions options;
+  options.environment["PC_KEYS"] = std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE + "{enter}";
+  options.trace = false;
+  const test_support::ProgramRun headless = test_support::run_program("viewer", options);
+  ASSERT_EQ(headless.exit_code, 124) << headless.standard_error;
+  const std::string pixels = read_file(headless.dump + "/graphics.bin");
+  const std::string dac_bytes = read_file(headless.dump + "/dac.bin");
+  ASSERT_EQ(dac_bytes.size(), 768U);
+  std::array<pc::Rgb666, pc::DAC_REGISTERS> dac{};
+  for (std::size_t i = 0; i < dac.size(); ++i) {
+    dac[i] = {static_cast<std::uint8_t>(dac_bytes[3 * i]), static_cast<std::uint8_t>(dac_bytes[3 * i + 1]),
+              static_cast<std::uint8_t>(dac_bytes[3 * i + 2])};
+  }
+  pc::terminal::TextFrame frame;
+  pc::terminal::block_frame(pc::terminal::Picture{reinterpret_cast<const std::uint8_t*>(pixels.data()), &dac},
+                            size_.columns, size_.rows, static_cast<double>(cell_height()) / cell_width(),
+                            pc::terminal::ColourDepth::truecolour, frame);
+  const int left = (size_.columns - frame.columns) / 2;
+  const int top = (size_.rows - frame.rows) / 2;
+  const int width = cell_width();
+  const int height = cell_height();
+
+  // How many cells of two colours show both right, and which symbols; the
+  // text area's corner is one of a few places (xterm's border).
+  int best = -1;
+  int checked = 0;
+  std::set<std::uint32_t> symbols;
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end && (best < 0 || best < checked * 95 / 100)) {
+    std::this_thread::sleep_for(500ms);
+    const Image shot = screenshot();
+    if (shot.rgb.empty()) continue;
+    for (int origin = 0; origin <= 4; ++origin) {
+      int right = 0;
+      int cells = 0;
+      std::set<std::uint32_t> seen;
+      for (int row = 0; row < frame.rows; ++row) {
+        for (int column = 0; column < frame.columns; ++column) {
+          const pc::terminal::Cell& cell = frame.at(column, row);
+          if (cell.code < 0x2581 || cell.code > 0x259F || !far_apart(cell.foreground, cell.background))
+            continue;
+          bool all_right = true;
+          int inside = 0;
+          for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+              // A pixel well inside one side: the grid places around it on the same side.
+              const int gx = (2 * x + 1) * 8 / (2 * width);
+              const int gy = (2 * y + 1) * 8 / (2 * height);
+              const bool side = symbol_foreground(cell.code, gx, gy);
+              bool clear = true;
+              for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                  const int nx = std::clamp(gx + dx, 0, 7);
+                  const int ny = std::clamp(gy + dy, 0, 7);
+                  clear = clear && symbol_foreground(cell.code, nx, ny) == side;
+                }
+              }
+              if (!clear) continue;
+              ++inside;
+              const pc::Rgb888 got =
+                  shot.at(origin + (left + column) * width + x, origin + (top + row) * height + y);
+              all_right = all_right && close_to(got, side ? cell.foreground : cell.background);
+            }
+          }
+          if (inside == 0) continue;
+          ++cells;
+          if (all_right) {
+            ++right;
+            seen.insert(cell.code);
+          }
+        }
+      }
+      if (right > best) {
+        best = right;
+        checked = cells;
+        symbols = seen;
+      }
+    }
+  }
+  EXPECT_GT(checked, 200) << "too few cells of two colours to check";
+  EXPECT_GE(best, checked * 95 / 100)
+      << best << " of " << checked << " cells show their symbol (" << work_ << "/screen.xwd)";
+  EXPECT_GE(symbols.size(), 10U) << "the symbols seen right";
+  end_with_key("x", "0");
 }
 
 }  // namespace
