@@ -23,6 +23,7 @@
 #include "pc/terminal/pixel_output.h"
 #include "tests/e2e/terminal/tmux_session.h"
 #include "tests/e2e/terminal/x_display.h"
+#include "tests/support/block_symbols.h"
 #include "tests/support/program_run.h"
 
 extern char** environ;
@@ -337,28 +338,6 @@ TEST_F(TerminalXterm, TextScreenIsCentredWithBlackAroundIt) {
   end_with_key("ctrl+c", "255");
 }
 
-// Where a block symbol draws its foreground on an 8x8 grid of its cell.
-bool symbol_foreground(std::uint32_t code, int x, int y) {
-  if (code >= 0x2581 && code <= 0x2588) return y >= 8 - static_cast<int>(code - 0x2580);
-  if (code >= 0x2589 && code <= 0x258F) return x < 8 - static_cast<int>(code - 0x2588);
-  const bool left = x < 4;
-  const bool upper = y < 4;
-  switch (code) {
-    case 0x2596:
-      return left && !upper;
-    case 0x2597:
-      return !left && !upper;
-    case 0x2598:
-      return left && upper;
-    case 0x259D:
-      return !left && upper;
-    case 0x259A:
-      return left == upper;
-    default:
-      return false;
-  }
-}
-
 // In xterm without graphics (its bitmap font, PC_TERMINAL_GRAPHICS=blocks),
 // the picture's cells show their symbols: in each cell of two distinct
 // colours, the pixels well inside the symbol's foreground show the
@@ -415,13 +394,13 @@ TEST_F(TerminalXterm, BlockPictureShowsItsSymbolsInTheirColours) {
               // A pixel well inside one side: the grid places around it on the same side.
               const int gx = (2 * x + 1) * 8 / (2 * width);
               const int gy = (2 * y + 1) * 8 / (2 * height);
-              const bool side = symbol_foreground(cell.code, gx, gy);
+              const bool side = test_support::block_symbol_foreground(cell.code, gx, gy);
               bool clear = true;
               for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                   const int nx = std::clamp(gx + dx, 0, 7);
                   const int ny = std::clamp(gy + dy, 0, 7);
-                  clear = clear && symbol_foreground(cell.code, nx, ny) == side;
+                  clear = clear && test_support::block_symbol_foreground(cell.code, nx, ny) == side;
                 }
               }
               if (!clear) continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/vga/default_palettes.h"
+#include "tests/support/block_symbols.h"
 #include "tools/pcx/sample_pictures.h"
 
 namespace pc::terminal {
@@ -16,38 +17,9 @@ namespace {
 
 constexpr int N = BLOCK_SAMPLES;
 
-// Where a symbol draws its foreground on an 8x8 grid of its cell, from what
-// the symbol is (U+2581-2587 lower eighths, U+2589-258F left eighths,
-// U+2596-259F quadrants), written here apart from the code under test.
-bool foreground_at(std::uint32_t code, int x, int y) {
-  const bool left = x < N / 2;
-  const bool upper = y < N / 2;
-  if (code >= 0x2581 && code <= 0x2588) return y >= N - static_cast<int>(code - 0x2580);
-  if (code >= 0x2589 && code <= 0x258F) return x < N - static_cast<int>(code - 0x2588);
-  switch (code) {
-    case 0x2580:
-      return upper;
-    case 0x2590:
-      return !left;
-    case 0x2596:
-      return left && !upper;
-    case 0x2597:
-      return !left && !upper;
-    case 0x2598:
-      return left && upper;
-    case 0x259D:
-      return !left && upper;
-    case 0x259A:
-      return left == upper;
-    case 0x259E:
-      return left != upper;
-    default:
-      return false;
-  }
-}
-
 Rgb888 shown_at(const Cell& cell, int x, int y) {
-  return is_blank(cell.code) || !foreground_at(cell.code, x, y) ? cell.background : cell.foreground;
+  return is_blank(cell.code) || !test_support::block_symbol_foreground(cell.code, x, y) ? cell.background
+                                                                                        : cell.foreground;
 }
 
 BlockSamples samples_of(const std::function<Rgb888(int, int)>& colour) {
