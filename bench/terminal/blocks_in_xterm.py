@@ -42,7 +42,13 @@ def start_xvfb():
     os.close(write)
     number = os.read(read, 16).decode().strip()
     os.close(read)
-    return server, ":" + number
+    display = ":" + number
+    for _ in range(50):  # until it takes clients
+        if subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            break
+        time.sleep(0.1)
+    return server, display
 
 
 def stop(process):
