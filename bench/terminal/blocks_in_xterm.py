@@ -61,8 +61,9 @@ def stop(process):
             process.wait()
 
 
-def in_xterm(display, work, columns, rows, command, settle):
-    """Runs `command` in an xterm of `columns` x `rows`; the screenshot of its
+def in_xterm(display, work, columns, rows, command, ready):
+    """Runs `command` in an xterm of `columns` x `rows`; once ready() and
+    nothing more has come for a second and a half, the screenshot of its
     window, the cell size and what the terminal received."""
     log = os.path.join(work, "xterm.log")
     if os.path.exists(log):
@@ -84,10 +85,10 @@ def in_xterm(display, work, columns, rows, command, settle):
         _, _, pixel_width, pixel_height = (int(v) for v in open(size_file).read().split())
         # Settled: what the terminal received has stopped growing.
         last, steady = -1, 0
-        while steady < settle:
+        while steady < 6:
             time.sleep(0.25)
             now = os.path.getsize(log) if os.path.exists(log) else 0
-            steady = steady + 1 if now == last and now > 0 else 0
+            steady = steady + 1 if now == last and now > 0 and ready() else 0
             last = now
         window = subprocess.run(["xdotool", "search", "--pid", str(xterm.pid)], env=environment,
                                 capture_output=True, text=True).stdout.split()[0]
@@ -139,9 +140,20 @@ def compare(screen, source, box):
 
 
 def viewer_run(display, work, viewer, name, columns, rows, colours):
-    command = (f"PC_DISPLAY=terminal PC_CLOCK=virtual PC_TERMINAL_GRAPHICS=blocks PC_TERMINAL_COLOURS={colours} "
+    # On the real clock, as it is used: the introduction's fades, the path
+    # typed at the prompt, the picture, which waits for a key. The picture is
+    # there when the frame after the last erase sets backgrounds in a quarter
+    # of the terminal's cells or more (the text screens set few).
+    command = (f"PC_DISPLAY=terminal PC_TERMINAL_GRAPHICS=blocks PC_TERMINAL_COLOURS={colours} "
                f"PC_KEYS='samples/{name}.pcx{{enter}}' {viewer} > /dev/null 2>&1")
-    screen, (cell_width, cell_height), data = in_xterm(display, work, columns, rows, command, 8)
+    log = os.path.join(work, "xterm.log")
+
+    def picture_drawn():
+        with open(log, "rb") as received:
+            data = received.read()
+        return data[data.rfind(ERASE_DISPLAY):].count(b"\x1b[48;") >= columns * rows // 4
+
+    screen, (cell_width, cell_height), data = in_xterm(display, work, columns, rows, command, picture_drawn)
     # The picture's cells, as the front end fits them (block_picture.h).
     aspect = cell_height / cell_width
     high = max(1, min(rows, int(columns * 3 / (4 * aspect))))
@@ -162,7 +174,7 @@ def chafa_run(display, work, name, columns, rows, colours, cell):
     output = subprocess.run(command, capture_output=True, check=True).stdout
     with open(os.path.join(work, "chafa.out"), "wb") as out:
         out.write(output)
-    screen, _, _ = in_xterm(display, work, columns, rows, "printf '\\033[H'; cat chafa.out", 4)
+    screen, _, _ = in_xterm(display, work, columns, rows, "printf '\\033[H'; cat chafa.out", lambda: True)
     lines = [line for line in output.split(b"\n") if line]
     plain = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", lines[0]).decode("utf-8")
     box = (0, 0, len(plain) * cell_width, len(lines) * cell_height)

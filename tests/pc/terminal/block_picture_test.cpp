@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -160,9 +161,9 @@ void half_blocks(const SamplePicture& sample, const TextFrame& shape, ColourDept
         area += w * h;
       }
     }
-    Rgb888 colour{static_cast<std::uint8_t>(sum[0] / area + 0.5),
-                  static_cast<std::uint8_t>(sum[1] / area + 0.5),
-                  static_cast<std::uint8_t>(sum[2] / area + 0.5)};
+    Rgb888 colour{static_cast<std::uint8_t>(std::lround(sum[0] / area)),
+                  static_cast<std::uint8_t>(std::lround(sum[1] / area)),
+                  static_cast<std::uint8_t>(std::lround(sum[2] / area))};
     return depth == ColourDepth::palette256 ? palette256_colour(nearest_palette256(colour)) : colour;
   };
   for (int row = 0; row < shape.rows; ++row) {
