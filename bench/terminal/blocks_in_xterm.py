@@ -10,8 +10,8 @@ symbols, as a yardstick) each draw the picture in an xterm of their own
 cells the picture covers is compared with the source picture (4:3) scaled
 to the same pixels by area: PSNR (dB, over red, green and blue) and SSIM
 (of the luma, 11x11 Gaussian window). Bytes: what the terminal received for
-the picture (xterm's log): the viewer's frame from the prompt to the
-picture, chafa's whole output. Prints a line a run, then the means.
+the picture (xterm's log): the viewer's frame that draws it, chafa's whole
+output. Prints a line a run, then the means.
 
 Needs Xvfb, xterm, xdotool, ImageMagick's import, chafa and python3-numpy,
 python3-pil (scripts/install-packages).
@@ -32,6 +32,8 @@ SAMPLES = ["plasma", "mandel", "palette", "rainbow"]
 SIZES = [(80, 25), (160, 50)]
 COLOURS = [("24bit", "full"), ("256", "256")]
 ERASE_DISPLAY = b"\x1b[2J"
+FRAME_START = b"\x1b[?2026h"  # synchronized output, around each frame
+FRAME_END = b"\x1b[?2026l"
 
 
 def start_xvfb():
@@ -84,8 +86,11 @@ def in_xterm(display, work, columns, rows, command, ready):
             time.sleep(0.1)
         _, _, pixel_width, pixel_height = (int(v) for v in open(size_file).read().split())
         # Settled: what the terminal received has stopped growing.
-        last, steady = -1, 0
+        last, steady, waited = -1, 0, 0
         while steady < 6:
+            waited += 1
+            if waited > 240:
+                raise RuntimeError(f"nothing settled in a minute: {command}")
             time.sleep(0.25)
             now = os.path.getsize(log) if os.path.exists(log) else 0
             steady = steady + 1 if now == last and now > 0 and ready() else 0
@@ -140,27 +145,21 @@ def compare(screen, source, box):
 
 
 def viewer_run(display, work, viewer, name, columns, rows, colours):
-    # On the real clock, as it is used: the introduction's fades, the path
-    # typed at the prompt, the picture, which waits for a key. The picture is
-    # there when the frame after the last erase sets backgrounds in a quarter
-    # of the terminal's cells or more (the text screens set few).
-    command = (f"PC_DISPLAY=terminal PC_TERMINAL_GRAPHICS=blocks PC_TERMINAL_COLOURS={colours} "
+    # On the virtual clock: the introduction passes at once, the path is
+    # typed, the picture drawn, and with no key to come the run ends, leaving
+    # it on the screen.
+    command = (f"PC_DISPLAY=terminal PC_CLOCK=virtual PC_TERMINAL_GRAPHICS=blocks PC_TERMINAL_COLOURS={colours} "
                f"PC_KEYS='samples/{name}.pcx{{enter}}' {viewer} > /dev/null 2>&1")
-    log = os.path.join(work, "xterm.log")
-
-    def picture_drawn():
-        with open(log, "rb") as received:
-            data = received.read()
-        return data[data.rfind(ERASE_DISPLAY):].count(b"\x1b[48;") >= columns * rows // 4
-
-    screen, (cell_width, cell_height), data = in_xterm(display, work, columns, rows, command, picture_drawn)
+    screen, (cell_width, cell_height), data = in_xterm(display, work, columns, rows, command, lambda: True)
     # The picture's cells, as the front end fits them (block_picture.h).
     aspect = cell_height / cell_width
     high = max(1, min(rows, int(columns * 3 / (4 * aspect))))
     wide = min(max(int(4 / 3 * high * aspect + 0.5), 1), columns)
     left, top = (columns - wide) // 2, (rows - high) // 2
     box = (left * cell_width, top * cell_height, (left + wide) * cell_width, (top + high) * cell_height)
-    picture_bytes = len(data) - data.rfind(ERASE_DISPLAY)
+    # The picture's frame: the synchronized update that erases the screen last.
+    erase = data.rfind(ERASE_DISPLAY)
+    picture_bytes = data.find(FRAME_END, erase) + len(FRAME_END) - data.rfind(FRAME_START, 0, erase)
     return screen, box, picture_bytes, (cell_width, cell_height)
 
 
