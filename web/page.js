@@ -1,13 +1,14 @@
 // The page's side of the browser front end (pc/browser/browser_front_end.cpp):
-// it loads the chosen program's module, hands it the canvas, the keys
-// (keys.js) and the page's buttons, shows the screen's text (screen_text.js),
-// and keeps the files the user adds for every run.
+// it loads the chosen program's module (loading.js), hands it the canvas, the
+// keys (keys.js) and the page's buttons, shows the screen's text
+// (screen_text.js), and keeps the files the user adds for every run and every
+// visit (file_store.js).
 //
-// Each run is a fresh module instance (createProgram), as each native run is
-// a fresh process. The program calls the `page` object of its run: it asks
-// for the canvas's size, puts pixels on it, takes the queued events, sleeps
-// until an event or a timer (the page does nothing in between: no busy loop)
-// and says when it ended.
+// Each run is a fresh instance of the module (createProgram), as each native
+// run is a fresh process. The program calls the `page` object of its run: it
+// asks for the canvas's size, puts pixels on it, takes the queued events,
+// sleeps until an event or a timer (the page does nothing in between: no busy
+// loop; nothing at all while the tab is hidden) and says when it ended.
 "use strict";
 
 (() => {
@@ -15,6 +16,8 @@
   // The folder the program starts in: samples/ is there, and the added files.
   const RUN_FOLDER = "/files";
   const SAMPLES = ["samples/mandel.pcx", "samples/palette.pcx", "samples/plasma.pcx", "samples/rainbow.pcx"];
+  // The program that opens files: the samples are in its module only.
+  const OPENS_FILES = "viewer";
   // The machine's settings a run takes from the page's address
   // (?program=automaton&PC_KEYS=...), as a native run takes them from its
   // environment. Those that name host files or the display have no meaning here.
@@ -36,11 +39,13 @@
     mirror: document.getElementById("screen-text"),
     news: document.getElementById("screen-news"),
   });
+  const retryButton = document.getElementById("retry");
 
   const address = new URLSearchParams(location.search);
   const requested = address.get("program");
   const program = PROGRAMS.includes(requested) ? requested : PROGRAMS[0];
   const addedFiles = new Map(); // name -> Uint8Array, written into every run
+  let loaded = null; // the program's factory and compiled module: { createProgram, wasm }
   let run = null; // the run on the page: { page, module }
   const keys = ScreenKeys.attach({
     input: document.getElementById("screen-input"),
@@ -53,6 +58,7 @@
       return run.page.hasEnded() ? "ended" : "running";
     },
   });
+  let atPrompt = false; // the viewer waits for a key on its text screen
 
   // ---- The canvas ----------------------------------------------------------
 
@@ -103,13 +109,41 @@
   // The object a run's program calls (Module.page).
   function makePage() {
     const events = [];
-    let waking = null; // resolves the timed sleep under way
-    let asleep = false; // the program is suspended in a sleep
+    let sleeper = null; // the sleep under way: { deadline, resolve, timer, hiddenSince }
     let restartWanted = false;
     let ended = false; // the program has ended; its last screen stays
     const channel = new MessageChannel();
-    const yielded = [];
-    channel.port1.onmessage = () => yielded.shift()();
+    channel.port1.onmessage = () => {
+      if (sleeper) carryOn();
+    };
+
+    // A sleep ends with the milliseconds of it that the tab was hidden.
+    function finish() {
+      const { resolve, timer, hiddenSince } = sleeper;
+      clearTimeout(timer);
+      sleeper = null;
+      resolve(hiddenSince === null ? 0 : performance.now() - hiddenSince);
+    }
+
+    // The sleep's next step: held while the tab is hidden (no timer, no
+    // turn), else a timer to its deadline.
+    function carryOn() {
+      clearTimeout(sleeper.timer);
+      if (document.hidden) {
+        if (sleeper.hiddenSince === null) sleeper.hiddenSince = performance.now();
+        return;
+      }
+      if (sleeper.hiddenSince !== null) {
+        finish(); // shown again: the program takes up its wait where it was
+        return;
+      }
+      const left = sleeper.deadline - performance.now();
+      if (left <= 0) {
+        finish();
+      } else {
+        sleeper.timer = setTimeout(carryOn, left);
+      }
+    }
 
     const page = {
       canvasWidth: () => canvas.width,
@@ -119,36 +153,25 @@
         context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
       },
       takeEvent: () => events.shift(),
-      // A moment for the page (0), or a sleep until an event or the timer.
+      // A moment for the page (0: the page takes its events, without a
+      // timer's clamp), or a sleep until an event or the timer. Held while
+      // the tab is hidden.
       sleep(ms) {
-        if (events.length > 0 || restartWanted) return Promise.resolve();
-        asleep = true;
-        if (ms <= 0) {
-          // Without a timer's clamp: the page takes its events, then the program goes on.
-          return new Promise((resolve) => {
-            yielded.push(() => {
-              asleep = false;
-              resolve();
-            });
-            channel.port2.postMessage(0);
-          });
-        }
+        if ((events.length > 0 || restartWanted) && !document.hidden) return Promise.resolve(0);
         return new Promise((resolve) => {
-          const timer = setTimeout(wake, ms);
-          function wake() {
-            clearTimeout(timer);
-            waking = null;
-            asleep = false;
-            resolve();
+          sleeper = { deadline: performance.now() + ms, resolve, timer: null, hiddenSince: null };
+          if (ms <= 0 && !document.hidden) {
+            channel.port2.postMessage(0);
+          } else {
+            carryOn();
           }
-          waking = wake;
         });
       },
       // While the program sleeps, its main() has returned to the browser:
       // the runtime's "exit" then is no end of the program.
-      asleep: () => asleep,
+      asleep: () => sleeper !== null,
       wake() {
-        if (waking) waking();
+        if (sleeper && !document.hidden) finish();
       },
       queue(event) {
         events.push(event);
@@ -158,6 +181,10 @@
       savePicture,
       screenText: (rows) => screenText.show(rows),
       hasEnded: () => ended,
+      beep: () => PageSpeaker.beep(),
+      keyWait(onTextScreen) {
+        setAtPrompt(program === OPENS_FILES && onTextScreen);
+      },
       programEnded(status) {
         ended = true;
         flushOutput();
@@ -169,6 +196,9 @@
       restart() {
         restartWanted = true;
         page.wake();
+      },
+      visibilityChanged() {
+        if (sleeper) carryOn();
       },
     };
     return page;
@@ -209,9 +239,14 @@
           for (const name of SETTINGS) if (address.has(name)) module.ENV[name] = address.get(name);
         },
       ],
+      instantiateWasm: (imports, receive) => PageLoading.instantiate(loaded.wasm, imports, receive),
+      // The program's main() comes next: it runs from here.
       onRuntimeInitialized() {
-        module.FS.chdir(RUN_FOLDER);
-        for (const [name, data] of addedFiles) module.FS.writeFile(name, data);
+        if (program === OPENS_FILES) {
+          module.FS.chdir(RUN_FOLDER);
+          for (const [name, data] of addedFiles) module.FS.writeFile(name, data);
+        }
+        if (run && run.page === page) showStatus("running", `${program} running: click or tap the screen and type.`);
       },
       // The process's end: after the last screen, or at once for a host's reason.
       quit(status, toThrow) {
@@ -230,8 +265,9 @@
       },
     };
     run = { page, module };
-    showStatus("running", `${program} running: click or tap the screen and type.`);
-    createProgram(module).catch((error) => showStatus("failed", `${program} could not start: ${error}`));
+    setAtPrompt(false);
+    showStatus("starting", `${program} starting…`);
+    loaded.createProgram(module).catch((error) => showStatus("failed", `${program} could not start: ${error}`));
     keys.focusScreen();
   }
 
@@ -262,31 +298,103 @@
     fileMessage.textContent = text;
   }
 
+  function bytes(count) {
+    return count === 1 ? "1 byte" : `${count.toLocaleString("en")} bytes`;
+  }
+
+  // The names are buttons that type themselves at the viewer's prompt (and
+  // Enter), through the keys' own path, while the viewer waits there.
+  function setAtPrompt(waiting) {
+    atPrompt = waiting;
+    for (const button of fileList.querySelectorAll("button.file-name")) button.disabled = !atPrompt;
+  }
+
+  function typeAtPrompt(name) {
+    if (!run || !atPrompt) return;
+    keys.typeText(`${name}\n`);
+    keys.focusScreen();
+  }
+
   function listFiles() {
     fileList.replaceChildren();
     for (const name of [...SAMPLES, ...addedFiles.keys()]) {
       const item = document.createElement("li");
-      item.textContent = name;
+      const open = document.createElement("button");
+      open.type = "button";
+      open.className = "file-name";
+      open.textContent = name;
+      open.title = `Type ${name} at the prompt`;
+      open.disabled = !atPrompt;
+      open.addEventListener("click", () => typeAtPrompt(name));
+      item.append(open);
+      if (addedFiles.has(name)) {
+        const remove = document.createElement("button");
+        remove.type = "button";
+        remove.className = "file-remove";
+        remove.textContent = "Remove";
+        remove.setAttribute("aria-label", `Remove ${name}`);
+        remove.addEventListener("click", () => removeFile(name));
+        item.append(" ", remove);
+      }
       fileList.append(item);
     }
   }
 
   async function addFile(file) {
     const name = file.name;
-    if (TAKEN_NAMES.has(name) || name.includes("/")) {
-      showFileMessage(`"${name}" cannot be added: the program's folder has that name already.`);
+    if (TAKEN_NAMES.has(name) || SAMPLES.includes(name)) {
+      showFileMessage(`"${name}" is not added: the program's folder has that name already.`);
+      return;
+    }
+    const refusal = PageFileStore.refusal(name);
+    if (refusal) {
+      showFileMessage(`"${name}" is not added: ${refusal}.`);
       return;
     }
     const data = new Uint8Array(await file.arrayBuffer());
     addedFiles.set(name, data);
-    if (run && run.module.FS) run.module.FS.writeFile(name, data);
+    if (run && run.module.FS && program === OPENS_FILES) run.module.FS.writeFile(name, data);
     listFiles();
-    showFileMessage(`Added "${name}" (${data.length} bytes): type ${name} at the prompt.`);
+    let kept = "";
+    try {
+      await PageFileStore.keep(name, data);
+    } catch (error) {
+      kept = ` It is not kept for your next visits: ${error.message}.`;
+    }
+    showFileMessage(`Added "${name}" (${bytes(data.length)}): click its name or type it at the prompt.${kept}`);
+  }
+
+  async function removeFile(name) {
+    addedFiles.delete(name);
+    if (run && run.module.FS && program === OPENS_FILES) {
+      try {
+        run.module.FS.unlink(name);
+      } catch (error) {
+        // not in this run's folder
+      }
+    }
+    listFiles();
+    try {
+      await PageFileStore.remove(name);
+      showFileMessage(`Removed "${name}".`);
+    } catch (error) {
+      showFileMessage(`Removed "${name}" from this visit; it could not be removed from the browser's storage: ${error.message}.`);
+    }
   }
 
   async function addFiles(files) {
     for (const file of files) await addFile(file);
     keys.focusScreen();
+  }
+
+  // The files added on earlier visits.
+  async function takeKeptFiles() {
+    try {
+      for (const { name, data } of await PageFileStore.all()) addedFiles.set(name, data);
+    } catch (error) {
+      showFileMessage(`The files added before could not be read back: ${error.message}.`);
+    }
+    listFiles();
   }
 
   document.getElementById("file-chooser").addEventListener("change", (event) => {
@@ -304,14 +412,39 @@
     addFiles([...event.dataTransfer.files]);
   });
 
+  // ---- Hidden means paused ---------------------------------------------------
+
+  document.addEventListener("visibilitychange", () => {
+    if (run) run.page.visibilityChanged();
+  });
+
   // ---- Start -----------------------------------------------------------------
+
+  async function load() {
+    retryButton.hidden = true;
+    showStatus("loading", `Loading ${program}…`);
+    try {
+      loaded = await PageLoading.load(program, (progress) => showStatus("loading", `Loading ${program}: ${progress}`));
+    } catch (error) {
+      showStatus("failed", `${program} could not be loaded: ${error.message}. Check the connection and try again.`);
+      retryButton.hidden = false;
+      return;
+    }
+    await keptFiles;
+    start();
+    PageLoading.keepForOffline();
+  }
+
+  retryButton.addEventListener("click", load);
+  let keptFiles = null;
 
   document.title = `${program} - VGA programs`;
   document.getElementById(`program-${program}`).setAttribute("aria-current", "page");
-  listFiles();
-  const script = document.createElement("script");
-  script.src = `${program}.js`;
-  script.onload = start;
-  script.onerror = () => showStatus("failed", `${program}.js could not be loaded.`);
-  document.body.append(script);
+  const missing = PageLoading.missing();
+  if (missing) {
+    showStatus("unsupported", `${program} cannot run in this browser: the page needs ${missing}.`);
+  } else {
+    keptFiles = takeKeptFiles();
+    load();
+  }
 })();

@@ -5,11 +5,12 @@
 
 Serves BUILD_DIR/web/page (the page the tests build; default build-test) and
 opens it in headless Chromium as the page's tests do
-(tests/e2e/browser/browser_page_test.py), twice: the viewer waiting at its
-prompt (nothing blinks), and the automaton's last screen (the cursor blinks
-at the VGA's rate). Each time it adds up the CPU time of every process of
-that Chromium over SECONDS (default 20) and prints it as a share of one
-core, process by process and in all.
+(tests/e2e/browser/browser_page_test.py), three times: the viewer waiting at
+its prompt (nothing blinks), the automaton's last screen (the cursor blinks
+at the VGA's rate), and the automaton's generations in a tab hidden behind
+another (the machine paused). Each time it adds up the CPU time of every
+process of that Chromium over SECONDS (default 20) and prints it as a share
+of one core, process by process and in all.
 """
 
 import os
@@ -69,6 +70,13 @@ def automaton_at_its_last_screen(browser):
     browser.wait_for_end()
 
 
+def automaton_in_a_hidden_tab(browser):
+    browser.open("program=automaton")
+    time.sleep(2)  # the message, then some generations
+    browser.driver.switch_to.new_window("tab")
+    time.sleep(1)
+
+
 def measure(tests, what, settle, seconds):
     server = tests.serve(tests.PAGE)
     browser = tests.Browser(f"http://127.0.0.1:{server.server_address[1]}/")
@@ -100,6 +108,7 @@ def main():
     tests = page_tests(build)
     measure(tests, "the viewer at its prompt", viewer_at_its_prompt, seconds)
     measure(tests, "the automaton's last screen, its cursor blinking", automaton_at_its_last_screen, seconds)
+    measure(tests, "the automaton's generations in a hidden tab", automaton_in_a_hidden_tab, seconds)
     return 0
 
 

@@ -20,7 +20,12 @@
 // 60 a second), so the page takes its events and shows the frame.
 //
 // Waiting at a prompt, the page sleeps until a key or the next blink change
-// (a VGA's 70 Hz in steps of 8 frames): no busy loop.
+// (a VGA's 70 Hz in steps of 8 frames): no busy loop. The page's timers fire
+// a few milliseconds late: each pause makes up the lateness of the one before
+// it (clock_pause_ms), so a fade of 64 pauses takes as long as natively.
+// While the tab is hidden the page holds every sleep: no frames, no work, and
+// the machine clock leaves that time out (host_clock_hold), as a paused PC's
+// would, so a pause or a fade goes on from where it was once the tab is shown.
 //
 // The text screen's rows go to the page as text, for assistive technology
 // (web/screen_text.js): when they have changed, at most once a second, a pace
@@ -47,6 +52,7 @@
 #include "pc/host/dump.h"
 #include "pc/host/front_end.h"
 #include "pc/host/keyboard.h"
+#include "pc/host/services.h"
 #include "pc/host/turn_pacer.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
@@ -91,8 +97,9 @@ EM_JS(int, page_take_event, (char* code, int code_bytes, char* typed, int typed_
   }
   return event.kind;
 });
-// Suspends the program until an event is queued or `ms` milliseconds pass.
-EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.page.sleep(ms); });
+// Suspends the program until an event is queued or `ms` milliseconds pass;
+// gives the milliseconds of it that the tab was hidden.
+EM_ASYNC_JS(double, page_sleep, (double ms), { return await Module.page.sleep(ms); });
 EM_JS(void, page_full_screen, (), { Module.page.toggleFullScreen(); });
 // A screenshot: a width x height RGBA picture, saved by the page as the PNG file `name`.
 EM_JS(void, page_save_picture, (const std::uint32_t* pixels, int width, int height, const char* name), {
@@ -102,6 +109,9 @@ EM_JS(void, page_save_picture, (const std::uint32_t* pixels, int width, int heig
 EM_JS(void, page_screen_text, (const char* rows), { Module.page.screenText(UTF8ToString(rows)); });
 EM_JS(void, page_program_ended, (int status), { Module.page.programEnded(status); });
 EM_JS(int, page_wants_restart, (), { return Module.page.wantsRestart() ? 1 : 0; });
+// Whether the program waits for a key on a text screen (the viewer's prompt).
+EM_JS(void, page_key_wait, (int on_text_screen), { Module.page.keyWait(on_text_screen !== 0); });
+EM_JS(void, page_beep, (), { Module.page.beep(); });
 // NOLINTEND
 // clang-format on
 
@@ -144,6 +154,8 @@ class BrowserFrontEnd final : public FrontEnd {
                   int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
   void stay_on_last_screen(const Machine& machine) override;
+  // The PC speaker's beep, as the page sounds it.
+  void beep() override { page_beep(); }
 
  private:
   void look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
@@ -151,7 +163,8 @@ class BrowserFrontEnd final : public FrontEnd {
   void handle_key(const Machine& machine, const Keyboard* keyboard, const char* code, const char* typed,
                   int modifiers);
   void take_screenshot(const Machine& machine);
-  static void sleep_until(Clock::time_point wake);
+  // The time of the sleep the tab was hidden, which the machine clock left out.
+  Clock::duration sleep_until(Clock::time_point wake);
 
   [[nodiscard]] Clock::time_point next_wake(const Machine& machine, Clock::time_point now,
                                             bool frame_pending) const;
@@ -166,6 +179,7 @@ class BrowserFrontEnd final : public FrontEnd {
   TurnPacer pacer_{LOOK_EVERY};
   BlinkClock blink_;
   Clock::time_point next_frame_ = Clock::now();
+  Clock::time_point page_turn_{};  // when the page last had the thread
 
   // The canvas and the last frame.
   window::Size canvas_{};
@@ -193,9 +207,11 @@ class BrowserFrontEnd final : public FrontEnd {
 // ---- Pacing ----------------------------------------------------------------
 
 void BrowserFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
-  if (now < next_frame_) return;
+  // A program that paused within the last frame has given the page its turn
+  // there: a turn of its own now would only add to the time between pauses.
+  if (now < next_frame_ || now - page_turn_ < FRAME_PERIOD) return;
   // The page's own turn: its events, and the frame shown before the program goes on.
-  page_sleep(0);
+  sleep_until(now);
   gather_input(machine, &keyboard);
   frame_if_due(machine, Clock::now());
 }
@@ -206,6 +222,8 @@ void BrowserFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboar
   pacer_.reset();  // the program's pace after the wait is not known
   input_arrived_ = false;
   gather_input(machine, &keyboard);
+  const bool key_wait = deadline == Deadline::max();
+  if (key_wait) page_key_wait(in_text_mode(machine) ? 1 : 0);
   bool frame_pending = true;
   while (!input_arrived_) {
     const Clock::time_point now = Clock::now();
@@ -213,10 +231,12 @@ void BrowserFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboar
       frame_if_due(machine, now);
       frame_pending = false;
     }
-    if (now >= deadline) return;
-    sleep_until(std::min(deadline, next_wake(machine, now, frame_pending)));
+    if (now >= deadline) break;
+    const Clock::duration held = sleep_until(std::min(deadline, next_wake(machine, now, frame_pending)));
+    if (!key_wait) deadline += held;
     gather_input(machine, &keyboard);
   }
+  if (key_wait) page_key_wait(0);
 }
 
 Clock::time_point BrowserFrontEnd::next_wake(const Machine& machine, Clock::time_point now,
@@ -228,9 +248,13 @@ Clock::time_point BrowserFrontEnd::next_wake(const Machine& machine, Clock::time
   return wake;
 }
 
-void BrowserFrontEnd::sleep_until(Clock::time_point wake) {
+Clock::duration BrowserFrontEnd::sleep_until(Clock::time_point wake) {
   const auto left = std::chrono::duration<double, std::milli>(wake - Clock::now()).count();
-  page_sleep(std::max(left, 0.0));
+  const std::chrono::duration<double, std::milli> hidden{page_sleep(std::max(left, 0.0))};
+  const auto held = std::chrono::duration_cast<Clock::duration>(hidden);
+  host_clock_hold(held);
+  page_turn_ = Clock::now();
+  return held;
 }
 
 void BrowserFrontEnd::leave(const Machine& machine, int exit_code) {

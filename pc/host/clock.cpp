@@ -8,12 +8,21 @@
 #include "pc/host/key_feeder.h"
 #include "pc/host/keyboard.h"
 #include "pc/host/recording.h"
+#include "pc/host/run_state.h"
 #include "pc/host/services.h"
 #include "pc/host/settings.h"
 #include "pc/host/trace.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
+namespace {
+
+// The most of the pauses' overrun that the pauses after them make up: a
+// timer's lateness and a host's short stall, not a long stop (which would
+// rush the pauses after it).
+constexpr std::uint64_t PAUSE_MAKE_UP_LIMIT_US = 100000;
+
+}  // namespace
 
 bool clock_is_virtual() {
   return settings().clock == ClockChoice::virtual_clock;
@@ -31,7 +40,12 @@ void clock_pause_ms(std::uint32_t ms) {
   Machine& m = machine();
   trace_event("pause " + std::to_string(ms));
   clock_refresh();
-  const std::uint64_t end = clock_us() + std::uint64_t{ms} * 1000;
+  // What the pauses before ran past their ends (the host's timer late) comes
+  // off this one, so that pauses one after another take their sum.
+  const std::uint64_t length = std::uint64_t{ms} * 1000;
+  const std::uint64_t made_up = std::min(run().pause_overrun_us, length);
+  const std::uint64_t owed = run().pause_overrun_us - made_up;
+  const std::uint64_t end = clock_us() + length - made_up;
   recording_hold();
   // A busy wait on the PC: it runs to its end whatever is typed, Ctrl-Break
   // too, and lets the script's time-held keys arrive on the way.
@@ -48,10 +62,12 @@ void clock_pause_ms(std::uint32_t ms) {
       clock_refresh();
     }
   }
+  run().pause_overrun_us = std::min(owed + (m.clock_us - end), PAUSE_MAKE_UP_LIMIT_US);
 }
 
 bool clock_wait_for_input(int watched_fd) {
   Machine& m = machine();
+  run().pause_overrun_us = 0;  // a wait for what comes from outside has no pace to keep
   const auto gate = key_feeder_next_time();
   if (clock_is_virtual()) {
     if (watched_fd < 0) {

@@ -27,7 +27,10 @@ void clock_refresh();
 // A pause of `ms` milliseconds (traced). Like the PC's busy wait it runs to
 // its end whatever is typed: a Ctrl-Break is seen by the console at its next
 // write or key read. Only a host ending (host_ending, services.h) cuts it short, and the
-// run with it.
+// run with it. On the real clock a pause ends when the host's timer wakes
+// it, a little late: the pauses after it (until a wait for a key or a file)
+// are shorter by that lateness, up to 100 ms in all, so that pauses one
+// after another last their sum, as the PC's do.
 void clock_pause_ms(std::uint32_t ms);
 
 // One wait of the program for what comes from outside: the script's next

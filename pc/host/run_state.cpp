@@ -218,6 +218,10 @@ std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us) {
   return run().started + std::chrono::microseconds(machine_us);
 }
 
+void host_clock_hold(std::chrono::steady_clock::duration held) {
+  if (held > std::chrono::steady_clock::duration::zero()) run().started += held;
+}
+
 void power_off(std::uint8_t exit_code) {
   shut_down(exit_code, "", true);
 }

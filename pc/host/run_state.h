@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct RunState {
   KeyFeeder keys;
   TraceFile trace;
   Recording recording;
+  // How far the pauses ran past their ends, still to make up (clock_pause_ms).
+  std::uint64_t pause_overrun_us = 0;
 };
 
 extern RunState TheRun;

@@ -66,6 +66,11 @@ const std::string& program_name();
 // The host's clock, as microseconds since power-on, and back.
 std::uint64_t host_microseconds_since_power_on();
 std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
+// Host time that the machine does not live through, as a paused PC would not
+// (the page's tab hidden): the machine clock leaves it out, so a pause or a
+// fade under way goes on from where it was. A host deadline taken before
+// (host_time_of) moves on by the same time.
+void host_clock_hold(std::chrono::steady_clock::duration held);
 
 // Ends the process: trace, front end, dump, standard output, exit code.
 [[noreturn]] void power_off(std::uint8_t exit_code);

@@ -100,14 +100,18 @@ def chromedriver():
 class Browser:
     """Chromium, headless, with a profile of its own, on the served page."""
 
-    def __init__(self, address):
+    def __init__(self, address, arguments=(), preferences=None):
+        """`arguments`: Chromium's own, beside the tests'; `preferences`: the profile's."""
         self.profile = tempfile.mkdtemp(prefix="pc_test_browser_chromium_")
         options = webdriver.ChromeOptions()
         options.binary_location = chromium()
         for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                          "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                         f"--user-data-dir={self.profile}", f"--window-size={WINDOW_SIZE[0]},{WINDOW_SIZE[1]}"):
+                         f"--user-data-dir={self.profile}", f"--window-size={WINDOW_SIZE[0]},{WINDOW_SIZE[1]}",
+                         *arguments):
             options.add_argument(argument)
+        if preferences:
+            options.add_experimental_option("prefs", preferences)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
         try:
@@ -249,14 +253,20 @@ sample();
 """
 
 
-def fade_out_levels(trace):
-    """(ms, red level as shown) of each write to DAC register 56 in the fade-out."""
+def fade_levels(trace):
+    """(ms, red level as shown) of every write to DAC register 56, in order."""
     levels = []
     for line in trace:
         moment, _, event = line.partition(" ")
         words = event.split()
         if words[:2] == ["dac-write", "56"]:
             levels.append((float(moment), level_8bit(int(words[2]))))
+    return levels
+
+
+def fade_out_levels(trace):
+    """(ms, red level as shown) of each write to DAC register 56 in the fade-out."""
+    levels = fade_levels(trace)
     # The fade-out is the run of writes going down to black.
     start = next(i for i, (_, level) in enumerate(levels) if level < levels[0][1])
     end = next(i for i in range(start, len(levels)) if levels[i][1] == 0)
