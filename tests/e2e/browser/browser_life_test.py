@@ -399,13 +399,13 @@ class PageOffline(LifeTest):
                         f"-DTEMPLATE={os.path.join(page_test.SOURCE, 'web', 'service-worker.js.in')}",
                         "-P", os.path.join(page_test.SOURCE, "web", "keep_page.cmake")], check=True)
         browser.driver.refresh()
-        self.assertEqual(second_build(browser), "the second build")
+        self.assertEqual(second_build(browser), "the second build", "online: " + self.status(browser))
         # The new worker has kept the new build and, active, let the old one go.
         browser.wait_for(lambda: len(kept(browser)) == 1 and kept(browser) != first, 30, "the new build kept")
         self.server.stop()
         browser.driver.refresh()
         browser.wait_for(lambda: browser.state() in ("running", "failed"), 30, "the program")
-        self.assertEqual(second_build(browser), "the second build")
+        self.assertEqual(second_build(browser), "the second build", f"offline: {self.status(browser)}, {kept(browser)}")
         self.assertEqual(browser.state(), "running", self.status(browser))
 
 
@@ -466,7 +466,7 @@ class PageKeptFiles(LifeTest):
         self.assert_canvas_shows(page_test.native_prompt_screen(self))
         # ü as a German keyboard gives it: the key right of P.
         browser.driver.execute_script("""
-            document.getElementById('screen').dispatchEvent(
+            document.getElementById('screen-input').dispatchEvent(
                 new KeyboardEvent('keydown', {key: 'ü', code: 'BracketLeft', bubbles: true}));""")
         browser.type("ber.pcx" + Keys.ENTER)
         self.assert_canvas_shows(native.screen)
