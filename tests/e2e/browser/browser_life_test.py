@@ -400,8 +400,13 @@ class PageOffline(LifeTest):
                         "-P", os.path.join(page_test.SOURCE, "web", "keep_page.cmake")], check=True)
         browser.driver.refresh()
         self.assertEqual(second_build(browser), "the second build", "online: " + self.status(browser))
-        # The new worker has kept the new build and, active, let the old one go.
-        browser.wait_for(lambda: len(kept(browser)) == 1 and kept(browser) != first, 30, "the new build kept")
+        # The new worker has kept the new build and, active, let the old one go
+        # (the caches' names read once: the new one is made before it is filled).
+        def only_the_new_build_kept():
+            names = kept(browser)
+            return len(names) == 1 and names != first
+
+        browser.wait_for(only_the_new_build_kept, 30, "the new build kept")
         self.server.stop()
         browser.driver.refresh()
         browser.wait_for(lambda: browser.state() in ("running", "failed"), 30, "the program")
