@@ -87,7 +87,9 @@ class TerminalClients : public ::testing::Test {
     }
     work_ = test_support::fresh_directory("terminal_clients");
     fs::copy_file(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE, work_ + "/" + SAMPLE);
-    std::ofstream(work_ + "/screenrc") << "startup_message off\n";
+    // autodetach off: when the test's xterm goes, screen ends its windows
+    // instead of keeping them running, detached, after the test.
+    std::ofstream(work_ + "/screenrc") << "startup_message off\nautodetach off\n";
     xvfb_ = std::make_unique<OwnXvfb>(SCREEN_WIDTH, SCREEN_HEIGHT);
     ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
   }
