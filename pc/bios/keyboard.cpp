@@ -7,6 +7,7 @@
 #include "pc/host/key_feeder.h"
 #include "pc/host/recording.h"
 #include "pc/host/services.h"
+#include "pc/host/settings.h"
 #include "pc/host/trace.h"
 
 namespace pc {
@@ -35,6 +36,7 @@ bool bios_key_waiting() {
 
 std::optional<KeyWord> bios_read_key() {
   Machine& m = machine();
+  key_feeder_key_read();
   for (;;) {
     service_turn();
     clock_refresh();
@@ -52,7 +54,11 @@ std::optional<KeyWord> bios_read_key() {
     }
     recording_hold();
     if (!clock_wait_for_input(FrontEnd::NO_WATCHED_FD)) {
-      machine_stop(EXIT_NO_MORE_KEYS, "the program waits for a key that no key script or front end can type");
+      machine_stop(EXIT_NO_MORE_KEYS,
+                   settings().keys.empty()
+                       ? "the program waits for a key that no key script or front end can type"
+                       : "the key script (PC_KEYS) has run out, and the program waits for a key "
+                         "that nothing else can type");
     }
   }
 }

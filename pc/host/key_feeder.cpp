@@ -38,10 +38,25 @@ void key_feeder_release() {
         }
         feeder.gate_armed = false;
         break;
+      case ScriptItem::Kind::first_key_read:
+        // Opened by key_feeder_key_read() alone: no poll opens it.
+        feeder.quiet_until_poll = KeyFeeder::NEVER;
+        return;
     }
     ++feeder.next_item;
   }
   feeder.quiet_until_poll = KeyFeeder::NEVER;
+}
+
+void key_feeder_key_read() {
+  KeyFeeder& feeder = run().keys;
+  if (feeder.next_item >= feeder.script.size() ||
+      feeder.script[feeder.next_item].kind != ScriptItem::Kind::first_key_read) {
+    return;
+  }
+  ++feeder.next_item;
+  feeder.quiet_until_poll = 0;
+  key_feeder_release();
 }
 
 std::optional<std::uint64_t> key_feeder_next_time() {

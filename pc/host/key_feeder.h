@@ -3,7 +3,8 @@
 // Keys not held back are typed at power-on. A {wait MS} gate opens once the
 // machine clock has moved MS milliseconds past the moment the script reached
 // it; a {polls N} gate once the program has asked N more times whether a key
-// waits (so the Nth poll still answers without what the gate held).
+// waits (so the Nth poll still answers without what the gate held); the
+// host's first_key_read gate when the program first reads a key.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,9 @@ void key_feeder_start(const KeyScript& script);
 // Types whatever the script no longer holds back, as of now (nothing, and
 // at once, while it is quiet).
 void key_feeder_release();
+// The program reads a key (int 16h function 0): opens a first_key_read
+// gate the script stands at, and types what it held.
+void key_feeder_key_read();
 // Machine time (microseconds) at which the held-back rest opens, when it waits for the clock.
 std::optional<std::uint64_t> key_feeder_next_time();
 // True while the script still has anything to type.

@@ -105,6 +105,16 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
       error = byte_error(character, at);
       return std::nullopt;
     }
+    if (character == '}') {
+      // "}}" types one; a lone one is taken for a brace left open before it.
+      if (at + 1 == text.size() || text[at + 1] != '}') {
+        error = "stray \"}\"" + position_text(at) + " (a \"}\" is typed as \"}}\")";
+        return std::nullopt;
+      }
+      script.push_back(key_item(*us_layout_key('}')));
+      at += 2;
+      continue;
+    }
     if (character != '{') {
       script.push_back(key_item(*us_layout_key(character)));
       ++at;
@@ -132,6 +142,13 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
     script.push_back(*item);
     at = end + 1;
   }
+  return script;
+}
+
+KeyScript typed_at_first_key_read(std::string_view line) {
+  KeyScript script{{ScriptItem::Kind::first_key_read, 0, 0}};
+  for (const char character : line) script.push_back(key_item(*us_layout_key(character)));
+  script.push_back(key_item(key_word_of(Key::enter, {})));
   return script;
 }
 

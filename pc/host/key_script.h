@@ -13,7 +13,9 @@
 //   - Only printable ASCII (20h-7Eh) may appear, literally or inside braces;
 //     any other byte (a control character, a byte of a non-ASCII UTF-8
 //     character) is malformed: type Enter as {enter}, Tab as {tab}.
-//   - A "}" outside braces is the literal "}" (1B7Dh): only "{" needs doubling.
+//   - Braces typed as keys are doubled: "{{" is "{" (1A7Bh), "}}" is "}"
+//     (1B7Dh); a lone "}" outside braces is malformed (a brace opened
+//     without its "{").
 //   - Names are matched without regard to case: {Enter}, {F1} and {CTRL-C}
 //     are {enter}, {f1} and {ctrl-c}.
 //   - Inside braces there are no spaces, except exactly one between "wait" or
@@ -34,7 +36,10 @@
 namespace pc {
 
 struct ScriptItem {
-  enum class Kind { key, ctrl_break, wait_ms, polls };
+  // first_key_read is no part of the script's text: the host's own gate,
+  // which holds the rest until the program first reads a key
+  // (typed_at_first_key_read).
+  enum class Kind { key, ctrl_break, wait_ms, polls, first_key_read };
   Kind kind = Kind::key;
   KeyWord key = 0;          // for key
   std::uint64_t count = 0;  // milliseconds for wait_ms, polls for polls
@@ -51,5 +56,10 @@ inline constexpr std::uint64_t KEY_SCRIPT_MAX_COUNT = 4294967295;
 // bytes from 1), e.g. `unknown key name "{entr}" at position 5`. The line does
 // not name the setting: read_settings puts "PC_KEYS: " in front.
 std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);
+
+// A line typed as a user types it at a prompt: held until the program first
+// reads a key, then its characters and Enter. Every character must be
+// printable ASCII (20h-7Eh), which the US layout types.
+KeyScript typed_at_first_key_read(std::string_view line);
 
 }  // namespace pc

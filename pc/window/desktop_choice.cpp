@@ -17,11 +17,26 @@ struct DesktopKind {
   bool (*named)();
   const char* unnamed;
   const char* unreachable;
+  const char* variable;  // the one that names it
 };
 constexpr DesktopKind DESKTOP_KINDS[] = {
-    {"x11", names_x11_display, "DISPLAY is not set", "the X display in DISPLAY cannot be reached"},
-    {"wayland", names_wayland_display, "no Wayland display", "the Wayland display cannot be reached"},
+    {"x11", names_x11_display, "DISPLAY is not set", "no X server answers at the display DISPLAY names",
+     "DISPLAY"},
+    {"wayland", names_wayland_display, "no Wayland display", "no Wayland compositor answers",
+     "WAYLAND_DISPLAY"},
 };
+
+// Where the display was looked for, in the user's terms; SDL's own words
+// only where they say more than that its driver did not start.
+std::string unreachable_reason(const DesktopKind& kind) {
+  if (!kind.named()) return kind.unnamed;  // tried for SDL_VIDEODRIVER alone
+  std::string reason = kind.unreachable;
+  const char* named = std::getenv(kind.variable);
+  if (named != nullptr && *named != '\0') reason += " (" + std::string(kind.variable) + "=" + named + ")";
+  const std::string detail = SDL_GetError();
+  if (!detail.empty() && detail != std::string(kind.driver) + " not available") reason += ": " + detail;
+  return reason;
+}
 
 }  // namespace
 
@@ -40,7 +55,7 @@ bool start_desktop_video(std::string& why) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, kind.driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    add(std::string(kind.unreachable) + " (" + SDL_GetError() + ")");
+    add(unreachable_reason(kind));
   }
   if (reasons.empty()) add("SDL_VIDEODRIVER is " + trace_quote(forced) + ", neither x11 nor wayland");
   why = "no graphical display can be opened: " + reasons;

@@ -199,8 +199,8 @@ TEST(HostFaults, AnOutputWhoseReaderGoesIsNamedAndTheRunEndsWith74) {
     EXPECT_EQ(run.exit_code, 74) << run.standard_error;
     EXPECT_EQ(run.standard_error, "viewer: " + setting + ": could not write " + output +
                                       ": Broken pipe\n"
-                                      "viewer: the program waits for a key that no key script or front end "
-                                      "can type\n");
+                                      "viewer: the key script (PC_KEYS) has run out, and the program waits "
+                                      "for a key that nothing else can type\n");
     EXPECT_EQ(json_value(run.state_json(), "exit_code"), "124");
     EXPECT_EQ(json_value(run.state_json(), "mode"), "13");
     if (setting != "PC_TRACE") {

@@ -45,6 +45,9 @@ std::string describe(const KeyScript& script) {
       case ScriptItem::Kind::polls:
         std::snprintf(part, sizeof part, "polls %llu ", static_cast<unsigned long long>(item.count));
         break;
+      case ScriptItem::Kind::first_key_read:
+        std::snprintf(part, sizeof part, "first-key-read ");
+        break;
     }
     text += part;
   }
@@ -90,9 +93,10 @@ TEST(UsLayoutKey, EveryByte) {
 
 TEST(KeyScript, EveryPrintableCharacterTypesItsKey) {
   for (const auto& [character, word] : US_LAYOUT) {
-    if (character == '{') continue;  // written "{{"
+    // The braces are written twice: "{{", "}}".
+    const std::string text(character == '{' || character == '}' ? 2 : 1, character);
     std::string error;
-    const std::optional<KeyScript> script = pc::parse_key_script(std::string(1, character), error);
+    const std::optional<KeyScript> script = pc::parse_key_script(text, error);
     ASSERT_TRUE(script.has_value()) << character << ": " << error;
     EXPECT_EQ(*script, KeyScript{key(word)}) << character;
   }
@@ -119,10 +123,10 @@ const std::vector<GoodCase> GOOD_SCRIPTS{
      {key(0x4700), key(0x4F00), key(0x5200), key(0x5300), key(0x4900), key(0x5100)}},
     {"{break}", {ctrl_break()}},
     {"{{", {key(0x1A7B)}},
-    {"{{enter}", {key(0x1A7B), key(0x1265), key(0x316E), key(0x1474), key(0x1265), key(0x1372), key(0x1B7D)}},
-    // A lone "}" is the character itself.
-    {"}", {key(0x1B7D)}},
-    {"a}{enter}}", {key(0x1E61), key(0x1B7D), key(0x1C0D), key(0x1B7D)}},
+    {"}}", {key(0x1B7D)}},
+    {"{{enter}}",
+     {key(0x1A7B), key(0x1265), key(0x316E), key(0x1474), key(0x1265), key(0x1372), key(0x1B7D)}},
+    {"a}}{enter}}}", {key(0x1E61), key(0x1B7D), key(0x1C0D), key(0x1B7D)}},
     // Names in any case.
     {"{Enter}{ESC}{F12}{Ctrl-C}{BREAK}{Wait 5}{POLLS 2}",
      {key(0x1C0D), key(0x011B), key(0x8600), key(0x2E03), ctrl_break(), wait_ms(5), polls(2)}},
@@ -158,6 +162,11 @@ const std::vector<BadCase> BAD_SCRIPTS{
     {"{ enter}", "unknown key name \"{ enter}\" at position 1"},
     {"{enter }", "unknown key name \"{enter }\" at position 1"},
     {"ab{}", "empty braces \"{}\" at position 3"},
+    // A "}" alone is a brace opened without its "{": typed, it is "}}".
+    {"abc}", "stray \"}\" at position 4 (a \"}\" is typed as \"}}\")"},
+    {"}x", "stray \"}\" at position 1 (a \"}\" is typed as \"}}\")"},
+    {"{{enter}", "stray \"}\" at position 8 (a \"}\" is typed as \"}}\")"},
+    {"{enter}}", "stray \"}\" at position 8 (a \"}\" is typed as \"}}\")"},
     {"{enter", "unclosed brace \"{enter\" at position 1"},
     {"x{", "unclosed brace \"{\" at position 2"},
     {"{enter{esc}", "unclosed brace \"{enter\" at position 1"},

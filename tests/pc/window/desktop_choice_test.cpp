@@ -41,19 +41,20 @@ TEST(DesktopChoice, WithNoDesktopToReachSaysWhatWasTriedAndWhy) {
     const char* what;
     std::string display;
     std::string video_driver;
-    const char* starts;  // the line's start, then its end
-    const char* ends;
+    std::string starts;  // the line's start, then its end
+    std::string ends;
   };
   const Case cases[] = {
       {"nothing named", "", "", "no graphical display can be opened: DISPLAY is not set, no Wayland display",
        ""},
       {"an X display that is not there", no_display, "",
-       "no graphical display can be opened: the X display in DISPLAY cannot be reached (",
-       "), no Wayland display"},
+       "no graphical display can be opened: no X server answers at the display DISPLAY names (DISPLAY=" +
+           no_display + ")",
+       ", no Wayland display"},
       {"SDL_VIDEODRIVER asks for X11, DISPLAY not set", "", "x11",
-       "no graphical display can be opened: the X display in DISPLAY cannot be reached (", ")"},
+       "no graphical display can be opened: DISPLAY is not set", ""},
       {"SDL_VIDEODRIVER asks for Wayland: DISPLAY is passed over, not said to be unset", no_display,
-       "wayland", "no graphical display can be opened: the Wayland display cannot be reached (", ")"},
+       "wayland", "no graphical display can be opened: no Wayland display", ""},
       {"SDL_VIDEODRIVER asks for neither", no_display, "kmsdrm",
        "no graphical display can be opened: SDL_VIDEODRIVER is \"kmsdrm\", neither x11 nor wayland", ""},
   };
@@ -67,8 +68,10 @@ TEST(DesktopChoice, WithNoDesktopToReachSaysWhatWasTriedAndWhy) {
     std::string why;
     EXPECT_FALSE(start_desktop_video(why)) << c.what;
     EXPECT_EQ(why.rfind(c.starts, 0), 0U) << c.what << ": " << why;
-    EXPECT_GE(why.size(), std::string(c.starts).size() + std::string(c.ends).size()) << c.what << ": " << why;
-    EXPECT_EQ(why.substr(why.size() - std::string(c.ends).size()), c.ends) << c.what << ": " << why;
+    EXPECT_GE(why.size(), c.starts.size() + c.ends.size()) << c.what << ": " << why;
+    EXPECT_EQ(why.substr(why.size() - c.ends.size()), c.ends) << c.what << ": " << why;
+    // In the user's terms: where the display was looked for, not the library's "x11 not available".
+    EXPECT_EQ(why.find("not available"), std::string::npos) << c.what << ": " << why;
     EXPECT_EQ(why.find('\n'), std::string::npos) << c.what << ": " << why;
     SDL_Quit();
   }
