@@ -1,7 +1,7 @@
 #include "automaton/automaton.h"
 #include "pc/power_on.h"
 
-int main() {
-  pc::power_on("automaton");
+int main(int argc, char** argv) {
+  pc::power_on("automaton", argc, argv);
   run_automaton();
 }

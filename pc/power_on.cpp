@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "pc/bios/video.h"
+#include "pc/host/command_line.h"
 #include "pc/host/desktop.h"
 #include "pc/host/dump.h"
 #include "pc/host/front_end.h"
@@ -46,11 +50,19 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
       break;
   }
   // A window only on a desktop the environment names: elsewhere SDL is not even loaded.
+  std::string no_window = "neither DISPLAY nor WAYLAND_DISPLAY names a graphical display";
   if (desktop_named()) {
     if (auto window = load_window_front_end(settings, name, why)) return window;
+    no_window = why;
   }
-  if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
-  return make_none_front_end();
+  std::string no_terminal;
+  if (auto terminal = make_terminal_front_end(settings, no_terminal)) return terminal;
+  // Headless only where keys are scripted: a run no one can see or type into
+  // would wait for ever, or until a key wait finds no key.
+  if (!settings.keys.empty()) return make_none_front_end();
+  refuse_start(EXIT_NO_DISPLAY, "nowhere to show the screen: no window (" + no_window +
+                                    ") and no terminal (" + no_terminal +
+                                    "); PC_DISPLAY=none with a key script (PC_KEYS) runs without one");
 #endif
 }
 
@@ -66,14 +78,42 @@ void open_missing_standard_descriptors() {
   }
 }
 
+// --help, --version and the refusals of a bad command line end the process
+// here, before anything of the machine starts.
+CommandLine take_command_line(const std::string& program_name, int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
+  CommandLine line = read_command_line(program_name, arguments);
+  std::string text;
+  switch (line.action) {
+    case CommandLine::Action::run:
+      return line;
+    case CommandLine::Action::show_help:
+      text = help_text(program_name);
+      break;
+    case CommandLine::Action::show_version:
+      text = version_text(program_name);
+      break;
+    case CommandLine::Action::refuse_usage:
+      refuse_start(EXIT_BAD_SETTING, line.problem + "\n" + usage_line(program_name) + " (" + program_name +
+                                         " --help: the options, keys and settings)");
+    case CommandLine::Action::refuse:
+      refuse_start(EXIT_BAD_SETTING, line.problem);
+  }
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  std::exit(written ? EXIT_SUCCESS : EXIT_LOST_OUTPUT);
+}
+
 }  // namespace
 
-void power_on(const std::string& program_name) {
+void power_on(const std::string& program_name, int argc, char** argv) {
   ignore_broken_pipes();  // first: a refusal said into a closed pipe still ends with its status
   open_missing_standard_descriptors();
   set_program_name(program_name);
+  const CommandLine command_line = take_command_line(program_name, argc, argv);
   std::string error;
-  auto read = read_settings(host_environment, error);
+  auto read = read_settings(host_environment, command_line.settings, error);
   if (!read) refuse_start(EXIT_BAD_SETTING, error);
   const Settings& settings = *read;
   if (!settings.dump_directory.empty() && !prepare_dump_directory(settings.dump_directory, error)) {
@@ -92,7 +132,10 @@ void power_on(const std::string& program_name) {
   install_front_end(choose_front_end(settings, program_name));
   start_machine_clock();
   recording_hold();
-  key_feeder_start(settings.keys);
+  KeyScript keys;
+  if (command_line.picture_path) keys = typed_at_first_key_read(*command_line.picture_path);
+  keys.insert(keys.end(), settings.keys.begin(), settings.keys.end());
+  key_feeder_start(keys);
   key_feeder_release();
 }
 

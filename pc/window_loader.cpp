@@ -10,6 +10,10 @@
 
 #include "pc/host/front_end.h"
 
+#ifndef PC_WINDOW_MODULE_FROM_EXECUTABLE
+#define PC_WINDOW_MODULE_FROM_EXECUTABLE "../lib/vga-programs"
+#endif
+
 namespace pc {
 namespace {
 
@@ -35,7 +39,20 @@ std::unique_ptr<FrontEnd> load_window_front_end(const Settings& settings, const 
                                                 std::string& why) {
   const std::string folder = executable_folder(why);
   if (folder.empty()) return nullptr;
-  const std::string path = folder + "/" + WINDOW_MODULE_FILE;
+  // Beside the executable (the build tree), then where an install puts it.
+  const std::string places[] = {folder, folder + "/" + PC_WINDOW_MODULE_FROM_EXECUTABLE};
+  std::string path;
+  for (const std::string& place : places) {
+    if (::access((place + "/" + WINDOW_MODULE_FILE).c_str(), F_OK) == 0) {
+      path = place + "/" + WINDOW_MODULE_FILE;
+      break;
+    }
+  }
+  if (path.empty()) {
+    why = "cannot open a window: no " + std::string(WINDOW_MODULE_FILE) + " in " + places[0] + " or " +
+          places[1];
+    return nullptr;
+  }
   // Never closed, not even after a failure: SDL, once started, may leave
   // threads and handlers of its own in the process.
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,7 +1,7 @@
 #include "pc/power_on.h"
 #include "viewer/viewer.h"
 
-int main() {
-  pc::power_on("viewer");
+int main(int argc, char** argv) {
+  pc::power_on("viewer", argc, argv);
   run_viewer();
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/host/key_script.h"
@@ -50,5 +52,22 @@ std::optional<std::string> host_environment(const char* name);
 // case; PC_HEAP_BYTES is decimal digits only, 0 to 4294967295; PC_RECORD a
 // file name ending in ".gif" (power-on then creates it).
 std::optional<Settings> read_settings(EnvironmentLookup lookup, std::string& error);
+// The same, where a value in `given` (setting name, value: the command
+// line's) stands in for what `lookup` finds; the last of a name counts.
+using SettingValues = std::vector<std::pair<std::string, std::string>>;
+std::optional<Settings> read_settings(EnvironmentLookup lookup, const SettingValues& given,
+                                      std::string& error);
+
+// What each setting accepts and does, from the table the reader keeps, in
+// its order: for the help text and the manual, which can then never offer
+// what the reader refuses.
+struct SettingDescription {
+  std::string name;                       // "PC_DISPLAY"
+  std::vector<std::string_view> choices;  // a choice's spellings, the default first; else empty
+  std::string values;                     // "auto, window, terminal, none", "a directory"
+  std::string default_value;              // "" where unset means none
+  std::string meaning;
+};
+std::vector<SettingDescription> setting_descriptions();
 
 }  // namespace pc

@@ -43,9 +43,11 @@ TEST(WindowModule, TheProgramsLinkNoSdlOrXLibrary) {
 struct Outcome {
   int status = -1;
   std::string standard_error;
+  std::string folder;  // where the lone copy was
 };
 
-// A copy of the viewer in a folder of its own (no module beside it), started
+// A copy of the viewer in a folder of its own (no module beside it or in
+// ../lib/vga-programs from it), started
 // from the build folder with the build folder on LD_LIBRARY_PATH too.
 Outcome run_lone_viewer(const std::string& display_setting) {
   const std::string folder = test_support::fresh_directory("lone_viewer");
@@ -59,6 +61,7 @@ Outcome run_lone_viewer(const std::string& display_setting) {
   Outcome outcome;
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   outcome.standard_error = test_support::read_whole(folder + "/stderr.txt");
+  outcome.folder = fs::canonical(folder).string();
   fs::remove_all(folder);
   return outcome;
 }
@@ -69,7 +72,11 @@ TEST(WindowModule, AMissingModuleCannotOpenAWindow) {
   EXPECT_NE(outcome.standard_error.find("viewer: PC_DISPLAY=window: cannot open a window: "),
             std::string::npos)
       << outcome.standard_error;
-  EXPECT_NE(outcome.standard_error.find("pc-window.so"), std::string::npos) << outcome.standard_error;
+  // Where it looked: beside itself, and where an install puts the module.
+  EXPECT_NE(outcome.standard_error.find("no pc-window.so in " + outcome.folder + " or " + outcome.folder +
+                                        "/" PC_WINDOW_MODULE_FROM_EXECUTABLE "\n"),
+            std::string::npos)
+      << outcome.standard_error;
 }
 
 // auto with a desktop named but no module: no window, and the run goes on

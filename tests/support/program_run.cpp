@@ -109,7 +109,10 @@ StartedProgram start_program(const std::string& name, const ProgramOptions& opti
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
   std::string program = built_program(name);
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> arguments = options.arguments;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   // The program starts with the host's ending signals at their defaults, as
   // from a shell's foreground, whatever the test runner was started with.
   posix_spawnattr_t attributes;
@@ -120,7 +123,7 @@ StartedProgram start_program(const std::string& name, const ProgramOptions& opti
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (output_pipe[0] >= 0) {

@@ -26,6 +26,7 @@ struct ProgramRun {
 
 struct ProgramOptions {
   std::map<std::string, std::string> environment;  // added to PC_DISPLAY=none PC_CLOCK=virtual
+  std::vector<std::string> arguments;              // the command line after the program's name
   std::string standard_input_file;                 // empty: /dev/null
   bool standard_input_closed = false;              // started without one (`<&-`)
   std::string standard_output_file;                // empty: a file of the run's own

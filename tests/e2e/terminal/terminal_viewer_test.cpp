@@ -170,6 +170,17 @@ TEST_F(TerminalViewer, IntroductionLogoPromptPictureAndKeyAt80x50) {
       << session_->text();  // capture-pane drops the trailing blanks
 }
 
+// `viewer PICTURE`: the introduction plays, then the path is typed at the
+// prompt by itself and the picture shows, with no key pressed until its end.
+TEST_F(TerminalViewer, APictureOnTheCommandLineIsTypedAtThePromptAfterTheIntroduction) {
+  start(80, 50, "", " " + SAMPLE);
+  ASSERT_TRUE(session_->wait_for_text(CREDIT, 10s)) << session_->text();
+  EXPECT_FALSE(session_->wait_for_text(PROMPT, 0ms)) << "the prompt before the introduction's end";
+  expect_picture();
+  session_->press("x");
+  expect_end(0);
+}
+
 TEST_F(TerminalViewer, AutoChoosesTheTerminalWhenNoDisplayCanBeOpened) {
   columns_ = 80;
   rows_ = 50;

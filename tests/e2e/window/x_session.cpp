@@ -214,7 +214,7 @@ WindowProgram::WindowProgram(const std::string& name, const std::string& display
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   // The program's current directory: relative paths and screenshots land there.
-  std::string program = std::string(PC_BUILD_DIR) + "/" + name;
+  std::string program = name.starts_with('/') ? name : std::string(PC_BUILD_DIR) + "/" + name;
   std::string shell = "cd '" + directory + "' && exec '" + program + "'";
   pid_ = spawn({"/bin/sh", "-c", shell}, environment, &actions);
   posix_spawn_file_actions_destroy(&actions);

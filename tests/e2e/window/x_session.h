@@ -60,7 +60,7 @@ class VirtualDisplay {
 // A built program running in a window.
 class WindowProgram {
  public:
-  // Starts PC_BUILD_DIR/<name> with PC_DISPLAY=window on `display` (no
+  // Starts PC_BUILD_DIR/<name> (or `name` itself, a path from /) with PC_DISPLAY=window on `display` (no
   // display at all when `display` is empty), the given settings, in
   // `directory`, standard output and error into files there.
   WindowProgram(const std::string& name, const std::string& display, const std::string& directory,
