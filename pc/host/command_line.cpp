@@ -7,6 +7,9 @@
 #ifndef PC_VERSION
 #define PC_VERSION "unknown"
 #endif
+#ifndef PC_WINDOW_MODULE_FROM_EXECUTABLE
+#define PC_WINDOW_MODULE_FROM_EXECUTABLE "../lib/vga-programs"
+#endif
 
 namespace pc {
 namespace {
@@ -312,7 +315,8 @@ std::string manual_page(std::string_view program) {
   for (const ExitStatusHelp& status : EXIT_STATUSES) page += roff_entry(status.status, status.meaning);
   page +=
       ".SH FILES\n.TP\n.I pc\\-window.so\nThe window front end, loaded only when a window is wanted: looked "
-      "for beside the executable, then in \\fI../lib/vga\\-programs/\\fR from the executable's folder.\n";
+      "for beside the executable, then in \\fI" +
+      roff(PC_WINDOW_MODULE_FROM_EXECUTABLE) + "/\\fR from the executable's folder.\n";
   page += ".SH EXAMPLES\n.nf\n";
   if (takes_picture_path(program)) {
     page += roff(program) + " samples/plasma.pcx\n";
