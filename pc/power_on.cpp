@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,11 @@ CommandLine take_command_line(const std::string& program_name, int argc, char** 
     case CommandLine::Action::refuse:
       refuse_start(EXIT_BAD_SETTING, line.problem);
   }
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  std::exit(written ? EXIT_SUCCESS : EXIT_LOST_OUTPUT);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    const char* what = line.action == CommandLine::Action::show_help ? "the help" : "the version";
+    refuse_start(EXIT_LOST_OUTPUT, std::string(what) + " could not be written: " + std::strerror(errno));
+  }
+  std::exit(EXIT_SUCCESS);
 }
 
 }  // namespace

@@ -55,6 +55,16 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
   }
 }
 
+TEST(CommandLine, HelpThatCannotBeWrittenIsSaid) {
+  ProgramOptions options;
+  options.arguments = {"--help"};
+  options.standard_output_file = "/dev/full";
+  options.trace = false;
+  const auto run = run_program("viewer", options);
+  EXPECT_EQ(run.exit_code, 74);
+  EXPECT_EQ(run.standard_error, "viewer: the help could not be written: No space left on device\n");
+}
+
 // The help names every setting with exactly the values the settings' reader
 // takes: each choice it lists is accepted.
 TEST(CommandLine, TheHelpListsTheSettingsAsTheReaderTakesThem) {
