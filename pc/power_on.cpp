@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/bios/video.h"
+#include "pc/dos/files.h"
 #include "pc/host/command_line.h"
 #include "pc/host/desktop.h"
 #include "pc/host/dump.h"
@@ -98,14 +100,24 @@ CommandLine take_command_line(const std::string& program_name, int argc, char** 
     case CommandLine::Action::refuse_usage:
       refuse_start(EXIT_BAD_SETTING, line.problem + "\n" + usage_line(program_name) + " (" + program_name +
                                          " --help: the options, keys and settings)");
-    case CommandLine::Action::refuse:
-      refuse_start(EXIT_BAD_SETTING, line.problem);
   }
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    // A reader that went away (`viewer --help | head`) wanted no more: nothing to say.
+    if (errno == EPIPE) std::_Exit(EXIT_LOST_OUTPUT);
     const char* what = line.action == CommandLine::Action::show_help ? "the help" : "the version";
     refuse_start(EXIT_LOST_OUTPUT, std::string(what) + " could not be written: " + std::strerror(errno));
   }
   std::exit(EXIT_SUCCESS);
+}
+
+// The viewer's picture path as the program is given it at its prompt: the
+// CP437 name of the host's file; refused before power-on (one line, exit
+// 64) where no keys at the prompt could type it.
+std::string picture_as_typed(const std::string& path) {
+  const std::optional<std::string> typed = dos_file_name(path);
+  const std::string refusal = picture_path_refusal(path, typed);
+  if (!refusal.empty()) refuse_start(EXIT_BAD_SETTING, refusal);
+  return *typed;
 }
 
 }  // namespace
@@ -115,6 +127,8 @@ void power_on(const std::string& program_name, int argc, char** argv) {
   open_missing_standard_descriptors();
   set_program_name(program_name);
   const CommandLine command_line = take_command_line(program_name, argc, argv);
+  const std::optional<std::string> typed_picture =
+      command_line.picture_path ? std::optional(picture_as_typed(*command_line.picture_path)) : std::nullopt;
   std::string error;
   auto read = read_settings(host_environment, command_line.settings, error);
   if (!read) refuse_start(EXIT_BAD_SETTING, error);
@@ -136,7 +150,7 @@ void power_on(const std::string& program_name, int argc, char** argv) {
   start_machine_clock();
   recording_hold();
   KeyScript keys;
-  if (command_line.picture_path) keys = typed_at_first_key_read(*command_line.picture_path);
+  if (typed_picture) keys = typed_at_first_key_read(*typed_picture);
   keys.insert(keys.end(), settings.keys.begin(), settings.keys.end());
   key_feeder_start(keys);
   key_feeder_release();

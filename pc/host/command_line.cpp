@@ -42,8 +42,8 @@ const ProgramText VIEWER_TEXT{
     "emulated PC shows its screen in a window, in the terminal, or nowhere (PC_DISPLAY).",
     "PICTURE",
     "the picture's path, typed at the prompt after the introduction as a user types it, so that a file that "
-    "is not there ends the run as it does when typed (exit status 2). The prompt takes printable ASCII, at "
-    "most 126 characters.",
+    "is not there ends the run as it does when typed (exit status 2). The prompt takes at most 126 "
+    "characters, each ASCII or one of the PC's own (code page 437: accented letters and the like).",
     {{"typing, Backspace, Enter", "the picture's path at the prompt"},
      {"Esc, Ctrl+A", "erase the whole line; Ctrl+S erases one character like Backspace"},
      {"Ctrl+D, Ctrl+F", "bring back one, or all, of the characters erased or typed before"},
@@ -176,18 +176,30 @@ bool takes_picture_path(std::string_view program) {
   return !program_text(program).operand.empty() && program == program_text(program).name;
 }
 
-std::string prompt_refusal(std::string_view path) {
-  for (std::size_t at = 0; at < path.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(path[at]);
-    if (byte < 0x20 || byte > 0x7E) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(byte));
-      return "byte " + std::string(hex) + "h at position " + std::to_string(at + 1) +
-             " cannot be typed: the prompt takes printable ASCII (20h-7Eh) only";
+std::string picture_path_refusal(std::string_view path, const std::optional<std::string>& typed) {
+  // The path as given, its control characters shown as \xNN: the line stays one line.
+  std::string shown = "\"";
+  for (const char character : path) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += character;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
+      shown += hex;
     }
   }
-  if (path.size() > PROMPT_LINE_MAX) {
-    return std::to_string(path.size()) + " characters, and the prompt takes at most " +
+  const std::string refused = "the picture path " + shown + "\" cannot be typed at the prompt: ";
+  if (!typed) return refused + "it holds a character that code page 437, the PC's, does not have";
+  for (std::size_t at = 0; at < typed->size(); ++at) {
+    const auto byte = static_cast<unsigned char>((*typed)[at]);
+    if (byte < 0x20 || byte == 0x7F) {
+      return refused + "character " + std::to_string(at + 1) +
+             " is a control character, which no key types there";
+    }
+  }
+  if (typed->size() > PROMPT_LINE_MAX) {
+    return refused + std::to_string(typed->size()) + " characters, and the prompt takes at most " +
            std::to_string(PROMPT_LINE_MAX);
   }
   return {};
@@ -236,12 +248,6 @@ CommandLine read_command_line(std::string_view program, const std::vector<std::s
     if (!takes_picture_path(program))
       return refuse_usage("takes no arguments, only options: " + quoted(argument));
     if (line.picture_path) return refuse_usage("one picture path at most: " + quoted(argument));
-    const std::string why = prompt_refusal(argument);
-    if (!why.empty()) {
-      line.action = CommandLine::Action::refuse;
-      line.problem = "the picture path " + quoted(argument) + " cannot be typed at the prompt: " + why;
-      return line;
-    }
     line.picture_path = argument;
   }
   return line;

@@ -23,12 +23,11 @@ struct CommandLine {
     show_help,     // help_text() on standard output, exit 0
     show_version,  // version_text() on standard output, exit 0
     refuse_usage,  // `problem` and the usage line on standard error, exit 64
-    refuse,        // `problem` alone on standard error, exit 64
   };
   Action action = Action::run;
-  SettingValues settings;  // from the options, by setting name
-  std::optional<std::string> picture_path;
-  std::string problem;  // one line, without the program's name
+  SettingValues settings;                   // from the options, by setting name
+  std::optional<std::string> picture_path;  // as given (the host's, UTF-8)
+  std::string problem;                      // one line, without the program's name
 };
 
 // `arguments` are argv[1] onwards.
@@ -36,9 +35,12 @@ CommandLine read_command_line(std::string_view program, const std::vector<std::s
 
 // Whether the program's command line takes a picture path.
 bool takes_picture_path(std::string_view program);
-// Why the viewer's prompt cannot take `path` (typed keys: printable ASCII,
-// at most PROMPT_LINE_MAX characters); empty when it can.
-std::string prompt_refusal(std::string_view path);
+// The one line that refuses the viewer's picture `path` (the host's, as
+// given) where its prompt cannot take it, or empty: `typed` is the CP437
+// name the program would be given (pc/dos/files.h: dos_file_name), none
+// where a character is not in CP437; the prompt takes no control character
+// and at most PROMPT_LINE_MAX characters.
+std::string picture_path_refusal(std::string_view path, const std::optional<std::string>& typed);
 // What the console's line input keeps of a line.
 inline constexpr std::size_t PROMPT_LINE_MAX = 126;
 

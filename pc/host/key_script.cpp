@@ -147,7 +147,11 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
 
 KeyScript typed_at_first_key_read(std::string_view line) {
   KeyScript script{{ScriptItem::Kind::first_key_read, 0, 0}};
-  for (const char character : line) script.push_back(key_item(*us_layout_key(character)));
+  for (const char character : line) {
+    // A CP437 character no US key types comes as an Alt+keypad entry gives it: scan code 0.
+    const std::optional<KeyWord> key = us_layout_key(character);
+    script.push_back(key_item(key ? *key : key_word(0, static_cast<std::uint8_t>(character))));
+  }
   script.push_back(key_item(key_word_of(Key::enter, {})));
   return script;
 }

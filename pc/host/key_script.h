@@ -58,8 +58,8 @@ inline constexpr std::uint64_t KEY_SCRIPT_MAX_COUNT = 4294967295;
 std::optional<KeyScript> parse_key_script(std::string_view text, std::string& error);
 
 // A line typed as a user types it at a prompt: held until the program first
-// reads a key, then its characters and Enter. Every character must be
-// printable ASCII (20h-7Eh), which the US layout types.
+// reads a key, then its characters (CP437; printable ASCII as the US layout
+// types it, 80h-FFh as an Alt+keypad entry gives it, scan code 0) and Enter.
 KeyScript typed_at_first_key_read(std::string_view line);
 
 }  // namespace pc

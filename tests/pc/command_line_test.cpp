@@ -110,18 +110,22 @@ TEST(CommandLine, ABadCommandLineIsRefusedWithTheUsage) {
        {"--keys=abc}"},
        "viewer: PC_KEYS: stray \"}\" at position 4 (a \"}\" is typed as \"}}\")",
        false},
-      // Paths the prompt cannot take.
-      {"viewer",
-       {"caf\xC3\xA9.pcx"},
-       "viewer: the picture path \"caf\xC3\xA9.pcx\" cannot be typed at the prompt: byte C3h at position 4 "
-       "cannot "
-       "be typed: the prompt takes printable ASCII (20h-7Eh) only",
-       false},
+      // Paths the prompt cannot take: a character no key types there, one
+      // the PC's code page does not have, a name that is no UTF-8, too long a line.
       {"viewer",
        {"a\tb"},
-       "viewer: the picture path \"a\tb\" cannot be typed at the prompt: byte 09h at position 2 cannot be "
-       "typed: "
-       "the prompt takes printable ASCII (20h-7Eh) only",
+       "viewer: the picture path \"a\\x09b\" cannot be typed at the prompt: character 2 is a control "
+       "character, which no key types there",
+       false},
+      {"viewer",
+       {"\xE6\x97\xA5.pcx"},
+       "viewer: the picture path \"\xE6\x97\xA5.pcx\" cannot be typed at the prompt: it holds a character "
+       "that code page 437, the PC's, does not have",
+       false},
+      {"viewer",
+       {"caf\xE9.pcx"},
+       "viewer: the picture path \"caf\xE9.pcx\" cannot be typed at the prompt: it holds a character that "
+       "code page 437, the PC's, does not have",
        false},
       {"viewer",
        {long_path},
@@ -172,6 +176,29 @@ TEST(CommandLine, TheViewersPictureIsTypedAtThePrompt) {
                                   std::string::npos;
                          }),
             lines.end());
+}
+
+// A host name with characters of the PC's own code page: typed as their
+// CP437 codes (scan code 0, as an Alt+keypad entry gives them), and the
+// host's file of that name opened.
+TEST(CommandLine, APathInThePcsCodePageIsTypedInIt) {
+  const std::string folder = test_support::fresh_directory("code_page_path");
+  const std::string path = folder + "/caf\xC3\xA9 \xC2\xBD.pcx";  // café ½.pcx
+  std::filesystem::copy_file(sample("palette.pcx"), path);
+  ProgramOptions options;
+  options.environment["PC_KEYS"] = "q";
+  options.arguments = {path};
+  const auto run = run_program("viewer", options);
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  const std::vector<std::string> lines = run.trace_lines();
+  const auto has = [&lines](const std::string& text) {
+    return std::find_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+             return line.find(text) != std::string::npos;
+           }) != lines.end();
+  };
+  EXPECT_TRUE(has(" key 82 00")) << "é";
+  EXPECT_TRUE(has(" key AB 00")) << "½";
+  EXPECT_TRUE(has("file-open \"" + folder + "/caf\\x82 \\xAB.pcx\" 0"));
 }
 
 TEST(CommandLine, AMissingPictureEndsAsWhenTyped) {
