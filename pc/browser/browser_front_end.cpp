@@ -198,6 +198,9 @@ class BrowserFrontEnd final : public FrontEnd {
   // earliest time for the next.
   std::optional<std::string> sent_text_;
   std::string looked_text_;
+  // The first look since the text was sent that found it changed: a text
+  // that goes on changing for TEXT_SETTLING from there is sent as it is.
+  std::optional<Clock::time_point> changing_since_;
   bool text_pending_ = true;  // the screen changed since the text was sent
   Clock::time_point next_text_ = Clock::now();
 
@@ -375,10 +378,14 @@ void BrowserFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now
 void BrowserFrontEnd::send_text_if_due(const Machine& machine, Clock::time_point now) {
   if (!text_pending_ || now < next_text_) return;
   std::string text = screen_text(machine);
-  if (text != looked_text_ && now < next_text_ + TEXT_SETTLING) {
-    looked_text_ = std::move(text);  // still being written, maybe: another look a frame on
-    return;
+  if (text != looked_text_) {
+    if (!changing_since_) changing_since_ = now;
+    if (now < *changing_since_ + TEXT_SETTLING) {
+      looked_text_ = std::move(text);  // still being written, maybe: another look a frame on
+      return;
+    }
   }
+  changing_since_.reset();
   text_pending_ = false;
   if (text == sent_text_) return;
   page_screen_text(text.c_str());
