@@ -389,6 +389,17 @@ TEST_F(TerminalViewer, LineSayingTheTerminalIsSmallerGoesOnEveryWayOut) {
        },
        2},
   };
+  // The erase is written before the program ends or stops, but tmux may
+  // show it a moment after the shell has seen the end: wait for it.
+  const auto line_gone = [this] {
+    return session_->wait_for(
+        [](const std::vector<std::string>& rows) {
+          return std::none_of(rows.begin(), rows.end(), [](const std::string& row) {
+            return row.find("< screen") != std::string::npos;
+          });
+        },
+        5s);
+  };
   for (const WayOut& way : ways) {
     SCOPED_TRACE(way.name);
     start(60, 18);
@@ -397,13 +408,13 @@ TEST_F(TerminalViewer, LineSayingTheTerminalIsSmallerGoesOnEveryWayOut) {
     ASSERT_TRUE(session_->wait_for_text("Terminal 60x18 < screen 80x25", 5s)) << session_->text();
     way.take(*session_);
     expect_end(way.status);
-    EXPECT_FALSE(session_->wait_for_text("< screen", 0ms)) << session_->text();
+    EXPECT_TRUE(line_gone()) << session_->text();
   }
   // Ctrl+Z too, and fg brings it back.
   start(60, 18);
   ASSERT_TRUE(session_->wait_for_text("Terminal 60x18 < screen 80x25", 20s)) << session_->text();
   stop_with_ctrl_z();
-  EXPECT_FALSE(session_->wait_for_text("< screen", 0ms)) << session_->text();
+  EXPECT_TRUE(line_gone()) << session_->text();
   session_->type("fg");
   session_->press("Enter");
   EXPECT_TRUE(session_->wait_for_text("Terminal 60x18 < screen 80x25", 5s)) << session_->text();
