@@ -80,11 +80,7 @@ int differing(const Image& one, const Image& other, const Area& area) {
 class TerminalClients : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string tool = missing_tool({"Xvfb", "xterm", "xwd", "convert", "xdotool"});
-        !tool.empty()) {
-      GTEST_SKIP() << tool
-                   << " is not installed (Debian packages xvfb, xterm, x11-apps, imagemagick, xdotool)";
-    }
+    if (const std::string missing = missing_x_terminal_tools(); !missing.empty()) GTEST_SKIP() << missing;
     work_ = test_support::fresh_directory("terminal_clients");
     fs::copy_file(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE, work_ + "/" + SAMPLE);
     // autodetach off: when the test's xterm goes, screen ends its windows

@@ -116,11 +116,7 @@ struct TerminalSize {
 class TerminalXterm : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string tool = missing_tool({"Xvfb", "xterm", "xwd", "convert", "xdotool"});
-        !tool.empty()) {
-      GTEST_SKIP() << tool
-                   << " is not installed (Debian packages xvfb, xterm, x11-apps, imagemagick, xdotool)";
-    }
+    if (const std::string missing = missing_x_terminal_tools(); !missing.empty()) GTEST_SKIP() << missing;
     work_ = test_support::fresh_directory("terminal_xterm");
     fs::copy_file(std::string(PC_SOURCE_DIR) + "/samples/" + SAMPLE, work_ + "/" + SAMPLE);
     xvfb_ = std::make_unique<OwnXvfb>(SCREEN_WIDTH, SCREEN_HEIGHT);

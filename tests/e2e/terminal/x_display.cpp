@@ -31,6 +31,12 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   return pid;
 }
 
+std::string missing_x_terminal_tools() {
+  const std::string tool = missing_tool({"Xvfb", "xterm", "xwd", "convert", "xdotool"});
+  if (tool.empty()) return "";
+  return tool + " is not installed (Debian packages xvfb, xterm, x11-apps, imagemagick, xdotool)";
+}
+
 void stop(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);

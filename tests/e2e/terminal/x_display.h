@@ -20,6 +20,11 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
 // SIGTERM to a process this test started, then waits for it.
 void stop(pid_t pid);
 
+// Why a test of a terminal in its own Xvfb cannot run here: the first of
+// Xvfb, xterm and the screenshot and key tools that is missing, with the
+// Debian packages to install; empty when all are there.
+std::string missing_x_terminal_tools();
+
 class OwnXvfb {
  public:
   OwnXvfb(int width, int height);
