@@ -209,7 +209,7 @@ TEST_F(TerminalClients, UnderGnuScreenEveryCellIsPaintedInItsColour) {
 TEST_F(TerminalClients, ViewerInTmuxInAn80x25XtermLeavesNoWhiteRow) {
   if (const std::string tool = missing_tool({"tmux"}); !tool.empty())
     GTEST_SKIP() << tool << " is not installed (Debian package tmux)";
-  const std::string server = "termfit-clients-" + std::to_string(getpid());
+  const std::string server = "pc-terminal-clients-" + std::to_string(getpid());
   start_client({"xterm", "-bg", "white", "-fg", "black", "-geometry", "80x25+0+0"},
                "tmux -L " + server + " -f /dev/null new-session " +
                    terminal_e2e::quoted("stty size > before; PC_DISPLAY=terminal " +
@@ -227,7 +227,7 @@ TEST_F(TerminalClients, ViewerInTmuxInAn80x25XtermLeavesNoWhiteRow) {
   EXPECT_EQ(coloured(after, last_row), 0) << "the line that says the pane is smaller stays";
   EXPECT_EQ(read_file(work_ + "/before"), "24 80\n");
   EXPECT_EQ(read_file(work_ + "/after"), "24 80\n");
-  std::system(("tmux -L " + server + " kill-server 2>/dev/null").c_str());
+  end_tmux_server(server);
 }
 
 // Grown to 80x50 while the automaton runs, 80x25 again after it; cleared,

@@ -145,15 +145,18 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& directory)
   }
 }
 
-TmuxSession::~TmuxSession() {
-  if (!started_) return;
-  tmux("kill-server");
+void end_tmux_server(const std::string& name) {
+  output_of("tmux -L " + name + " kill-server 2>/dev/null");
   // The server leaves its socket behind (also when it ended by itself, its
   // shell gone): it goes too. tmux -L puts it in TMUX_TMPDIR (else /tmp)/tmux-UID.
   const char* folder = std::getenv("TMUX_TMPDIR");
   const std::string socket = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") +
-                             "/tmux-" + std::to_string(getuid()) + "/" + name_;
+                             "/tmux-" + std::to_string(getuid()) + "/" + name;
   std::remove(socket.c_str());
+}
+
+TmuxSession::~TmuxSession() {
+  if (started_) end_tmux_server(name_);
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {

@@ -23,6 +23,9 @@ using namespace std::chrono_literals;
 // The first tool of `tools` that is not installed, or empty.
 std::string missing_tool(const std::vector<std::string>& tools);
 
+// Ends the tmux server `name` (tmux -L) and removes the socket it leaves behind.
+void end_tmux_server(const std::string& name);
+
 // One cell as capture-pane -e shows it; a colour left to the terminal is nullopt.
 struct ShownCell {
   bool captured = false;  // false past a row's end: tmux leaves out trailing erased cells
