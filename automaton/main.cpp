@@ -1,5 +1,5 @@
 #include "automaton/automaton.h"
-#include "pc/power_on.h"
+#include "pc/power_on/power_on.h"
 
 int main(int argc, char** argv) {
   pc::power_on("automaton", argc, argv);

@@ -11,8 +11,8 @@
 #include "pc/bios/video.h"
 #include "pc/dos/files.h"
 #include "pc/dos/process.h"
-#include "pc/host/clock.h"
-#include "pc/host/services.h"
+#include "pc/host/services/clock.h"
+#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 
 namespace {

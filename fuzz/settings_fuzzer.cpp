@@ -9,10 +9,10 @@
 #include <string>
 
 #include "pc/bios/keyboard.h"
-#include "pc/host/key_feeder.h"
-#include "pc/host/run_state.h"
-#include "pc/host/services.h"
-#include "pc/host/settings.h"
+#include "pc/host/keys/key_feeder.h"
+#include "pc/host/run/run_state.h"
+#include "pc/host/run/settings.h"
+#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/power_on.h"
+#include "pc/power_on/power_on.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {

@@ -21,8 +21,8 @@
 #include "automaton/automaton.h"
 #include "automaton/pseudo_random.h"
 #include "console/console.h"
-#include "pc/host/services.h"
-#include "pc/power_on.h"
+#include "pc/host/services/services.h"
+#include "pc/power_on/power_on.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "pc/host/turn_pacer.h"
+#include "pc/host/front_end/turn_pacer.h"
 #include "pc/terminal/block_picture.h"
 #include "pc/terminal/emulated_screen.h"
 #include "pc/terminal/key_decoder.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pc/host/trace.h"
+#include "pc/host/records/trace.h"
 #include "pc/vga/dac.h"
 
 namespace pc {

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "pc/host/clock.h"
-#include "pc/host/front_end.h"
-#include "pc/host/key_feeder.h"
-#include "pc/host/recording.h"
-#include "pc/host/services.h"
-#include "pc/host/settings.h"
-#include "pc/host/trace.h"
+#include "pc/host/front_end/front_end.h"
+#include "pc/host/keys/key_feeder.h"
+#include "pc/host/records/recording.h"
+#include "pc/host/records/trace.h"
+#include "pc/host/run/settings.h"
+#include "pc/host/services/clock.h"
+#include "pc/host/services/services.h"
 
 namespace pc {
 namespace {

@@ -1,7 +1,7 @@
 // BIOS keyboard services (interrupt 16h) and the Ctrl-Break interrupt (1Bh).
 //
 // The buffer keeps every key typed, in order (a real BIOS keeps 15 and beeps).
-// Keys come from the key script and from the front end (host/keyboard.h).
+// Keys come from the key script and from the front end (host/keys/keyboard.h).
 #pragma once
 
 #include <cstdint>

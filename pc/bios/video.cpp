@@ -14,9 +14,9 @@
 #include <span>
 #include <string>
 
-#include "pc/host/front_end.h"
-#include "pc/host/services.h"
-#include "pc/host/trace.h"
+#include "pc/host/front_end/front_end.h"
+#include "pc/host/records/trace.h"
+#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/vga/default_palettes.h"

@@ -1,7 +1,7 @@
 // BIOS video services (interrupt 10h) of a VGA BIOS, as the programs use them.
 //
 // Positions are the BIOS's own: column and row from 0. Every call gives the
-// front end its turn (service_turn, host/services.h), so what it changed is shown in time.
+// front end its turn (service_turn, host/services/services.h), so what it changed is shown in time.
 #pragma once
 
 #include <cstdint>

@@ -48,12 +48,12 @@
 #include <vector>
 
 #include "pc/browser/dom_keys.h"
-#include "pc/host/blink_clock.h"
-#include "pc/host/dump.h"
-#include "pc/host/front_end.h"
-#include "pc/host/keyboard.h"
-#include "pc/host/services.h"
-#include "pc/host/turn_pacer.h"
+#include "pc/host/front_end/blink_clock.h"
+#include "pc/host/front_end/front_end.h"
+#include "pc/host/front_end/turn_pacer.h"
+#include "pc/host/keys/keyboard.h"
+#include "pc/host/records/dump.h"
+#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/frame_snapshot.h"

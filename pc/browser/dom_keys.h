@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-#include "pc/host/key_press.h"
+#include "pc/host/keys/key_press.h"
 #include "pc/machine/machine.h"
 
 namespace pc::browser {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "pc/host/services.h"
-#include "pc/host/settings.h"
+#include "pc/host/run/settings.h"
+#include "pc/host/services/services.h"
 
 namespace pc {
 

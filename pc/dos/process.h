@@ -10,7 +10,7 @@ namespace pc {
 void* dos_allocate(std::uint32_t bytes);
 
 // Function 4Ch: end the process with an exit code (see power_off in
-// host/services.h for what the machine does on the way out).
+// host/services/services.h for what the machine does on the way out).
 [[noreturn]] void dos_exit(std::uint8_t code);
 
 }  // namespace pc

@@ -10,16 +10,16 @@
 //
 // How it is reached: the services (the BIOS's in pc/bios/video.h,
 // keyboard.h and io_ports.h, the DAC's port logic in pc/vga/dac.h, DOS's in
-// pc/dos/files.h and process.h; the clock, pc/host/clock.h; the key script,
+// pc/dos/files.h and process.h; the clock, pc/host/services/clock.h; the key script,
 // key_feeder.h; the trace, trace.h) reach the one machine through machine()
 // on every call, and none takes a Machine parameter. Only the front ends are
-// handed the machine (pc/host/front_end.h): they read it to draw it, and
+// handed the machine (pc/host/front_end/front_end.h): they read it to draw it, and
 // change it only through deliver_key() and deliver_break()
-// (pc/host/keyboard.h). Procedures that read a given state, whichever
+// (pc/host/keys/keyboard.h). Procedures that read a given state, whichever
 // machine's it is (dump.h, raster.h), take a const Machine&.
 //
 // Tests start from power-on state with reset_machine_for_test()
-// (pc/host/run_state.h), the one way to reset: it clears the machine, the
+// (pc/host/run/run_state.h), the one way to reset: it clears the machine, the
 // console's variables with it, and the run record together.
 #pragma once
 

@@ -56,7 +56,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/host/settings.h"
+#include "pc/host/run/settings.h"
 #include "pc/terminal/terminal_colour.h"
 
 namespace pc::terminal {

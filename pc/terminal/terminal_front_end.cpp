@@ -5,7 +5,7 @@
 // the terminal can show), emulated_screen (the machine's screen as cells),
 // screen_writer (cells as the fewest bytes), pixel_output (mode 13h),
 // escape_sequences (every sequence sent), key_decoder (bytes as BIOS keys);
-// its turn() is paced by the host's turn pacer (pc/host/turn_pacer.h).
+// its turn() is paced by the host's turn pacer (pc/host/front_end/turn_pacer.h).
 //
 // Frames: at most one every 16 ms in text (and block symbols), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/front_end.h"
-#include "pc/host/keyboard.h"
-#include "pc/host/services.h"
-#include "pc/host/settings.h"
-#include "pc/host/turn_pacer.h"
+#include "pc/host/front_end/front_end.h"
+#include "pc/host/front_end/turn_pacer.h"
+#include "pc/host/keys/keyboard.h"
+#include "pc/host/run/settings.h"
+#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 #include "pc/terminal/block_picture.h"
 #include "pc/terminal/capabilities.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pc/host/settings.h"
+#include "pc/host/run/settings.h"
 
 namespace pc::terminal {
 

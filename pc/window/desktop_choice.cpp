@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/host/desktop.h"
-#include "pc/host/trace.h"
+#include "pc/host/front_end/desktop.h"
+#include "pc/host/records/trace.h"
 
 namespace pc::window {
 namespace {

@@ -1,5 +1,5 @@
 // Which graphical desktop the window opens on: SDL's video started on the
-// first kind of desktop the environment names (pc/host/desktop.h) that can be
+// first kind of desktop the environment names (pc/host/front_end/desktop.h) that can be
 // reached, X11 before Wayland. Only a graphical desktop counts (SDL could also
 // take over a Linux console through KMS/DRM), and only one that is named, so
 // that no library complains on the way. SDL_VIDEODRIVER, when set, decides

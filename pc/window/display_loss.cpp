@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
-#include "pc/host/services.h"
+#include "pc/host/services/services.h"
 #include "pc/window/desktop_choice.h"
 
 namespace pc::window {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host/key_press.h"
+#include "pc/host/keys/key_press.h"
 #include "pc/machine/machine.h"
 
 namespace pc::window {

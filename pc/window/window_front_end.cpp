@@ -15,7 +15,7 @@
 //
 // Pacing, on the program's own thread:
 //   - turn() looks at the clock about once a millisecond, counting the calls
-//     between (the host's turn pacer, pc/host/turn_pacer.h); only then, and
+//     between (the host's turn pacer, pc/host/front_end/turn_pacer.h); only then, and
 //     only when a frame is due (the display's rate, at most 60 a second),
 //     does it gather input and draw, and it draws only when the picture
 //     would differ from the last one (frame_snapshot.h). A frame takes at
@@ -49,12 +49,12 @@
 #include <cstring>
 #include <string>
 
-#include "pc/host/blink_clock.h"
-#include "pc/host/front_end.h"
-#include "pc/host/keyboard.h"
-#include "pc/host/services.h"
-#include "pc/host/settings.h"
-#include "pc/host/turn_pacer.h"
+#include "pc/host/front_end/blink_clock.h"
+#include "pc/host/front_end/front_end.h"
+#include "pc/host/front_end/turn_pacer.h"
+#include "pc/host/keys/keyboard.h"
+#include "pc/host/run/settings.h"
+#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/frame_snapshot.h"

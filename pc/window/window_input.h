@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "pc/host/keyboard.h"
+#include "pc/host/keys/keyboard.h"
 #include "pc/machine/machine.h"
 
 namespace pc::window {

@@ -1,5 +1,5 @@
 // What the window module (pc-window.so) and the program that loads it
-// (pc/window_loader.h) agree on: the module's file name and its one entry point.
+// (pc/power_on/window_loader.h) agree on: the module's file name and its one entry point.
 #pragma once
 
 #include <string>

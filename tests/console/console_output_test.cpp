@@ -6,9 +6,9 @@
 #include "console/file_services.h"
 #include "pc/bios/video.h"
 #include "pc/dos/files.h"
-#include "pc/host/run_state.h"
-#include "pc/host/services.h"
-#include "pc/host/settings.h"
+#include "pc/host/run/run_state.h"
+#include "pc/host/run/settings.h"
+#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 #include "tests/support/program_run.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/host/key_press.h"
+#include "pc/host/keys/key_press.h"
 
 namespace test_support {
 

@@ -226,7 +226,8 @@ CommandRun run_command(const std::string& command) {
 }
 
 RecordingCheck check_recording(const std::string& gif, const std::string& dump, const std::string& trace) {
-  std::string command = "/usr/bin/python3 " PC_SOURCE_DIR "/tests/pc/host/recording/check_recording.py '" +
+  std::string command = "/usr/bin/python3 " PC_SOURCE_DIR
+                        "/tests/pc/host/records/recording/check_recording.py '" +
                         gif + "' '" + dump + "'" + (trace.empty() ? "" : " '" + trace + "'") + " 2>&1";
   RecordingCheck check;
   std::FILE* pipe = ::popen(command.c_str(), "r");

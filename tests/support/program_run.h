@@ -76,7 +76,7 @@ struct CommandRun {
 CommandRun run_command(const std::string& command);
 
 // A recording (PC_RECORD) checked against the run's dump, and the viewer's
-// trace when given, by tests/pc/host/recording/check_recording.py: status 0 when
+// trace when given, by tests/pc/host/records/recording/check_recording.py: status 0 when
 // it holds, 77 when Pillow is missing, else 1 and what failed in `output`.
 struct RecordingCheck {
   int status = -1;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/run_state.h"
-#include "pc/host/services.h"
-#include "pc/host/settings.h"
-#include "pc/host/trace.h"
+#include "pc/host/records/trace.h"
+#include "pc/host/run/run_state.h"
+#include "pc/host/run/settings.h"
+#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 #include "tests/support/program_run.h"
 

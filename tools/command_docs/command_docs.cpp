@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/host/command_line.h"
+#include "pc/host/run/command_line.h"
 
 namespace {
 

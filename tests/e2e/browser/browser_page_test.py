@@ -45,7 +45,7 @@ SAMPLE = "samples/plasma.pcx"
 # The window's size: a canvas whose scale is no whole number, so the
 # smoothed remainder is compared too.
 WINDOW_SIZE = (1000, 900)
-# The status of a run stopped by Ctrl-Break (pc/host/services.h).
+# The status of a run stopped by Ctrl-Break (pc/host/services/services.h).
 CTRL_BREAK_STATUS = 255
 
 

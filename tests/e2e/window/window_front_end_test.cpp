@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host/front_end.h"
-#include "pc/host/keyboard.h"
-#include "pc/host/settings.h"
+#include "pc/host/front_end/front_end.h"
+#include "pc/host/keys/keyboard.h"
+#include "pc/host/run/settings.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/raster.h"
 #include "tests/e2e/window/x_session.h"

@@ -1,15 +1,15 @@
 // The keyboard buffer fed by a key script: gates on the clock and on polls,
 // waits that jump the virtual clock, Ctrl-Break, and the stop when no key can come.
-#include "pc/host/keyboard.h"
+#include "pc/host/keys/keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include "pc/bios/keyboard.h"
-#include "pc/host/clock.h"
-#include "pc/host/key_feeder.h"
-#include "pc/host/run_state.h"
-#include "pc/host/services.h"
-#include "pc/host/settings.h"
+#include "pc/host/keys/key_feeder.h"
+#include "pc/host/run/run_state.h"
+#include "pc/host/run/settings.h"
+#include "pc/host/services/clock.h"
+#include "pc/host/services/services.h"
 
 namespace pc {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/host/run_state.h"
+#include "pc/host/run/run_state.h"
 #include "pc/machine/machine.h"
 #include "pc/vga/default_palettes.h"
 

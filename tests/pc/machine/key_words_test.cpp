@@ -152,7 +152,7 @@ TEST(KeyWords, ScriptNamesAreTheNamedKeysOfKeyScripts) {
       "f5",    "f6",   "f7",    "f8",   "f9",    "f10", "f11", "f12",  "up",
       "down",  "left", "right", "home", "end",   "ins", "del", "pgup", "pgdn",
   };
-  EXPECT_EQ(names, documented) << "the names of pc/host/key_script.h";
+  EXPECT_EQ(names, documented) << "the names of pc/host/keys/key_script.h";
   for (const char* unknown : {"", "a", "ENTER", "escape", "ctrl-a", "break"}) {
     EXPECT_FALSE(key_named(unknown)) << unknown;
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/keyboard.h"
+#include "pc/host/keys/keyboard.h"
 #include "pc/machine/machine.h"
 
 namespace pc::window {
