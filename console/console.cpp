@@ -13,7 +13,7 @@
 #include "pc/dos/process.h"
 #include "pc/host/services/clock.h"
 #include "pc/host/services/services.h"
-#include "pc/machine/machine.h"
+#include "pc/machine/the_machine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "pc/dos/files.h"
 #include "pc/dos/process.h"
-#include "pc/machine/machine.h"
+#include "pc/machine/the_machine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "pc/host/run/run_state.h"
 #include "pc/host/run/settings.h"
 #include "pc/host/services/services.h"
-#include "pc/machine/machine.h"
+#include "pc/machine/the_machine.h"
 
 namespace {
 

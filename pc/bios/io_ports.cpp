@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/host/records/trace.h"
+#include "pc/machine/the_machine.h"
 #include "pc/vga/dac.h"
 
 namespace pc {

@@ -9,6 +9,7 @@
 #include "pc/host/run/settings.h"
 #include "pc/host/services/clock.h"
 #include "pc/host/services/services.h"
+#include "pc/machine/the_machine.h"
 
 namespace pc {
 namespace {

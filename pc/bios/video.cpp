@@ -17,7 +17,7 @@
 #include "pc/host/front_end/front_end.h"
 #include "pc/host/records/trace.h"
 #include "pc/host/services/services.h"
-#include "pc/machine/machine.h"
+#include "pc/machine/the_machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/vga/default_palettes.h"
 

@@ -36,6 +36,8 @@
 // When the program ends by itself, its last screen stays on the canvas (the
 // cursor and blinking characters go on blinking) with the exit status shown,
 // until the page asks for a new run (page_wants_restart).
+#include "pc/browser/browser_front_end.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -53,7 +55,7 @@
 #include "pc/host/front_end/turn_pacer.h"
 #include "pc/host/keys/keyboard.h"
 #include "pc/host/records/dump.h"
-#include "pc/host/services/services.h"
+#include "pc/host/run/host_clock.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/frame_snapshot.h"

@@ -23,7 +23,7 @@
 #include "pc/host/run/settings.h"
 #include "pc/host/services/clock.h"
 #include "pc/host/services/services.h"
-#include "pc/machine/machine.h"
+#include "pc/machine/the_machine.h"
 #include "pc/screen/cp437.h"
 #include "pc/screen/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "pc/machine/machine.h"
+#include "pc/machine/the_machine.h"
 
 namespace pc {
 

@@ -12,14 +12,14 @@
 // keyboard.h and io_ports.h, the DAC's port logic in pc/vga/dac.h, DOS's in
 // pc/dos/files.h and process.h; the clock, pc/host/services/clock.h; the key script,
 // key_feeder.h; the trace, trace.h) reach the one machine through machine()
-// on every call, and none takes a Machine parameter. Only the front ends are
-// handed the machine (pc/host/front_end/front_end.h): they read it to draw it, and
-// change it only through deliver_key() and deliver_break()
-// (pc/host/keys/keyboard.h). Procedures that read a given state, whichever
-// machine's it is (dump.h, raster.h), take a const Machine&.
+// (the_machine.h) on every call, and none takes a Machine parameter. The
+// front ends cannot include the_machine.h: they are handed the machine
+// (pc/host/front_end/front_end.h), read it to draw it, and change it only
+// through deliver_key() and deliver_break() (pc/host/keys/keyboard.h). Procedures that read a given state,
+// whichever machine's it is (dump.h, raster.h), take a const Machine&.
 //
 // Tests start from power-on state with reset_machine_for_test()
-// (pc/host/run/run_state.h), the one way to reset: it clears the machine, the
+// (pc/host/services/services.h), the one way to reset: it clears the machine, the
 // console's variables with it, and the run record together.
 #pragma once
 
@@ -140,13 +140,6 @@ struct Machine {
   DosState dos;
   ConsoleState console;
 };
-
-// The one machine of this process. Every service reaches it on every call,
-// so it is a plain global behind an inline accessor.
-extern Machine TheMachine;
-inline Machine& machine() {
-  return TheMachine;
-}
 
 // True in a text mode (the text window is what the screen shows).
 inline bool in_text_mode(const Machine& m) {

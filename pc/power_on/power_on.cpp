@@ -25,10 +25,8 @@
 #include "pc/host/run/run_state.h"
 #include "pc/host/run/settings.h"
 #include "pc/host/services/services.h"
-#include "pc/machine/machine.h"
-#if !defined(__EMSCRIPTEN__)
-#include "pc/power_on/window_loader.h"
-#endif
+#include "pc/machine/the_machine.h"
+#include "pc/power_on/front_ends.h"
 
 namespace pc {
 namespace {
@@ -36,18 +34,18 @@ namespace {
 std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::string& name) {
 #if defined(__EMSCRIPTEN__)
   // The web build shows the program on its page, whatever PC_DISPLAY says.
-  (void)settings;
-  return make_browser_front_end(name);
+  std::string why;
+  return make_front_end("browser", settings, name, why);
 #else
   std::string why;
   switch (settings.display) {
     case DisplayChoice::none:
-      return make_none_front_end();
+      return make_front_end("none", settings, name, why);
     case DisplayChoice::window:
-      if (auto window = load_window_front_end(settings, name, why)) return window;
+      if (auto window = make_front_end("window", settings, name, why)) return window;
       refuse_start(EXIT_NO_DISPLAY, "PC_DISPLAY=window: " + why);
     case DisplayChoice::terminal:
-      if (auto terminal = make_terminal_front_end(settings, why)) return terminal;
+      if (auto terminal = make_front_end("terminal", settings, name, why)) return terminal;
       refuse_start(EXIT_NO_DISPLAY, "PC_DISPLAY=terminal: " + why);
     case DisplayChoice::automatic:
       break;
@@ -55,14 +53,14 @@ std::unique_ptr<FrontEnd> choose_front_end(const Settings& settings, const std::
   // A window only on a desktop the environment names: elsewhere SDL is not even loaded.
   std::string no_window = "neither DISPLAY nor WAYLAND_DISPLAY names a graphical display";
   if (desktop_named()) {
-    if (auto window = load_window_front_end(settings, name, why)) return window;
+    if (auto window = make_front_end("window", settings, name, why)) return window;
     no_window = why;
   }
   std::string no_terminal;
-  if (auto terminal = make_terminal_front_end(settings, no_terminal)) return terminal;
+  if (auto terminal = make_front_end("terminal", settings, name, no_terminal)) return terminal;
   // Headless only where keys are scripted: a run no one can see or type into
   // would wait for ever, or until a key wait finds no key.
-  if (!settings.keys.empty()) return make_none_front_end();
+  if (!settings.keys.empty()) return make_front_end("none", settings, name, why);
   refuse_start(EXIT_NO_DISPLAY, "nowhere to show the screen: no window (" + no_window +
                                     ") and no terminal (" + no_terminal +
                                     "); PC_DISPLAY=none with a key script (PC_KEYS) runs without one");

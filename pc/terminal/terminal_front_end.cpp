@@ -13,6 +13,8 @@
 // drawn in the terminal's normal screen, centred, black all around it, so the
 // last emulated screen stays in place when the program ends; the shell's
 // lines before it are scrolled up into the terminal's history at start.
+#include "pc/terminal/terminal_front_end.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,8 +29,8 @@
 #include "pc/host/front_end/front_end.h"
 #include "pc/host/front_end/turn_pacer.h"
 #include "pc/host/keys/keyboard.h"
+#include "pc/host/run/exit_status.h"
 #include "pc/host/run/settings.h"
-#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 #include "pc/terminal/block_picture.h"
 #include "pc/terminal/capabilities.h"
@@ -226,7 +228,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
     break;
   }
   // Its window closed with SIGHUP ignored: a hang-up all the same.
-  if (terminal_gone_) host_ending(EXIT_HANG_UP, "the terminal is gone");
+  if (terminal_gone_) end_run(EXIT_HANG_UP, "the terminal is gone");
   if (decoder_.pending() && now - last_input_ >= ESCAPE_TIMEOUT) decoder_.expire(keys_);
   for (const terminal::KeyEvent& key : keys_) {
     if (key.kind == terminal::KeyEvent::Kind::ctrl_break) {

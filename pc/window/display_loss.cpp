@@ -4,7 +4,8 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
-#include "pc/host/services/services.h"
+#include "pc/host/front_end/front_end.h"
+#include "pc/host/run/exit_status.h"
 #include "pc/window/desktop_choice.h"
 
 namespace pc::window {
@@ -58,7 +59,7 @@ bool wayland_connection_broken(SDL_Window* window) {
 
 void stop_for_lost_display() {
   DisplayLost = true;
-  machine_stop(EXIT_NO_DISPLAY, "the display closed");
+  end_run(EXIT_NO_DISPLAY, "the display closed");
 }
 
 }  // namespace pc::window

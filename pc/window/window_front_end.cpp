@@ -30,7 +30,7 @@
 //     elsewhere (Wayland) it waits in SDL_WaitEventTimeout in slices of
 //     20 ms, looking at the descriptors between them. Waiting at a prompt
 //     thus wakes only when the cursor blinks (on X11).
-//   - Closing the window ends the run at once (host_ending, status 255),
+//   - Closing the window ends the run at once (end_run, status 255),
 //     even mid-pause or in a read that waits; the dump and trace are written.
 //
 // When the program ends by itself (also by a run-time error or Ctrl-Break),
@@ -38,6 +38,8 @@
 // title giving the exit status, until a key or a close; the cursor and the
 // blinking characters go on blinking. Runs steered by a key script or on the
 // virtual clock close at once.
+#include "pc/window/window_front_end.h"
+
 #include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
@@ -53,8 +55,8 @@
 #include "pc/host/front_end/front_end.h"
 #include "pc/host/front_end/turn_pacer.h"
 #include "pc/host/keys/keyboard.h"
+#include "pc/host/run/exit_status.h"
 #include "pc/host/run/settings.h"
-#include "pc/host/services/services.h"
 #include "pc/machine/machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/frame_snapshot.h"
@@ -282,8 +284,8 @@ void WindowFrontEnd::stay_on_last_screen(const Machine& machine) {
     } else if (window::something_blinks(machine)) {
       wake = std::min(wake, next_blink_change(now));
     }
-    // SIGTERM or a hang-up ends the wait too (end_if_host_signalled does not return).
-    if (sleep_until(wake, NO_WATCHED_FD)) end_if_host_signalled();
+    // SIGTERM or a hang-up ends the wait too (end_run_if_host_signalled does not return then).
+    if (sleep_until(wake, NO_WATCHED_FD)) end_run_if_host_signalled();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
       if (dismisses(event, machine)) {
@@ -361,7 +363,7 @@ bool WindowFrontEnd::closes_window(const SDL_Event& event) {
 
 void WindowFrontEnd::handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event) {
   if (event.type == SDL_QUIT || event.type == SDL_WINDOWEVENT) {
-    if (closes_window(event)) host_ending(EXIT_WINDOW_CLOSED, "");
+    if (closes_window(event)) end_run(EXIT_WINDOW_CLOSED, "");
     return;
   }
   answer(machine, input_.handle(event, keyboard));

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "pc/host/front_end/front_end.h"
+#include "pc/window/window_front_end.h"
 
 extern "C" pc::FrontEnd* pc_window_module_make(const pc::Settings& settings, const std::string& program_name,
                                                std::string& why) {

@@ -11,7 +11,7 @@
 //     that blocks: sleep in the host's event wait until the deadline, until
 //     input arrives (a key or Ctrl-Break was delivered), or until the host has
 //     something for the run (the watched file readable, a signal on the run's
-//     pipe: host_signal_fd() in services.h), presenting frames as they fall
+//     pipe: host_signal_fd() below), presenting frames as they fall
 //     due. Never spin.
 //   - leave() once, when the process ends, with the process's exit status:
 //     show the last frame and give the host back what was taken (terminal
@@ -21,6 +21,11 @@
 //     end that can keep showing the last screen (an interactive window) waits
 //     there until the user dismisses it (or the host ends the run), without
 //     spinning.
+// A front end that finds the host gone (its window closed, its terminal hung
+// up, its display lost) ends the run with end_run(); it cannot reach the
+// machine's own state or the services' way out (the_machine.h, services.h).
+// The front ends the executables can start are listed where the machine is
+// assembled (pc/power_on/front_ends.h).
 #pragma once
 
 #include <poll.h>
@@ -32,7 +37,6 @@
 namespace pc {
 
 struct Machine;
-struct Settings;
 class Keyboard;
 
 class FrontEnd {
@@ -69,15 +73,34 @@ class FrontEnd {
 // to the nanosecond; returns what poll() returns (EINTR counts as 0).
 int poll_until(pollfd* fds, std::size_t count, FrontEnd::Deadline deadline);
 
+// The run's pipe that the host's ending signals write into (watch_host_signals,
+// pc/host/services/services.h): every front end's wait watches its reading
+// end, -1 until the pipe is opened.
+int host_signal_fd();
+// Opens the pipe once; false when it cannot be.
+bool open_host_signal_pipe();
+// A byte into the pipe, from a signal handler (async-signal-safe).
+void wake_host_signal_waits();
+
+// Ends the run at once for a host reason (the window closed, the terminal
+// gone, the display lost), from a front end's turn or wait or from a display
+// library's error handler: the run's way out with `status` (the trace's
+// "exit STATUS", the front end leaves, the dump), `line` (when not empty) on
+// standard error first. The services hand the front ends their way out when
+// one is installed (set_run_ending); without one, the line and the status
+// alone end the process.
+[[noreturn]] void end_run(int status, const std::string& line);
+// From a front end's own wait (a window on its last screen): ends the run
+// when one of the host's ending signals has come, as the program's calls do.
+void end_run_if_host_signalled();
+// The services' way out, as power-on installs it with the front end.
+struct RunEnding {
+  void (*now)(int status, const std::string& line) = nullptr;
+  void (*if_host_signalled)() = nullptr;
+};
+void set_run_ending(const RunEnding& ending);
+
 // The headless front end: draws nothing, delivers no keys.
 std::unique_ptr<FrontEnd> make_none_front_end();
-
-// Each returns nullptr and fills `why` when it cannot start here
-// (no display to open, no terminal attached).
-std::unique_ptr<FrontEnd> make_terminal_front_end(const Settings& settings, std::string& why);
-std::unique_ptr<FrontEnd> make_window_front_end(const Settings& settings, const std::string& program_name,
-                                                std::string& why);
-// The web build's one front end: the page's canvas and keys (pc/browser/).
-std::unique_ptr<FrontEnd> make_browser_front_end(const std::string& program_name);
 
 }  // namespace pc

@@ -1,17 +1,28 @@
 #include "pc/host/keys/key_feeder.h"
 
 #include "pc/host/keys/keyboard.h"
-#include "pc/host/run/run_state.h"
+#include "pc/machine/the_machine.h"
 
 namespace pc {
+namespace {
+
+// Where the script stands: the host's, not the machine's (the program sees
+// only the keys typed into its buffer).
+KeyFeeder TheKeyFeeder;
+
+}  // namespace
+
+KeyFeeder& key_feeder() {
+  return TheKeyFeeder;
+}
 
 void key_feeder_start(const KeyScript& script) {
-  run().keys = KeyFeeder{script};
+  key_feeder() = KeyFeeder{script};
 }
 
 void key_feeder_release() {
   Machine& machine = pc::machine();
-  KeyFeeder& feeder = run().keys;
+  KeyFeeder& feeder = key_feeder();
   if (machine.key_polls < feeder.quiet_until_poll) return;
   feeder.quiet_until_poll = 0;
   while (feeder.next_item < feeder.script.size()) {
@@ -49,7 +60,7 @@ void key_feeder_release() {
 }
 
 void key_feeder_key_read() {
-  KeyFeeder& feeder = run().keys;
+  KeyFeeder& feeder = key_feeder();
   if (feeder.next_item >= feeder.script.size() ||
       feeder.script[feeder.next_item].kind != ScriptItem::Kind::first_key_read) {
     return;
@@ -60,7 +71,7 @@ void key_feeder_key_read() {
 }
 
 std::optional<std::uint64_t> key_feeder_next_time() {
-  const KeyFeeder& feeder = run().keys;
+  const KeyFeeder& feeder = key_feeder();
   if (feeder.next_item < feeder.script.size() &&
       feeder.script[feeder.next_item].kind == ScriptItem::Kind::wait_ms && feeder.gate_armed) {
     return feeder.gate_until;
@@ -69,12 +80,12 @@ std::optional<std::uint64_t> key_feeder_next_time() {
 }
 
 bool key_feeder_pending() {
-  const KeyFeeder& feeder = run().keys;
+  const KeyFeeder& feeder = key_feeder();
   return feeder.next_item < feeder.script.size();
 }
 
 bool key_feeder_quiet() {
-  return machine().key_polls < run().keys.quiet_until_poll;
+  return machine().key_polls < key_feeder().quiet_until_poll;
 }
 
 }  // namespace pc

@@ -16,8 +16,7 @@
 
 namespace pc {
 
-// Where the script stands (kept in the run record, run_state.h: the program
-// sees only the keys it has typed).
+// Where the script stands (the program sees only the keys it has typed).
 struct KeyFeeder {
   KeyScript script;
   std::size_t next_item = 0;
@@ -29,6 +28,9 @@ struct KeyFeeder {
   static constexpr std::uint64_t NEVER = UINT64_MAX;
   std::uint64_t quiet_until_poll = 0;
 };
+
+// The one feeder of the run; key_feeder_start() sets it to the script's start.
+KeyFeeder& key_feeder();
 
 void key_feeder_start(const KeyScript& script);
 // Types whatever the script no longer holds back, as of now (nothing, and

@@ -4,9 +4,8 @@
 #include <unordered_set>
 
 #include "pc/host/records/trace.h"
-#include "pc/host/run/run_state.h"
-#include "pc/host/services/clock.h"
-#include "pc/machine/machine.h"
+#include "pc/host/run/host_clock.h"
+#include "pc/machine/the_machine.h"
 #include "pc/screen/fonts.h"
 #include "pc/screen/scaling.h"
 
@@ -51,7 +50,7 @@ RecordedPicture picture_now() {
 }
 
 void write_frame(const RecordedPicture& picture, std::uint64_t duration_us) {
-  Recording& r = run().recording;
+  Recording& r = recording();
   const int delay = r.delays.centiseconds(duration_us);
   if (!r.failure.empty()) return;
   std::string reason;
@@ -65,8 +64,11 @@ void write_frame(const RecordedPicture& picture, std::uint64_t duration_us) {
 
 }  // namespace
 
+// Looked at in every turn (take_turn), so a plain global.
+Recording TheRecording;
+
 bool recording_start(const std::string& path, std::string& error) {
-  Recording& r = run().recording;
+  Recording& r = recording();
   std::string reason;
   r.file = std::make_unique<GifAnimationFile>();
   const window::Size frame = window::recording_size({screen_width(machine()), screen_height(machine())});
@@ -80,7 +82,7 @@ bool recording_start(const std::string& path, std::string& error) {
 }
 
 void record_screen(bool holds) {
-  Recording& r = run().recording;
+  Recording& r = recording();
   clock_refresh();
   const std::uint64_t now = clock_us();
   if (!holds && now < r.next_look_us) return;
@@ -93,11 +95,11 @@ void record_screen(bool holds) {
 }
 
 void recording_hold() {
-  if (run().recording.on) record_screen(true);
+  if (recording().on) record_screen(true);
 }
 
 bool recording_finish(std::string& error) {
-  Recording& r = run().recording;
+  Recording& r = recording();
   if (r.path.empty()) return true;
   if (r.on) {
     clock_refresh();

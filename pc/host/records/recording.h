@@ -36,7 +36,7 @@ struct RecordedPicture {
   }
 };
 
-// The recording's state, kept in the run record (run_state.h).
+// The recording's state.
 struct Recording {
   static constexpr std::uint64_t SHORTEST_FRAME_US = 33'334;  // at most 30 frames a second
 
@@ -48,6 +48,12 @@ struct Recording {
   std::uint64_t next_look_us = 0;
   std::string failure;  // why the file could not be written in full
 };
+
+// The run's one recording (reset_machine_for_test() sets it back).
+extern Recording TheRecording;
+inline Recording& recording() {
+  return TheRecording;
+}
 
 // Creates the file for the screen of the mode set now; false with the
 // reason (`cannot create "PATH": REASON`).

@@ -11,14 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/host/run/host_clock.h"
 #include "pc/host/run/run_state.h"
-#include "pc/host/services/clock.h"
-#include "pc/host/services/services.h"
 
 namespace pc {
 namespace {
 
 constexpr std::size_t WRITE_BLOCK_BYTES = 65536;
+
+// The run's one trace file.
+TraceFile TheTraceFile;
 
 // The line of `event` at `machine_us`: the machine time in milliseconds
 // with three decimals, from its whole microseconds.
@@ -60,7 +62,7 @@ bool trace_open(const std::string& path, std::string& error) {
   // Once, at the first open: a run that ends through exit() still writes the rest.
   static const bool closes_at_exit = std::atexit(trace_close) == 0;
   (void)closes_at_exit;
-  TraceFile& trace_file = run().trace;
+  TraceFile& trace_file = TheTraceFile;
   trace_file.file = file;
   trace_file.path = path;
   trace_file.pending.reserve(WRITE_BLOCK_BYTES + 256);
@@ -69,11 +71,11 @@ bool trace_open(const std::string& path, std::string& error) {
 }
 
 bool tracing() {
-  return run().trace.file != nullptr;
+  return TheTraceFile.file != nullptr;
 }
 
 void trace_event(std::string_view event) {
-  TraceFile& trace_file = run().trace;
+  TraceFile& trace_file = TheTraceFile;
   if (trace_file.file == nullptr) return;
   clock_refresh();
   append_line(trace_file.pending, clock_us(), event);
@@ -81,7 +83,7 @@ void trace_event(std::string_view event) {
 }
 
 void trace_close() {
-  TraceFile& trace_file = run().trace;
+  TraceFile& trace_file = TheTraceFile;
   if (trace_file.file == nullptr) return;
   write_pending(trace_file);
   if (std::fclose(trace_file.file) != 0 && trace_file.write_errno == 0) trace_file.write_errno = errno;
@@ -90,26 +92,6 @@ void trace_close() {
     report_lost_output("PC_TRACE: could not write " + trace_file.path + ": " +
                        std::strerror(trace_file.write_errno));
   }
-}
-
-std::string trace_quote(std::string_view text) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string quoted = "\"";
-  for (const char character : text) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (character == '\\' || character == '"') {
-      quoted += '\\';
-      quoted += character;
-    } else if (byte >= 0x20 && byte <= 0x7E) {
-      quoted += character;
-    } else {
-      quoted += "\\x";
-      quoted += HEX[byte >> 4];
-      quoted += HEX[byte & 0x0F];
-    }
-  }
-  quoted += '"';
-  return quoted;
 }
 
 }  // namespace pc

@@ -16,16 +16,18 @@
 // Lines are collected in memory and written in large blocks; trace_close
 // writes the rest, and runs by itself when the process ends through exit() or
 // a return from main. A trace not written in full is reported as lost output
-// (report_lost_output, services.h): "PC_TRACE: could not write PATH: REASON".
+// (report_lost_output, pc/host/run/run_state.h): "PC_TRACE: could not write PATH: REASON".
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "pc/host/run/quoting.h"
+
 namespace pc {
 
-// The run's trace file (kept in the run record, run_state.h).
+// The run's trace file.
 struct TraceFile {
   std::FILE* file = nullptr;
   std::string path;
@@ -40,7 +42,5 @@ bool tracing();
 // Writes one event line at the current machine clock.
 void trace_event(std::string_view event);
 void trace_close();
-
-std::string trace_quote(std::string_view text);
 
 }  // namespace pc

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/host/records/trace.h"
+#include "pc/host/run/quoting.h"
 
 namespace pc {
 namespace {

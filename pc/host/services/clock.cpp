@@ -12,7 +12,7 @@
 #include "pc/host/run/run_state.h"
 #include "pc/host/run/settings.h"
 #include "pc/host/services/services.h"
-#include "pc/machine/machine.h"
+#include "pc/machine/the_machine.h"
 
 namespace pc {
 namespace {
@@ -23,18 +23,6 @@ namespace {
 constexpr std::uint64_t PAUSE_MAKE_UP_LIMIT_US = 100000;
 
 }  // namespace
-
-bool clock_is_virtual() {
-  return settings().clock == ClockChoice::virtual_clock;
-}
-
-std::uint64_t clock_us() {
-  return machine().clock_us;
-}
-
-void clock_refresh() {
-  if (!clock_is_virtual()) machine().clock_us = host_microseconds_since_power_on();
-}
 
 void clock_pause_ms(std::uint32_t ms) {
   Machine& m = machine();

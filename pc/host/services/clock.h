@@ -1,4 +1,5 @@
-// The machine clock.
+// The machine clock: its pauses and waits (its reading and the host's clock,
+// pc/host/run/host_clock.h).
 //
 // Real clock: the machine's milliseconds are the host's since power-on, and a
 // pause sleeps. Virtual clock: a pause takes no real time, the clock simply
@@ -9,20 +10,9 @@
 
 #include <cstdint>
 
+#include "pc/host/run/host_clock.h"
+
 namespace pc {
-
-// True when the machine runs on the virtual clock (PC_CLOCK=virtual).
-bool clock_is_virtual();
-
-// The machine clock as it stands (machine().clock_us): microseconds since
-// power-on. Reading it changes nothing.
-std::uint64_t clock_us();
-
-// Real clock: brings the machine clock up to the host's time since power-on.
-// Virtual clock: nothing (only pauses, polls and waits move it). Called
-// where the program's time is observed: key polls and reads, pauses and
-// waits, the trace's time stamps, the recording's frames, the way out.
-void clock_refresh();
 
 // A pause of `ms` milliseconds (traced). Like the PC's busy wait it runs to
 // its end whatever is typed: a Ctrl-Break is seen by the console at its next

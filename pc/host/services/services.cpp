@@ -1,5 +1,6 @@
-// The run record (run_state.h) and its steps: settings, front end, the host
-// time of power-on, and the way out that every end of the process takes.
+// What the services reach of the run (services.h): the turn gate and the
+// turns, the host's ending signals, and the way out that every end of the
+// process takes.
 #include "pc/host/services/services.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "pc/host/front_end/front_end.h"
+#include "pc/host/keys/key_feeder.h"
 #include "pc/host/keys/keyboard.h"
 #include "pc/host/records/dump.h"
 #include "pc/host/records/recording.h"
@@ -21,12 +23,10 @@
 #include "pc/host/run/run_state.h"
 #include "pc/host/run/settings.h"
 #include "pc/host/services/clock.h"
-#include "pc/machine/machine.h"
+#include "pc/host/services/services.h"
+#include "pc/machine/the_machine.h"
 
 namespace pc {
-
-// Reached from every console call (service_turn), so a plain global.
-RunState TheRun;
 
 namespace {
 
@@ -44,20 +44,13 @@ struct HostEndingSignal {
 constexpr HostEndingSignal HOST_ENDING_SIGNALS[] = {
     {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP (hang-up)"}, {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}};
 volatile std::sig_atomic_t HostSignal = 0;
-int HostSignalPipe[2] = {-1, -1};
 
 void on_host_signal(int number) {
   const int saved_errno = errno;
   if (HostSignal == 0) HostSignal = number;                // the first one decides the status
   TheTurnGate.due_us.store(0, std::memory_order_relaxed);  // seen at the next console call
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = ::write(HostSignalPipe[1], &byte, 1);
+  wake_host_signal_waits();
   errno = saved_errno;
-}
-
-// One line on standard error, after the program's name.
-void say(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());
 }
 
 // The host side of the program's standard output: DOS line ends become the
@@ -130,34 +123,18 @@ void hand_over_standard_output(const std::string& text) {
 
 }  // namespace
 
-void set_program_name(const std::string& name) {
-  run().program_name = name;
-}
-void install_settings(const Settings& settings) {
-  run().settings = settings;
-}
 void install_front_end(std::unique_ptr<FrontEnd> front_end) {
   run().front_end_wants_turns = front_end->wants_turns();
+  set_run_ending({host_ending, end_if_host_signalled});
   run().front_end = std::move(front_end);
   want_turn_at(0);
 }
-void start_machine_clock() {
-  run().started = std::chrono::steady_clock::now();
-  machine().clock_us = 0;
-}
-
-void refuse_start(int status, const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", run().program_name.c_str(), line.c_str());
-  std::fflush(stderr);
-  std::_Exit(status);
-}
-
 void ignore_broken_pipes() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
 void watch_host_signals() {
-  if (HostSignalPipe[0] < 0 && ::pipe2(HostSignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  if (!open_host_signal_pipe()) return;
   for (const auto& [number, name] : HOST_ENDING_SIGNALS) {
     struct sigaction current {};
     ::sigaction(number, nullptr, &current);
@@ -170,10 +147,6 @@ void watch_host_signals() {
     sigemptyset(&action.sa_mask);
     ::sigaction(number, &action, nullptr);
   }
-}
-
-int host_signal_fd() {
-  return HostSignalPipe[0];
 }
 
 void end_if_host_signalled() {
@@ -193,33 +166,10 @@ void take_turn() {
   end_if_host_signalled();
   RunState& state = run();
   // A recording looks at every pass (it keeps its own pace by the clock).
-  const bool every_pass = state.front_end_wants_turns || state.recording.on;
+  const bool every_pass = state.front_end_wants_turns || recording().on;
   TheTurnGate.due_us.store(every_pass ? 0 : TurnGate::NEVER, std::memory_order_relaxed);
   state.front_end->turn(machine(), Keyboard(machine()));
-  recording_turn(state.recording);
-}
-
-FrontEnd& front_end() {
-  return *run().front_end;
-}
-const Settings& settings() {
-  return run().settings;
-}
-const std::string& program_name() {
-  return run().program_name;
-}
-
-std::uint64_t host_microseconds_since_power_on() {
-  const auto elapsed = std::chrono::steady_clock::now() - run().started;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
-}
-
-std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us) {
-  return run().started + std::chrono::microseconds(machine_us);
-}
-
-void host_clock_hold(std::chrono::steady_clock::duration held) {
-  if (held > std::chrono::steady_clock::duration::zero()) run().started += held;
+  recording_turn(recording());
 }
 
 void power_off(std::uint8_t exit_code) {
@@ -234,22 +184,13 @@ void host_ending(int status, const std::string& line) {
   shut_down(status, line, false);
 }
 
-void report_lost_output(const std::string& line) {
-  RunState& state = run();
-  state.output_lost = true;
-  // While the front end leaves it may still hold the terminal: the line waits for it.
-  if (state.stage == ShutDownStage::leaving) {
-    state.lost_lines.push_back(line);
-  } else {
-    say(line);
-  }
-}
-
 void reset_machine_for_test() {
   for (const auto& [handle, descriptor] : machine().dos.open_files) ::close(descriptor);
   trace_close();
   machine() = Machine{};
   run() = RunState{};
+  key_feeder_start(KeyScript{});
+  recording() = Recording{};
   want_turn_at(0);  // the first console call takes a turn, as after power-on
 }
 

@@ -1,7 +1,10 @@
-// What the services (BIOS, DOS, VGA ports) and the front ends reach of the run:
-// the turn gate, the front end and settings, the host's clock, and the ways
-// a run ends (power_off for the program's own end; machine_stop, host_ending
-// and the host's signals for the others). What main needs is power_on.h.
+// What the services (BIOS, DOS, VGA ports, the console) reach of the run:
+// the turn gate, the front end and settings (run_state.h), the host's clock
+// (host_clock.h), and the ways a run ends (power_off for the program's own
+// end; machine_stop, host_ending and the host's signals for the others).
+// What main needs is power_on.h. The front ends reach none of it (they are
+// compiled with PC_FRONT_END, which this header refuses): they end a run
+// through end_run() (pc/host/front_end/front_end.h).
 //
 // On every way out (dos_exit, a stop for want of keys, a host ending: the
 // window closed, the display lost, SIGTERM, SIGINT, SIGQUIT, a hang-up) the
@@ -13,17 +16,22 @@
 // dump, trace or recording it was asked for could not be written in full.
 #pragma once
 
+#if defined(PC_FRONT_END)
+#error "a front end ends the run through end_run() (pc/host/front_end/front_end.h)"
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "pc/machine/machine.h"
+#include "pc/host/run/exit_status.h"
+#include "pc/host/run/host_clock.h"
+#include "pc/host/run/run_state.h"
+#include "pc/machine/the_machine.h"
 
 namespace pc {
-
-struct Settings;
-class FrontEnd;
 
 // The turn gate. Every console call passes service_turn(); the front end's
 // turn() is called only once the machine clock has reached `due_us`. After
@@ -58,28 +66,11 @@ inline void want_turn_at(std::uint64_t machine_us) {
   }
 }
 
-// The active front end and settings (for the services).
-FrontEnd& front_end();
-const Settings& settings();
-const std::string& program_name();
-
-// The host's clock, as microseconds since power-on, and back.
-std::uint64_t host_microseconds_since_power_on();
-std::chrono::steady_clock::time_point host_time_of(std::uint64_t machine_us);
-// Host time that the machine does not live through, as a paused PC would not
-// (the page's tab hidden): the machine clock leaves it out, so a pause or a
-// fade under way goes on from where it was. A host deadline taken before
-// (host_time_of) moves on by the same time.
-void host_clock_hold(std::chrono::steady_clock::duration held);
+// Power-on's step that makes `front_end` the run's (run_state.h has the others).
+void install_front_end(std::unique_ptr<FrontEnd> front_end);
 
 // Ends the process: trace, front end, dump, standard output, exit code.
 [[noreturn]] void power_off(std::uint8_t exit_code);
-
-// The exit status of a run stopped by the machine, not by the program.
-inline constexpr int EXIT_BAD_SETTING = 64;
-inline constexpr int EXIT_NO_DISPLAY = 69;
-inline constexpr int EXIT_LOST_OUTPUT = 74;  // EX_IOERR: a dump, trace or recording not written in full
-inline constexpr int EXIT_NO_MORE_KEYS = 124;
 
 // Stops the run for a host reason: the line on standard error, then power_off-like
 // end with `status`.
@@ -89,13 +80,9 @@ inline constexpr int EXIT_NO_MORE_KEYS = 124;
 // SIGINT, SIGQUIT, the display lost), from wherever the program is, even mid-pause or in a wait:
 // `line` (when not empty) on standard error, then the way out of every run
 // with `status` (trace "exit STATUS", the front end leaves, the dump). Runs on
-// the program's thread: front ends call it from their turn or wait; signals
-// reach it through a flag (see watch_host_signals).
+// the program's thread: front ends reach it from their turn or wait
+// (end_run, front_end.h); signals through a flag (see watch_host_signals).
 [[noreturn]] void host_ending(int status, const std::string& line);
-// The status of a run whose window was closed: Ctrl-Break's.
-inline constexpr int EXIT_WINDOW_CLOSED = 255;
-// The status of a run whose terminal hung up: as a shell gives it for SIGHUP.
-inline constexpr int EXIT_HANG_UP = 128 + 1;
 
 // Every output of the run (the trace, the recording, the dump, standard
 // output and error) may be a pipe or FIFO whose reader goes away: SIGPIPE is
@@ -112,16 +99,12 @@ void ignore_broken_pipes();
 // and end_if_host_signalled(), called from every console call and after
 // every wait, ends the run. A signal ignored at start (nohup) stays ignored.
 void watch_host_signals();
-int host_signal_fd();  // -1 before watch_host_signals()
 void end_if_host_signalled();
 
-// A dump, trace or recording lost data: `line` (naming the setting and the
-// file, e.g. "PC_DUMP: could not write DIR/screen.png: Is a directory") goes
-// to standard error after the program's name (at once, or once the front end
-// has left when the run is ending), and the run's exit status becomes
-// EXIT_LOST_OUTPUT. A host ending while the run ends (the front end leaving,
-// a window on its last screen) finishes it with the status it was already
-// ending with.
-void report_lost_output(const std::string& line);
+// Back to power-on state for the next test: closes the host descriptors of
+// the files the program left open, closes the trace, then resets the machine
+// (Machine{}), the run record, the key script's cursor and the recording in
+// one step.
+void reset_machine_for_test();
 
 }  // namespace pc

@@ -2,6 +2,8 @@
 // Xvfb: keys typed on the X keyboard as BIOS key words, Ctrl-Break,
 // deadlines, the blinking cursor, and the cost of turn() and of a wait.
 // (Closing the window ends the whole run: window_viewer_test.)
+#include "pc/window/window_front_end.h"
+
 #include <gtest/gtest.h>
 #include <time.h>
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/bios/io_ports.h"
-#include "pc/host/run/run_state.h"
-#include "pc/machine/machine.h"
+#include "pc/host/services/services.h"
+#include "pc/machine/the_machine.h"
 
 namespace pc {
 namespace {

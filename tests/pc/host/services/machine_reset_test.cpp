@@ -19,7 +19,7 @@
 #include "pc/host/run/run_state.h"
 #include "pc/host/run/settings.h"
 #include "pc/host/services/services.h"
-#include "pc/machine/machine.h"
+#include "pc/machine/the_machine.h"
 #include "tests/support/program_run.h"
 
 namespace pc {
@@ -54,7 +54,7 @@ TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceRecordingOrClockBehind) {
   ASSERT_TRUE(trace_open(trace, error)) << error;
   ASSERT_TRUE(recording_start(recording, error)) << error;
   recording_hold();
-  ASSERT_TRUE(run().recording.on);
+  ASSERT_TRUE(pc::recording().on);
   key_feeder_start(run_settings.keys);
   key_feeder_release();
   DosHandle handle = 0;
@@ -87,7 +87,7 @@ TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceRecordingOrClockBehind) {
   EXPECT_EQ(key_feeder_next_time(), std::nullopt);
   // No recording any more, its file closed with the GIF's trailer, and
   // nothing left to finish at the next run's end.
-  EXPECT_FALSE(run().recording.on);
+  EXPECT_FALSE(pc::recording().on);
   const std::string gif = test_support::read_whole(recording);
   ASSERT_EQ(gif.rfind("GIF89a", 0), 0U);
   EXPECT_EQ(gif.back(), ';');

@@ -1,7 +1,6 @@
 // The headless front end: nothing drawn, no keys typed. A wait sleeps until
 // its deadline, the watched file or the run's host signal.
 #include "pc/host/front_end/front_end.h"
-#include "pc/host/services/services.h"
 
 namespace pc {
 namespace {
