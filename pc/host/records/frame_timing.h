@@ -18,9 +18,9 @@
 namespace pc {
 
 template <typename Screen>
-class FramePacer {
+class FrameTiming {
  public:
-  explicit FramePacer(std::uint64_t shortest_frame_us) : shortest_frame_us_(shortest_frame_us) {}
+  explicit FrameTiming(std::uint64_t shortest_frame_us) : shortest_frame_us_(shortest_frame_us) {}
 
   // From `now_us` on, the screen shows `screen`. Each frame that this
   // finishes goes to emit(const Screen&, std::uint64_t duration_us).

@@ -86,7 +86,7 @@ void record_screen(bool holds) {
   clock_refresh();
   const std::uint64_t now = clock_us();
   if (!holds && now < r.next_look_us) return;
-  r.pacer.sample(now, picture_now(), write_frame);
+  r.frames.sample(now, picture_now(), write_frame);
   // The next look counts from the end of this one: on the real clock a slow
   // look (a large screen, a build with sanitizers) must leave the program
   // time of its own, not make every console call a look.
@@ -103,7 +103,7 @@ bool recording_finish(std::string& error) {
   if (r.path.empty()) return true;
   if (r.on) {
     clock_refresh();
-    r.pacer.finish(clock_us(), picture_now(), LAST_FRAME_HOLD_US, write_frame);
+    r.frames.finish(clock_us(), picture_now(), LAST_FRAME_HOLD_US, write_frame);
     r.on = false;
     std::string reason;
     if (r.failure.empty() && !r.file->close(reason)) r.failure = reason;

@@ -43,7 +43,7 @@ struct Recording {
   bool on = false;   // set while a recording runs (one test on the console's hot path)
   std::string path;  // empty: no recording was asked for
   std::unique_ptr<GifAnimationFile> file;
-  FramePacer<RecordedPicture> pacer{SHORTEST_FRAME_US};
+  FrameTiming<RecordedPicture> frames{SHORTEST_FRAME_US};
   DelayCarry delays;
   std::uint64_t next_look_us = 0;
   std::string failure;  // why the file could not be written in full

@@ -61,26 +61,26 @@ const PacingCase CASES[] = {
      {{'a', 5'000'000}}},
 };
 
-TEST(FramePacer, WhichScreensBecomeFramesAndWhen) {
+TEST(FrameTiming, WhichScreensBecomeFramesAndWhen) {
   for (const PacingCase& test : CASES) {
-    pc::FramePacer<char> pacer(SHORTEST);
+    pc::FrameTiming<char> timing(SHORTEST);
     Frames frames;
     const auto emit = [&frames](char screen, std::uint64_t duration) {
       frames.emplace_back(screen, duration);
     };
-    for (const Sample& sample : test.samples) pacer.sample(sample.at_us, sample.screen, emit);
-    pacer.finish(test.end.at_us, test.end.screen, HOLD, emit);
+    for (const Sample& sample : test.samples) timing.sample(sample.at_us, sample.screen, emit);
+    timing.finish(test.end.at_us, test.end.screen, HOLD, emit);
     EXPECT_EQ(frames, test.expected) << test.what;
   }
 }
 
-TEST(FramePacer, FramesNeverStartSoonerThanTheShortestFrameApart) {
+TEST(FrameTiming, FramesNeverStartSoonerThanTheShortestFrameApart) {
   // A screen that changes every millisecond for a second.
-  pc::FramePacer<int> pacer(SHORTEST);
+  pc::FrameTiming<int> timing(SHORTEST);
   std::vector<std::uint64_t> durations;
   const auto emit = [&durations](int, std::uint64_t duration) { durations.push_back(duration); };
-  for (int ms = 0; ms < 1000; ++ms) pacer.sample(static_cast<std::uint64_t>(ms) * 1000, ms, emit);
-  pacer.finish(1'000'000, 1000, 0, emit);
+  for (int ms = 0; ms < 1000; ++ms) timing.sample(static_cast<std::uint64_t>(ms) * 1000, ms, emit);
+  timing.finish(1'000'000, 1000, 0, emit);
   ASSERT_EQ(durations.size(), 31u);  // frames at 0, 33.334 ms, ... and the last screen
   for (std::size_t i = 0; i + 1 < durations.size(); ++i) EXPECT_EQ(durations[i], SHORTEST) << "frame " << i;
 }
