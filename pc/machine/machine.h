@@ -5,8 +5,8 @@
 // the Ctrl-Break flag, the machine clock, DOS's open files and heap use, and
 // the console's own variables.
 // What only the host side of a run keeps (settings, front end, the key
-// script's cursor, the trace file) lives beside it in the run record
-// (run_state.h): a program sees none of it.
+// script's cursor, the trace file, the recording) lives beside it in the
+// run's host side (pc/host/): a program sees none of it.
 //
 // How it is reached: the services (the BIOS's in pc/bios/video.h,
 // keyboard.h and io_ports.h, the DAC's port logic in pc/vga/dac.h, DOS's in
@@ -20,7 +20,7 @@
 //
 // Tests start from power-on state with reset_machine_for_test()
 // (pc/host/services/services.h), the one way to reset: it clears the machine, the
-// console's variables with it, and the run record together.
+// console's variables with it, and the run's host side together.
 #pragma once
 
 #include <array>

@@ -1,6 +1,6 @@
 // reset_machine_for_test(): one call leaves nothing of the run before it,
 // neither in the machine (DOS's files and heap, the keyboard, the clock) nor
-// in the run record (the key script's cursor, the trace, the recording, the
+// in the run's host side (the key script's cursor, the trace, the recording, the
 // settings).
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ TEST(MachineReset, LeavesNoFileHeapKeyScriptTraceRecordingOrClockBehind) {
   EXPECT_EQ(why, EBADF);
   EXPECT_TRUE(machine().keyboard_buffer.empty());
   EXPECT_EQ(machine().clock_us, 0U);
-  // The run record: the trace written out and closed, the script gone, the
+  // The host side: the trace written out and closed, the script gone, the
   // settings back to their defaults.
   EXPECT_FALSE(tracing());
   EXPECT_NE(test_support::read_whole(trace).find("file-open " + trace_quote(file) + " 0"), std::string::npos);
