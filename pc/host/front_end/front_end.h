@@ -86,14 +86,14 @@ void wake_host_signal_waits();
 // gone, the display lost), from a front end's turn or wait or from a display
 // library's error handler: the run's way out with `status` (the trace's
 // "exit STATUS", the front end leaves, the dump), `line` (when not empty) on
-// standard error first. The services hand the front ends their way out when
-// one is installed (set_run_ending); without one, the line and the status
-// alone end the process.
+// standard error first. The services install their way out at the
+// process's start (set_run_ending); in a process without them (a front
+// end's own tests), the line and the status alone end it.
 [[noreturn]] void end_run(int status, const std::string& line);
 // From a front end's own wait (a window on its last screen): ends the run
 // when one of the host's ending signals has come, as the program's calls do.
 void end_run_if_host_signalled();
-// The services' way out, as power-on installs it with the front end.
+// The services' way out, as they install it.
 struct RunEnding {
   void (*now)(int status, const std::string& line) = nullptr;
   void (*if_host_signalled)() = nullptr;

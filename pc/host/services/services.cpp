@@ -125,7 +125,6 @@ void hand_over_standard_output(const std::string& text) {
 
 void install_front_end(std::unique_ptr<FrontEnd> front_end) {
   run().front_end_wants_turns = front_end->wants_turns();
-  set_run_ending({host_ending, end_if_host_signalled});
   run().front_end = std::move(front_end);
   want_turn_at(0);
 }
@@ -183,6 +182,16 @@ void machine_stop(int status, const std::string& line) {
 void host_ending(int status, const std::string& line) {
   shut_down(status, line, false);
 }
+
+namespace {
+
+// The front ends' way out (end_run, front_end.h) is the host ending, from
+// the process's start: a display lost while the window opens ends the run
+// as one lost later does.
+[[maybe_unused]] const bool FRONT_ENDS_END_THE_RUN =
+    (set_run_ending({host_ending, end_if_host_signalled}), true);
+
+}  // namespace
 
 void reset_machine_for_test() {
   for (const auto& [handle, descriptor] : machine().dos.open_files) ::close(descriptor);
