@@ -136,7 +136,7 @@ constexpr milliseconds TEXT_SETTLING{1000};
 // due, and looks a millisecond apart keep the frames even.
 constexpr std::chrono::microseconds LOOK_EVERY{1000};
 // The canvas's colours are RGBA bytes: red first in a little-endian word.
-constexpr window::Scaler::PixelLayout CANVAS_LAYOUT{0, 8, 16};
+constexpr Scaler::PixelLayout CANVAS_LAYOUT{0, 8, 16};
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
 class BrowserFrontEnd final : public FrontEnd {
@@ -171,7 +171,7 @@ class BrowserFrontEnd final : public FrontEnd {
   [[nodiscard]] Clock::time_point next_wake(const Machine& machine, Clock::time_point now,
                                             bool frame_pending) const;
   void frame_if_due(const Machine& machine, Clock::time_point now);
-  void draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change);
+  void draw(const Machine& machine, BlinkPhase phase, FrameSnapshot::Change change);
   void send_text_if_due(const Machine& machine, Clock::time_point now);
 
   std::string program_name_;
@@ -184,11 +184,11 @@ class BrowserFrontEnd final : public FrontEnd {
   Clock::time_point page_turn_{};  // when the page last had the thread
 
   // The canvas and the last frame.
-  window::Size canvas_{};
-  window::Rect picture_{};
-  window::Scaler scaler_;
+  Size canvas_{};
+  Rect picture_{};
+  Scaler scaler_;
   std::vector<std::uint32_t> pixels_;  // the canvas, RGBA
-  window::FrameSnapshot snapshot_;
+  FrameSnapshot snapshot_;
   // While the screen stays as it is, each blink phase's picture is
   // rasterised once: a blinking cursor then costs no rasterising.
   std::array<RgbImage, 4> rasters_;  // by cursor phase * 2 + character phase
@@ -248,7 +248,7 @@ Clock::time_point BrowserFrontEnd::next_wake(const Machine& machine, Clock::time
                                              bool frame_pending) const {
   if (frame_pending) return next_frame_;
   Clock::time_point wake = now + LONGEST_SLEEP;
-  if (window::something_blinks(machine)) wake = std::min(wake, blink_.next_change(now));
+  if (something_blinks(machine)) wake = std::min(wake, blink_.next_change(now));
   if (text_pending_) wake = std::min(wake, std::max(next_text_, next_frame_));
   return wake;
 }
@@ -343,27 +343,27 @@ void BrowserFrontEnd::handle_key(const Machine& machine, const Keyboard* keyboar
 void BrowserFrontEnd::take_screenshot(const Machine& machine) {
   RgbImage screen;
   rasterise(machine, VGA_FONTS, blink_.phase(Clock::now()), screen);
-  const window::Size size = window::screenshot_size({screen.width, screen.height});
+  const Size size = screenshot_size({screen.width, screen.height});
   std::vector<std::uint32_t> picture(static_cast<std::size_t>(size.width) *
                                      static_cast<std::size_t>(size.height));
-  window::Scaler(window::Size{screen.width, screen.height}, size)
+  Scaler(Size{screen.width, screen.height}, size)
       .scale(screen, {0, 0, size.width, size.height}, picture.data(), size.width, CANVAS_LAYOUT);
   for (std::uint32_t& pixel : picture) pixel |= OPAQUE;
   const std::time_t now = std::time(nullptr);
   std::tm local_time{};
   ::localtime_r(&now, &local_time);
   page_save_picture(picture.data(), size.width, size.height,
-                    window::screenshot_name(program_name_, local_time).c_str());
+                    screenshot_name(program_name_, local_time).c_str());
 }
 
 // ---- Frames ----------------------------------------------------------------
 
 void BrowserFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now) {
   next_frame_ = now + FRAME_PERIOD;
-  const window::Size canvas{page_canvas_width(), page_canvas_height()};
+  const Size canvas{page_canvas_width(), page_canvas_height()};
   if (canvas != canvas_) {
     canvas_ = canvas;
-    const window::Rect picture = window::picture_rect(canvas);
+    const Rect picture = picture_rect(canvas);
     picture_ = picture;
     pixels_.assign(static_cast<std::size_t>(std::max(canvas.width, 0)) *
                        static_cast<std::size_t>(std::max(canvas.height, 0)),
@@ -371,9 +371,9 @@ void BrowserFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now
     canvas_whole_ = false;
     snapshot_.forget();
   }
-  const window::FrameSnapshot::Change change = snapshot_.take(machine, blink_.phase(now));
-  if (change != window::FrameSnapshot::Change::none) draw(machine, snapshot_.shown_phase(), change);
-  if (change == window::FrameSnapshot::Change::picture) text_pending_ = true;
+  const FrameSnapshot::Change change = snapshot_.take(machine, blink_.phase(now));
+  if (change != FrameSnapshot::Change::none) draw(machine, snapshot_.shown_phase(), change);
+  if (change == FrameSnapshot::Change::picture) text_pending_ = true;
   send_text_if_due(machine, now);
 }
 
@@ -396,24 +396,24 @@ void BrowserFrontEnd::send_text_if_due(const Machine& machine, Clock::time_point
   next_text_ = now + TEXT_PERIOD;
 }
 
-void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change) {
+void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase, FrameSnapshot::Change change) {
   if (picture_.width <= 0 || picture_.height <= 0) return;
-  if (change == window::FrameSnapshot::Change::picture) rasterised_.fill(false);
+  if (change == FrameSnapshot::Change::picture) rasterised_.fill(false);
   const std::size_t which = (phase.cursor_on ? 2 : 0) + (phase.characters_on ? 1 : 0);
   RgbImage& image = rasters_[which];
   if (!rasterised_[which]) {
     rasterise(machine, VGA_FONTS, phase, image);
     rasterised_[which] = true;
   }
-  const window::Size screen{image.width, image.height};
-  const window::Size picture{picture_.width, picture_.height};
+  const Size screen{image.width, image.height};
+  const Size picture{picture_.width, picture_.height};
   if (scaler_.screen() != screen || scaler_.picture() != picture) {
-    scaler_ = window::Scaler(screen, picture);
+    scaler_ = Scaler(screen, picture);
     canvas_whole_ = false;
   }
-  const window::Rect dots = canvas_whole_ ? window::changed_dots(image, shown_image_)
-                                          : window::Rect{0, 0, screen.width, screen.height};
-  const window::Rect region = scaler_.affected(dots);
+  const Rect dots =
+      canvas_whole_ ? changed_dots(image, shown_image_) : Rect{0, 0, screen.width, screen.height};
+  const Rect region = scaler_.affected(dots);
   if (region.width > 0) {
     std::uint32_t* origin =
         pixels_.data() + static_cast<std::ptrdiff_t>(picture_.y) * canvas_.width + picture_.x;

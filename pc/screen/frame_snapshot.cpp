@@ -6,7 +6,7 @@
 
 #include "pc/vga/attribute.h"
 
-namespace pc::window {
+namespace pc {
 
 std::size_t visible_memory_bytes(const Machine& machine) {
   if (!in_text_mode(machine)) return 320 * 200;
@@ -72,4 +72,4 @@ FrameSnapshot::Change FrameSnapshot::take(const Machine& machine, BlinkPhase pha
   return Change::picture;
 }
 
-}  // namespace pc::window
+}  // namespace pc

@@ -4,9 +4,6 @@
 // attribute palette and blink setting, the mode, font height, cursor and the
 // blink phase. The window and the page draw a new frame only when one of
 // them changed.
-//
-// Its names are in pc::window, as the window front end, which had them
-// first, gave them.
 #pragma once
 
 #include <array>
@@ -16,7 +13,7 @@
 #include "pc/machine/machine.h"
 #include "pc/screen/raster.h"
 
-namespace pc::window {
+namespace pc {
 
 class FrameSnapshot {
  public:
@@ -72,4 +69,4 @@ const std::uint8_t* visible_memory(const Machine& machine);
 // screen, so that the picture changes with the blink phase alone.
 bool something_blinks(const Machine& machine);
 
-}  // namespace pc::window
+}  // namespace pc

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pc::window {
+namespace pc {
 namespace {
 
 // Title bar and frame that the window manager adds around the first window.
@@ -242,4 +242,4 @@ Size recording_size(Size screen) {
   return whole_columns_in_four_by_three(screen, VGA_MONITOR.width);
 }
 
-}  // namespace pc::window
+}  // namespace pc

@@ -8,9 +8,6 @@
 // number of pixels: nearest neighbour), as many times as still fits; only the
 // remainder, less than one more dot, is smoothed (bilinear, pixel centres
 // aligned), so no column or row of dots is doubled where its neighbour is not.
-//
-// Its names are in pc::window, as the window front end, which had them
-// first, gave them.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +15,7 @@
 
 #include "pc/screen/raster.h"
 
-namespace pc::window {
+namespace pc {
 
 struct Size {
   int width = 0;
@@ -127,4 +124,4 @@ Size screenshot_size(Size screen);
 // 640 (720x540 for text modes, 640x480 for mode 13h), so columns stay exact.
 Size recording_size(Size screen);
 
-}  // namespace pc::window
+}  // namespace pc

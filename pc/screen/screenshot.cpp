@@ -8,7 +8,7 @@
 #include "pc/screen/png_file.h"
 #include "pc/screen/scaling.h"
 
-namespace pc::window {
+namespace pc {
 namespace {
 
 bool file_exists(const std::string& path) {
@@ -38,4 +38,4 @@ std::string save_screenshot(const RgbImage& screen, const std::string& program_n
   return name;
 }
 
-}  // namespace pc::window
+}  // namespace pc

@@ -4,9 +4,6 @@
 // The picture has the 4:3 shape the window shows (screenshot_size(),
 // scale_screen() in scaling.h); the name says which program and when:
 // PROGRAM-YYYYMMDD-HHMMSS.png, with -2, -3, ... when that name is taken.
-//
-// Its names are in pc::window, as the window front end, which had them
-// first, gave them.
 #pragma once
 
 #include <ctime>
@@ -14,7 +11,7 @@
 
 #include "pc/screen/raster.h"
 
-namespace pc::window {
+namespace pc {
 
 // The file name for a screenshot taken at `local_time`, before any -N suffix.
 std::string screenshot_name(const std::string& program_name, const std::tm& local_time);
@@ -23,4 +20,4 @@ std::string screenshot_name(const std::string& program_name, const std::tm& loca
 // current directory; returns its name, or an empty string with `error` set.
 std::string save_screenshot(const RgbImage& screen, const std::string& program_name, std::string& error);
 
-}  // namespace pc::window
+}  // namespace pc

@@ -187,7 +187,7 @@ void block_frame(const Picture& picture, int columns, int rows, double cell_aspe
                  TextFrame& frame) {
   // Cells w x h show a 4:3 picture when w = 4/3 * h * cell_aspect.
   const int high = std::max(1, std::min(rows, static_cast<int>(columns * 3 / (4 * cell_aspect))));
-  const int wide = std::clamp(pc::window::nearest_whole(4.0 / 3.0 * high * cell_aspect), 1, columns);
+  const int wide = std::clamp(pc::nearest_whole(4.0 / 3.0 * high * cell_aspect), 1, columns);
   frame.resize(wide, high);
   frame.cursor = CursorForm::hidden;
   frame.cursor_column = 0;

@@ -269,7 +269,7 @@ std::vector<std::uint16_t> sixel_registers(const Picture& picture, const Picture
   const std::array<Rgb888, DAC_REGISTERS> colours = colours_of(picture);
   for (int at = 0; at < PICTURE_PIXELS; ++at)
     screen.pixels[static_cast<std::size_t>(at)] = colours[picture.pixels[at]];
-  const RgbImage smooth = pc::window::scale_screen(screen, {place.width, place.height});
+  const RgbImage smooth = pc::scale_screen(screen, {place.width, place.height});
   std::vector<std::uint32_t> keys(pixels);
   std::unordered_map<std::uint32_t, int> number_of;
   for (std::size_t number = 0; number < palette.colours.size(); ++number)

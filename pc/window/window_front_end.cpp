@@ -79,8 +79,8 @@ constexpr int MAXIMUM_FRAME_RATE = 60;
 // How often turn() looks at the clock (turn_pacer.h).
 constexpr microseconds LOOK_INTERVAL{1000};
 // The window's smallest size, and the display assumed when SDL cannot tell.
-constexpr window::Size SMALLEST_WINDOW{320, 240};
-constexpr window::Size UNKNOWN_DISPLAY{1024, 768};
+constexpr Size SMALLEST_WINDOW{320, 240};
+constexpr Size UNKNOWN_DISPLAY{1024, 768};
 // The longest single sleep, so a missed wake-up cannot hang a wait.
 constexpr milliseconds LONGEST_SLEEP{1000};
 // Where the display's socket is not known: how long SDL's own wait may keep
@@ -123,9 +123,9 @@ class WindowFrontEnd final : public FrontEnd {
   void frame_if_due(const Machine& machine, Clock::time_point now);
   bool dismisses(const SDL_Event& event, const Machine& machine);
   bool closes_window(const SDL_Event& event);
-  void draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change);
+  void draw(const Machine& machine, BlinkPhase phase, FrameSnapshot::Change change);
   bool prepare_surface();
-  [[nodiscard]] window::Rect changed_dots(const RgbImage& image) const;
+  [[nodiscard]] Rect changed_dots(const RgbImage& image) const;
   void close();
 
   std::string program_name_;
@@ -135,9 +135,9 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's pixels, owned by SDL
   bool surface_stale_ = true;       // the window was resized: fetch it again
-  window::Scaler::PixelLayout layout_;
-  window::Rect picture_;  // the letterbox, in surface pixels
-  window::Scaler scaler_;
+  Scaler::PixelLayout layout_;
+  Rect picture_;  // the letterbox, in surface pixels
+  Scaler scaler_;
   bool video_started_ = false;
   bool warned_ = false;
   int x_connection_ = -1;  // the X server's socket, on X11
@@ -150,7 +150,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   // The last frame. While the screen stays as it is, each blink phase's
   // picture is rasterised once: a blinking cursor then costs no rasterising.
-  window::FrameSnapshot snapshot_;
+  FrameSnapshot snapshot_;
   std::array<RgbImage, 4> rasters_;  // by cursor phase * 2 + character phase
   std::array<bool, 4> rasterised_{};
   RgbImage shown_image_;        // the dots the surface shows
@@ -172,7 +172,7 @@ bool WindowFrontEnd::open(std::string& why) {
 
   SDL_Rect usable{0, 0, UNKNOWN_DISPLAY.width, UNKNOWN_DISPLAY.height};
   SDL_GetDisplayUsableBounds(0, &usable);
-  window::Size size = window::first_window_size({usable.w, usable.h});
+  Size size = first_window_size({usable.w, usable.h});
   int refresh = 0;
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refresh = mode.refresh_rate;
@@ -230,7 +230,7 @@ void WindowFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard
     Clock::time_point wake = deadline;
     if (frame_pending || needs_present_) {
       wake = std::min(wake, next_frame_);
-    } else if (window::something_blinks(machine)) {
+    } else if (something_blinks(machine)) {
       wake = std::min(wake, next_blink_change(now));
     }
     if (sleep_until(std::min(wake, now + LONGEST_SLEEP), watched_fd)) return;
@@ -281,7 +281,7 @@ void WindowFrontEnd::stay_on_last_screen(const Machine& machine) {
     Clock::time_point wake = now + LONGEST_SLEEP;
     if (needs_present_) {
       wake = std::min(wake, next_frame_);
-    } else if (window::something_blinks(machine)) {
+    } else if (something_blinks(machine)) {
       wake = std::min(wake, next_blink_change(now));
     }
     // SIGTERM or a hang-up ends the wait too (end_run_if_host_signalled does not return then).
@@ -387,7 +387,7 @@ void WindowFrontEnd::take_screenshot(const Machine& machine) {
   RgbImage screen;
   rasterise(machine, VGA_FONTS, blink_phase(Clock::now()), screen);
   std::string error;
-  std::string name = window::save_screenshot(screen, program_name_, error);
+  std::string name = save_screenshot(screen, program_name_, error);
   if (name.empty()) {
     std::fprintf(stderr, "%s: screenshot not saved: %s\n", program_name_.c_str(), error.c_str());
   } else {
@@ -414,8 +414,8 @@ Clock::time_point WindowFrontEnd::next_blink_change(Clock::time_point now) const
 
 void WindowFrontEnd::frame_if_due(const Machine& machine, Clock::time_point now) {
   BlinkPhase phase = blink_phase(now);
-  window::FrameSnapshot::Change change = snapshot_.take(machine, phase);
-  if (change != window::FrameSnapshot::Change::none) {
+  FrameSnapshot::Change change = snapshot_.take(machine, phase);
+  if (change != FrameSnapshot::Change::none) {
     draw(machine, snapshot_.shown_phase(), change);
     // A frame may take at most a fifth of the time, so that a large window
     // never slows the program much: big changes then come at a lower rate.
@@ -442,18 +442,18 @@ bool WindowFrontEnd::prepare_surface() {
     return false;
   }
   layout_ = {format->Rshift, format->Gshift, format->Bshift};
-  picture_ = window::picture_rect({surface_->w, surface_->h});
+  picture_ = picture_rect({surface_->w, surface_->h});
   SDL_FillRect(surface_, nullptr, SDL_MapRGB(format, 0, 0, 0));  // the letterbox border
   return true;
 }
 
 // The smallest rectangle of dots that differ between this frame and the one shown.
-window::Rect WindowFrontEnd::changed_dots(const RgbImage& image) const {
+Rect WindowFrontEnd::changed_dots(const RgbImage& image) const {
   if (!surface_whole_) return {0, 0, image.width, image.height};
-  return window::changed_dots(image, shown_image_);
+  return pc::changed_dots(image, shown_image_);
 }
 
-void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::FrameSnapshot::Change change) {
+void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, FrameSnapshot::Change change) {
   if (surface_stale_ && !prepare_surface()) {
     if (!warned_) {
       std::fprintf(stderr, "%s: the window cannot be drawn in: %s\n", program_name_.c_str(), SDL_GetError());
@@ -461,7 +461,7 @@ void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::Fram
     warned_ = true;
     return;
   }
-  if (change == window::FrameSnapshot::Change::picture) rasterised_.fill(false);
+  if (change == FrameSnapshot::Change::picture) rasterised_.fill(false);
   std::size_t which = (phase.cursor_on ? 2 : 0) + (phase.characters_on ? 1 : 0);
   RgbImage& image = rasters_[which];
   if (!rasterised_[which]) {
@@ -469,13 +469,13 @@ void WindowFrontEnd::draw(const Machine& machine, BlinkPhase phase, window::Fram
     rasterised_[which] = true;
   }
 
-  window::Size screen{image.width, image.height};
-  window::Size picture{picture_.width, picture_.height};
+  Size screen{image.width, image.height};
+  Size picture{picture_.width, picture_.height};
   if (scaler_.screen() != screen || scaler_.picture() != picture) {
-    scaler_ = window::Scaler(screen, picture);
+    scaler_ = Scaler(screen, picture);
     surface_whole_ = false;
   }
-  window::Rect region = scaler_.affected(changed_dots(image));
+  Rect region = scaler_.affected(changed_dots(image));
   if (region.width > 0) {
     if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
     auto* pixels = static_cast<std::uint32_t*>(surface_->pixels);

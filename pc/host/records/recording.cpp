@@ -37,10 +37,10 @@ bool more_colours_than(const RgbImage& image, std::size_t limit) {
 // 13h's 256 and their blends), the nearest dots instead, each repeated as
 // evenly as the size allows: a frame is never quantised.
 RgbImage fitted(const RgbImage& screen, int width, int height) {
-  const window::Size frame{width, height};
-  RgbImage smoothed = window::scale_screen(screen, frame);
+  const Size frame{width, height};
+  RgbImage smoothed = scale_screen(screen, frame);
   if (!more_colours_than(smoothed, GIF_COLOURS)) return smoothed;
-  return window::scale_screen(screen, frame, window::Remainder::nearest);
+  return scale_screen(screen, frame, Remainder::nearest);
 }
 
 RecordedPicture picture_now() {
@@ -71,7 +71,7 @@ bool recording_start(const std::string& path, std::string& error) {
   Recording& r = recording();
   std::string reason;
   r.file = std::make_unique<GifAnimationFile>();
-  const window::Size frame = window::recording_size({screen_width(machine()), screen_height(machine())});
+  const Size frame = recording_size({screen_width(machine()), screen_height(machine())});
   if (!r.file->open(path, frame.width, frame.height, reason)) {
     error = "cannot create " + trace_quote(path) + ": " + reason;
     return false;

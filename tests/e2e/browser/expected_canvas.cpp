@@ -20,13 +20,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "expected_canvas: cannot read %s\n", argv[1]);
     return 66;
   }
-  const pc::window::Size canvas{std::atoi(argv[2]), std::atoi(argv[3])};
+  const pc::Size canvas{std::atoi(argv[2]), std::atoi(argv[3])};
   if (canvas.width <= 0 || canvas.height <= 0) {
     std::fprintf(stderr, "expected_canvas: no canvas of %s x %s pixels\n", argv[2], argv[3]);
     return 64;
   }
-  const pc::window::Rect picture = pc::window::picture_rect(canvas);
-  const pc::RgbImage scaled = pc::window::scale_screen(*screen, {picture.width, picture.height});
+  const pc::Rect picture = pc::picture_rect(canvas);
+  const pc::RgbImage scaled = pc::scale_screen(*screen, {picture.width, picture.height});
   pc::RgbImage out;
   out.width = canvas.width;
   out.height = canvas.height;

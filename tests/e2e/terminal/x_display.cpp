@@ -110,7 +110,7 @@ Image window_scaled(const Image& picture, int width, int height) {
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) screen.pixels.push_back(picture.at(x, y));
   }
-  const pc::RgbImage scaled = pc::window::scale_screen(screen, {width, height});
+  const pc::RgbImage scaled = pc::scale_screen(screen, {width, height});
   Image image;
   image.width = width;
   image.height = height;

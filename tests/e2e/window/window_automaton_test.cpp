@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The share of pixels of one colour in a part of the window.
-double share_of(const pc::RgbImage& shot, pc::window::Rect area, pc::Rgb888 colour) {
+double share_of(const pc::RgbImage& shot, pc::Rect area, pc::Rgb888 colour) {
   long count = 0;
   for (int y = area.y; y < area.y + area.height; ++y) {
     for (int x = area.x; x < area.x + area.width; ++x) {

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using pc::window::Rect;
-using pc::window::Size;
+using pc::Rect;
+using pc::Size;
 
 const std::string SAMPLE = "plasma.pcx";
 
@@ -284,7 +284,7 @@ TEST_F(WindowViewer, CtrlF5SavesAScreenshotOfTheEmulatedScreen) {
   ASSERT_TRUE(image.has_value());
   ASSERT_EQ(image->width, 1440);
   ASSERT_EQ(image->height, 1080);
-  pc::RgbImage expected = pc::window::scale_screen(prompt_screen(), {1440, 1080});
+  pc::RgbImage expected = pc::scale_screen(prompt_screen(), {1440, 1080});
   EXPECT_LE(mismatch(*image, {0, 0, 1440, 1080}, expected), 0.002);
   EXPECT_TRUE(program_->running()) << "Ctrl+F5 is no key for the program";
 }

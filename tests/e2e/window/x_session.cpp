@@ -303,7 +303,7 @@ Window find_window(Display* x, const std::string& title, std::chrono::millisecon
   return 0;
 }
 
-pc::window::Size window_size(Display* x, Window window) {
+pc::Size window_size(Display* x, Window window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(x, window, &attributes) == 0) return {};
   return {attributes.width, attributes.height};
@@ -328,10 +328,10 @@ bool wait_for_title(Display* x, Window window, const std::string& title, std::ch
   }
 }
 
-pc::RgbImage capture(Display* x, Window window, pc::window::Rect area) {
+pc::RgbImage capture(Display* x, Window window, pc::Rect area) {
   pc::RgbImage image;
   if (area.width <= 0) {
-    pc::window::Size size = window_size(x, window);
+    pc::Size size = window_size(x, window);
     area = {0, 0, size.width, size.height};
   }
   if (area.width <= 0 || area.height <= 0) return image;
@@ -372,7 +372,7 @@ void focus(Display* x, Window window) {
   XSync(x, False);
 }
 
-void resize(Display* x, Window window, pc::window::Size size) {
+void resize(Display* x, Window window, pc::Size size) {
   XResizeWindow(x, window, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
   XSync(x, False);
 }
@@ -416,8 +416,7 @@ bool save_png(const std::string& path, const pc::RgbImage& image) {
   return png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
 }
 
-double mismatch(const pc::RgbImage& shown, pc::window::Rect area, const pc::RgbImage& expected,
-                int tolerance) {
+double mismatch(const pc::RgbImage& shown, pc::Rect area, const pc::RgbImage& expected, int tolerance) {
   if (area.width <= 0 || area.height <= 0 || area.x + area.width > shown.width ||
       area.y + area.height > shown.height || expected.width != area.width || expected.height != area.height) {
     return 1.0;
@@ -436,7 +435,7 @@ double mismatch(const pc::RgbImage& shown, pc::window::Rect area, const pc::RgbI
   return static_cast<double>(differing) / (static_cast<double>(area.width) * area.height);
 }
 
-double not_black(const pc::RgbImage& shown, pc::window::Rect area) {
+double not_black(const pc::RgbImage& shown, pc::Rect area) {
   if (area.width <= 0 || area.height <= 0) return 0;
   long lit = 0;
   for (int y = area.y; y < area.y + area.height && y < shown.height; ++y) {
@@ -458,9 +457,9 @@ double wait_for_screen(Display* x, Window window, const pc::RgbImage& screen,
   pc::RgbImage expected;
   for (;;) {
     shot = capture(x, window);
-    pc::window::Rect picture = pc::window::picture_rect({shot.width, shot.height});
+    pc::Rect picture = pc::picture_rect({shot.width, shot.height});
     if (expected.width != picture.width || expected.height != picture.height) {
-      expected = pc::window::scale_screen(screen, {picture.width, picture.height});
+      expected = pc::scale_screen(screen, {picture.width, picture.height});
     }
     last = mismatch(shot, picture, expected);
     if (last <= BLINK_ALLOWANCE || Clock::now() >= give_up) break;

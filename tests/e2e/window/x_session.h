@@ -86,15 +86,15 @@ class WindowProgram {
 
 // The program's window (a viewable top-level window of that title), or 0.
 Window find_window(Display* x, const std::string& title, std::chrono::milliseconds timeout);
-pc::window::Size window_size(Display* x, Window window);
+pc::Size window_size(Display* x, Window window);
 // The window's title (WM_NAME), or empty.
 std::string window_title(Display* x, Window window);
 // Waits until the window's title is `title`; true when it came within `timeout`.
 bool wait_for_title(Display* x, Window window, const std::string& title, std::chrono::milliseconds timeout);
 // The window's pixels as the X server shows them (all, or `area` of them).
-pc::RgbImage capture(Display* x, Window window, pc::window::Rect area = {});
+pc::RgbImage capture(Display* x, Window window, pc::Rect area = {});
 void focus(Display* x, Window window);
-void resize(Display* x, Window window, pc::window::Size size);
+void resize(Display* x, Window window, pc::Size size);
 // What a window manager sends when the user closes the window.
 void request_close(Display* x, Window window);
 // Destroys the window from this connection, as `xdotool windowclose` does:
@@ -107,10 +107,9 @@ bool save_png(const std::string& path, const pc::RgbImage& image);
 // The share of pixels in `area` of `shown` that differ from `expected`
 // (picture-sized, placed at the area's corner) by more than `tolerance` in a
 // colour component.
-double mismatch(const pc::RgbImage& shown, pc::window::Rect area, const pc::RgbImage& expected,
-                int tolerance = 2);
+double mismatch(const pc::RgbImage& shown, pc::Rect area, const pc::RgbImage& expected, int tolerance = 2);
 // The share of pixels in `area` that are not black.
-double not_black(const pc::RgbImage& shown, pc::window::Rect area);
+double not_black(const pc::RgbImage& shown, pc::Rect area);
 
 // Waits until the window shows `screen` (one pixel a dot, as in a dump's
 // screen.png) scaled into its letterbox; returns the last mismatch.

@@ -251,7 +251,7 @@ TEST(Sixel, RegistersLeftOverSmoothAsTheWindowDoes) {
     for (int x = 0; x < PICTURE_WIDTH; ++x) screen.pixels.push_back(test.at(x, y));
   }
   for (const PicturePlacement& place : {placed(0, 0, 424, 318), placed(2, 3, 624, 468)}) {
-    const pc::RgbImage smooth = pc::window::scale_screen(screen, {place.width, place.height});
+    const pc::RgbImage smooth = pc::scale_screen(screen, {place.width, place.height});
     std::string out;
     append_sixel(test.picture(), place, 256, out);
     const int width = place.x + place.width;

@@ -1,5 +1,7 @@
 // Fitting the emulated screen to a window: the 4:3 letterbox, the
 // whole-number enlargement and the smoothing of the remainder.
+#include "pc/screen/scaling.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/screen/scaling.h"
-
-namespace pc::window {
+namespace pc {
 namespace {
 
 std::string text(Rect r) {
@@ -20,7 +20,7 @@ std::string text(Size s) {
   return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-TEST(WindowScaling, PictureIsTheLargestCentred4By3Rectangle) {
+TEST(Scaling, PictureIsTheLargestCentred4By3Rectangle) {
   struct Case {
     Size area;
     const char* expected;
@@ -37,7 +37,7 @@ TEST(WindowScaling, PictureIsTheLargestCentred4By3Rectangle) {
   }
 }
 
-TEST(WindowScaling, PictureIsAlways4By3WithinAPixel) {
+TEST(Scaling, PictureIsAlways4By3WithinAPixel) {
   for (int width = 4; width <= 1300; width += 7) {
     for (int height = 3; height <= 1100; height += 11) {
       Rect r = picture_rect({width, height});
@@ -50,7 +50,7 @@ TEST(WindowScaling, PictureIsAlways4By3WithinAPixel) {
   }
 }
 
-TEST(WindowScaling, IntegerPrescaleCountsWholeFitsPerAxis) {
+TEST(Scaling, IntegerPrescaleCountsWholeFitsPerAxis) {
   struct Case {
     Size screen, picture;
     const char* expected;
@@ -66,7 +66,7 @@ TEST(WindowScaling, IntegerPrescaleCountsWholeFitsPerAxis) {
   }
 }
 
-TEST(WindowScaling, FirstWindowIsAWholeMultipleOfVgaWhereOneFits) {
+TEST(Scaling, FirstWindowIsAWholeMultipleOfVgaWhereOneFits) {
   struct Case {
     Size usable;
     const char* expected;
@@ -88,7 +88,7 @@ TEST(WindowScaling, FirstWindowIsAWholeMultipleOfVgaWhereOneFits) {
   }
 }
 
-TEST(WindowScaling, ScreenshotAndRecordingSizesKeepColumnsExact) {
+TEST(Scaling, ScreenshotAndRecordingSizesKeepColumnsExact) {
   EXPECT_EQ(text(screenshot_size({720, 400})), "1440x1080");
   EXPECT_EQ(text(screenshot_size({320, 200})), "1280x960");
   EXPECT_EQ(text(recording_size({720, 400})), "720x540");
@@ -106,7 +106,7 @@ Rgb888& at(RgbImage& i, int x, int y) {
   return i.pixels[static_cast<std::size_t>(y * i.width + x)];
 }
 
-TEST(WindowScaling, WholeMultiplesAreNearestNeighbour) {
+TEST(Scaling, WholeMultiplesAreNearestNeighbour) {
   RgbImage screen = image(4, 2);
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 4; ++x)
@@ -118,7 +118,7 @@ TEST(WindowScaling, WholeMultiplesAreNearestNeighbour) {
   }
 }
 
-TEST(WindowScaling, OnlyTheRemainderIsSmoothed) {
+TEST(Scaling, OnlyTheRemainderIsSmoothed) {
   // Alternate black and white dots, 320 of them shown 1400 pixels wide:
   // enlarged 4 times (1280), then smoothed to 1400. A pixel blends only where
   // its two taps straddle a dot edge of the enlarged row, so most stay pure;
@@ -143,7 +143,7 @@ TEST(WindowScaling, OnlyTheRemainderIsSmoothed) {
   }
 }
 
-TEST(WindowScaling, TheNearestRemainderRepeatsDotsEvenlyAndMakesNoColour) {
+TEST(Scaling, TheNearestRemainderRepeatsDotsEvenlyAndMakesNoColour) {
   // 320x200 at 640x480: columns twice each; rows enlarged twice, then each
   // pixel row the enlarged row under its centre: 2, 3, 2, 3, 2 rows a dot
   // (12 for every 5), never 4 or 1.
@@ -167,7 +167,7 @@ TEST(WindowScaling, TheNearestRemainderRepeatsDotsEvenlyAndMakesNoColour) {
   }
 }
 
-TEST(WindowScaling, UniformAreasKeepTheirColourExactly) {
+TEST(Scaling, UniformAreasKeepTheirColourExactly) {
   RgbImage screen = image(720, 400);
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 720; ++x) at(screen, x, y) = x < 360 ? Rgb888{170, 0, 0} : Rgb888{0, 85, 255};
@@ -184,7 +184,7 @@ TEST(WindowScaling, UniformAreasKeepTheirColourExactly) {
 
 // The window recomputes only the pixels that depend on changed dots: doing so
 // after a change must give exactly the picture a full scale gives.
-TEST(WindowScaling, AffectedPixelsCoverEveryChange) {
+TEST(Scaling, AffectedPixelsCoverEveryChange) {
   struct Case {
     Size screen, picture;
   };
@@ -219,7 +219,7 @@ TEST(WindowScaling, AffectedPixelsCoverEveryChange) {
   }
 }
 
-TEST(WindowScaling, AffectedPixelsStayNearTheChange) {
+TEST(Scaling, AffectedPixelsStayNearTheChange) {
   // One dot of 720x400 shown at 1280x960 (1.8 x 2.4 pixels) touches at most 4x5 pixels.
   Scaler scaler({720, 400}, {1280, 960});
   Rect region = scaler.affected({360, 200, 1, 1});
@@ -228,7 +228,7 @@ TEST(WindowScaling, AffectedPixelsStayNearTheChange) {
   EXPECT_EQ(scaler.affected({0, 0, 0, 0}).width, 0);
 }
 
-TEST(WindowScaling, PixelLayoutPlacesEachColour) {
+TEST(Scaling, PixelLayoutPlacesEachColour) {
   RgbImage screen = image(1, 1);
   screen.pixels[0] = {0x12, 0x34, 0x56};
   Scaler scaler({1, 1}, {2, 2});
@@ -280,7 +280,7 @@ RgbImage reference_scale(const RgbImage& screen, Size picture) {
   return out;
 }
 
-TEST(WindowScaling, MatchesTheReferenceFilter) {
+TEST(Scaling, MatchesTheReferenceFilter) {
   struct Case {
     Size screen, picture;
   };
@@ -301,4 +301,4 @@ TEST(WindowScaling, MatchesTheReferenceFilter) {
 }
 
 }  // namespace
-}  // namespace pc::window
+}  // namespace pc

@@ -1,11 +1,11 @@
 // The window draws a frame only when the picture would differ from the last.
+#include "pc/screen/frame_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "pc/screen/frame_snapshot.h"
-
-namespace pc::window {
+namespace pc {
 namespace {
 
 using Change = FrameSnapshot::Change;
@@ -26,13 +26,13 @@ struct Screen {
   }
 };
 
-TEST(WindowFrameSnapshot, NothingChangedNoFrame) {
+TEST(FrameSnapshot, NothingChangedNoFrame) {
   Screen s;
   EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none);
   EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none);
 }
 
-TEST(WindowFrameSnapshot, EachThingTheScreenShowsCounts) {
+TEST(FrameSnapshot, EachThingTheScreenShowsCounts) {
   struct Case {
     const char* what;
     void (*change)(Machine&);
@@ -60,7 +60,7 @@ TEST(WindowFrameSnapshot, EachThingTheScreenShowsCounts) {
   }
 }
 
-TEST(WindowFrameSnapshot, MemoryBeyondTheVisibleScreenDoesNotCount) {
+TEST(FrameSnapshot, MemoryBeyondTheVisibleScreenDoesNotCount) {
   Screen s;
   s.machine->text_memory[4000] = 'X';  // page 2 of 80x25
   s.machine->graphics_memory[0] = 1;   // not shown in a text mode
@@ -74,7 +74,7 @@ TEST(WindowFrameSnapshot, MemoryBeyondTheVisibleScreenDoesNotCount) {
   EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
 }
 
-TEST(WindowFrameSnapshot, TheCursorPhaseCountsOnlyWhileTheCursorShows) {
+TEST(FrameSnapshot, TheCursorPhaseCountsOnlyWhileTheCursorShows) {
   Screen s;
   EXPECT_TRUE(something_blinks(*s.machine));
   EXPECT_EQ(s.snapshot.take(*s.machine, CURSOR_OFF), Change::blink_phase);
@@ -86,7 +86,7 @@ TEST(WindowFrameSnapshot, TheCursorPhaseCountsOnlyWhileTheCursorShows) {
   EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::none);
 }
 
-TEST(WindowFrameSnapshot, TheCharacterPhaseCountsOnlyWithBlinkingCells) {
+TEST(FrameSnapshot, TheCharacterPhaseCountsOnlyWithBlinkingCells) {
   Screen s;
   s.machine->cursor_shape = 0x2000;
   EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
@@ -100,7 +100,7 @@ TEST(WindowFrameSnapshot, TheCharacterPhaseCountsOnlyWithBlinkingCells) {
   EXPECT_EQ(s.snapshot.take(*s.machine, CHARACTERS_OFF), Change::none);
 }
 
-TEST(WindowFrameSnapshot, Mode13hDoesNotBlink) {
+TEST(FrameSnapshot, Mode13hDoesNotBlink) {
   Screen s;
   s.machine->mode = 0x13;
   EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
@@ -108,11 +108,11 @@ TEST(WindowFrameSnapshot, Mode13hDoesNotBlink) {
   EXPECT_EQ(s.snapshot.take(*s.machine, BlinkPhase{false, false}), Change::none);
 }
 
-TEST(WindowFrameSnapshot, ForgetMakesTheNextFrameCount) {
+TEST(FrameSnapshot, ForgetMakesTheNextFrameCount) {
   Screen s;
   s.snapshot.forget();
   EXPECT_EQ(s.snapshot.take(*s.machine, ON), Change::picture);
 }
 
 }  // namespace
-}  // namespace pc::window
+}  // namespace pc

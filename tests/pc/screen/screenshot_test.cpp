@@ -1,13 +1,14 @@
 // Ctrl+F5 screenshots: their names and their shape.
+#include "pc/screen/screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include "pc/screen/scaling.h"
-#include "pc/screen/screenshot.h"
 
-namespace pc::window {
+namespace pc {
 namespace {
 
-TEST(WindowScreenshot, NameHasTheProgramAndTheTime) {
+TEST(Screenshot, NameHasTheProgramAndTheTime) {
   std::tm time{};
   time.tm_year = 2026 - 1900;
   time.tm_mon = 11;
@@ -19,7 +20,7 @@ TEST(WindowScreenshot, NameHasTheProgramAndTheTime) {
   EXPECT_EQ(screenshot_name("automaton", time), "automaton-20261222-090507.png");
 }
 
-TEST(WindowScreenshot, PictureIs4By3) {
+TEST(Screenshot, PictureIs4By3) {
   for (Size screen : {Size{720, 400}, Size{320, 200}}) {
     Size shot = screenshot_size(screen);
     EXPECT_EQ(shot.width * 3, shot.height * 4);
@@ -28,4 +29,4 @@ TEST(WindowScreenshot, PictureIs4By3) {
 }
 
 }  // namespace
-}  // namespace pc::window
+}  // namespace pc
