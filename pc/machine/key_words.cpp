@@ -1,7 +1,7 @@
 // The BIOS key words of a US keyboard, one row a key (key_words.h).
 //
 // The words are those of the reference table of BIOS key codes
-// (tests/pc/window/bios-key-codes.txt; its test checks these rows against it,
+// (tests/pc/machine/bios-key-codes.txt; its test checks these rows against it,
 // in its order). The grey keys of the enhanced keyboard have the keypad's
 // scan codes with character 00h, and with Alt the scan codes an enhanced BIOS
 // gives them; its keypad Enter and "/" give what Enter and "/" give, with

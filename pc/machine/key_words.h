@@ -5,7 +5,7 @@
 // KeyboardEvent.code, a key script its names ({f1}, {up}). The key word the
 // keyboard BIOS stores for that key in each shift state then comes from the
 // one table (key_words.cpp), checked against the reference table of BIOS key
-// codes, tests/pc/window/bios-key-codes.txt.
+// codes, tests/pc/machine/bios-key-codes.txt.
 //
 // It sits beside the KeyWord type in pc/machine because the key script
 // (pc/host) and the front ends (above pc/host) both map to it.

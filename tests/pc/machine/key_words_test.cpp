@@ -31,7 +31,7 @@ struct ReferenceRow {
 
 std::vector<ReferenceRow> read_reference() {
   // The BIOS key words of a US keyboard, per key and shift state, as a VGA-era BIOS gives them.
-  std::ifstream file(PC_SOURCE_DIR "/tests/pc/window/bios-key-codes.txt");
+  std::ifstream file(PC_SOURCE_DIR "/tests/pc/machine/bios-key-codes.txt");
   std::vector<ReferenceRow> rows;
   std::string line;
   while (std::getline(file, line)) {
@@ -58,7 +58,7 @@ std::string table_word_for(const std::string& cell, const KeyRow& row, int colum
 // enhanced keyboard's own keys.
 TEST(KeyWords, RowsAreTheReferenceTableInItsOrder) {
   const std::vector<ReferenceRow> reference = read_reference();
-  ASSERT_GE(reference.size(), 80U) << "tests/pc/window/bios-key-codes.txt not found or short";
+  ASSERT_GE(reference.size(), 80U) << "tests/pc/machine/bios-key-codes.txt not found or short";
   const std::span<const KeyRow> rows = key_rows();
   ASSERT_EQ(rows.size(), reference.size() + 12) << "the reference's keys and 12 of the enhanced keyboard";
   for (std::size_t at = 0; at < reference.size(); ++at) {
