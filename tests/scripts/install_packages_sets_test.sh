@@ -4,8 +4,7 @@
 # toolchain, and the three sets together hold every package each names.
 set -euo pipefail
 script="$1/scripts/install-packages"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/script_test.sh"
 
 run_set="$("$script" --list run)"
 [ -n "$run_set" ] || fail "the run set is empty"
@@ -23,5 +22,4 @@ all="$("$script" --list | sort)"
 grep -qx chromium <<<"$all" || fail "no set holds chromium"
 # A set it does not have: refused, nothing listed.
 if "$script" --list pages >/dev/null 2>&1; then fail "an unknown set was taken"; fi
-[ "$failures" -eq 0 ] && echo "install-packages: the sets hold what they should"
-exit "$((failures > 0))"
+finish "install-packages: the sets hold what they should"

@@ -4,10 +4,8 @@
 # step's status, the end of its log with the failure in it, and the log's name.
 set -euo pipefail
 logged="$1/scripts/logged"
-folder="$(mktemp -d "${TMPDIR:-/tmp}/pc_test_logged_XXXXXX")"
-trap 'rm -rf "$folder"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/script_test.sh"
+temporary_folder logged
 
 shown="$("$logged" "$folder/ok.log" sh -c 'seq 1 500; echo done >&2')"
 [ -z "$shown" ] || fail "a step that succeeds printed: $shown"
@@ -20,5 +18,4 @@ grep -q "FAILED (exit status 3)" <<<"$shown" || fail "no FAILED line: $shown"
 grep -q "error: the thing that failed" <<<"$shown" || fail "the failure is not shown: $shown"
 grep -q "$folder/bad.log" <<<"$shown" || fail "the log is not named: $shown"
 [ "$(wc -l <<<"$shown")" -lt 70 ] || fail "the whole log was shown"
-[ "$failures" -eq 0 ] && echo "logged: quiet on success, the failure shown"
-exit "$((failures > 0))"
+finish "logged: quiet on success, the failure shown"
