@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "tools/generated_file/generated_file.h"
 #include "tools/screen_image/screen_image.h"
 
 int main(int argc, char** argv) {
@@ -41,19 +42,9 @@ int main(int argc, char** argv) {
 
   const std::string source =
       screen_image::emit_cpp(*result.image, symbol, std::filesystem::path(input).filename().string());
-  const std::string partial = output + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << source;
-    if (!out.flush()) {
-      std::cerr << output << ": error: cannot write the file\n";
-      return 1;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, output, error);
-  if (error) {
-    std::cerr << output << ": error: cannot write the file: " << error.message() << "\n";
+  std::string error;
+  if (!generated_file::write_generated_file(output, source, error)) {
+    std::cerr << "screen_image_compiler: " << error << "\n";
     return 1;
   }
   return 0;

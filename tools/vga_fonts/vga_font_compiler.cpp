@@ -6,11 +6,10 @@
 // says so in one line on standard error, naming the file and the Debian package
 // that installs it, writes no output and exits with status 1: the build stops.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "tools/generated_file/generated_file.h"
 #include "tools/vga_fonts/console_fonts.h"
 
 namespace {
@@ -64,19 +63,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string partial = output + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << emit_cpp(*fonts, font_directory);
-    if (!out.flush()) {
-      std::cerr << "vga_font_compiler: cannot write " << partial << "\n";
-      return 1;
-    }
-  }
-  std::error_code rename_error;
-  std::filesystem::rename(partial, output, rename_error);
-  if (rename_error) {
-    std::cerr << "vga_font_compiler: cannot write " << output << ": " << rename_error.message() << "\n";
+  if (!generated_file::write_generated_file(output, emit_cpp(*fonts, font_directory), error)) {
+    std::cerr << "vga_font_compiler: " << error << "\n";
     return 1;
   }
   return 0;
