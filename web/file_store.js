@@ -6,11 +6,10 @@ const PageFileStore = (() => {
   // The program opens the file named by a path's first 79 characters.
   const LONGEST_NAME = 79;
   // Beyond printable ASCII, the page's keyboard types the characters of code
-  // page 437 (codes 80h-FEh, pc/screen/cp437.cpp), which the DOS file
-  // services turn into the host's UTF-8 name.
-  const CP437_BEYOND_ASCII =
-    "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐" +
-    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■";
+  // page 437 (codes 80h-FEh of CP437, which the build writes from the
+  // machine's table, tools/cp437_script), which the DOS file services turn
+  // into the host's UTF-8 name.
+  const CP437_BEYOND_ASCII = CP437.slice(0x80, 0xff);
   // DOS takes both as the folder separator: such a name is no file of the folder.
   const SEPARATORS = "/\\";
 
