@@ -7,10 +7,9 @@
 set -euo pipefail
 source_dir="$(cd "$1" && pwd)"
 check="$source_dir/scripts/check-layers"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/check-layers-test.XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/script_test.sh"
+temporary_folder check_layers
+scratch="$folder"
 
 # One build folder: one object of SOURCE whose dependency file lists HEADERS.
 make_build() {
@@ -63,5 +62,4 @@ rm "$scratch/not_built/obj/one.o.d"
 expect not_built 1 "objects not built"
 expect no_such_build 1 "build it first"
 
-[ "$failures" -eq 0 ] && echo "check-layers: reads what the compiler included"
-exit "$((failures > 0))"
+finish "check-layers: reads what the compiler included"
