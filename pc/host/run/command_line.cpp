@@ -76,7 +76,7 @@ constexpr ExitStatusHelp EXIT_STATUSES[]{
     {"69", "nowhere to show the screen, or the display chosen cannot be opened or went away"},
     {"74", "a dump, trace or recording could not be written in full"},
     {"124", "the program waits for a key that nothing can type"},
-    {"129, 130, 143", "a hang-up, SIGINT, SIGTERM"},
+    {"129, 130, 131, 143", "a hang-up, SIGINT, SIGQUIT, SIGTERM"},
     {"255", "Ctrl-Break, or the window closed"},
 };
 

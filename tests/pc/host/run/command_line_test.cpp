@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "pc/host/run/exit_status.h"
 #include "pc/host/run/settings.h"
 #include "tests/support/program_run.h"
 
@@ -80,6 +82,24 @@ TEST(CommandLine, TheHelpListsTheSettingsAsTheReaderTakesThem) {
           << setting.name << "=" << choice << ": " << error;
       EXPECT_NE(help.find(std::string(choice)), std::string::npos) << choice;
     }
+  }
+}
+
+// The help's exit statuses name every status the machine or the host ends a
+// run with, the host's signals' among them.
+TEST(CommandLine, TheHelpListsEveryExitStatusOfTheMachine) {
+  const std::string help = pc::help_text("automaton");
+  const std::string statuses = help.substr(help.find("\nExit status:\n"));
+  const int machine_statuses[]{pc::EXIT_BAD_SETTING,  pc::EXIT_NO_DISPLAY,    pc::EXIT_LOST_OUTPUT,
+                               pc::EXIT_NO_MORE_KEYS, pc::EXIT_WINDOW_CLOSED, pc::EXIT_HANG_UP,
+                               128 + SIGINT,          128 + SIGQUIT,          128 + SIGTERM};
+  for (const int status : machine_statuses) {
+    const std::string number = std::to_string(status);
+    const bool listed = statuses.find("  " + number + " ") != std::string::npos ||
+                        statuses.find("  " + number + ",") != std::string::npos ||
+                        statuses.find(", " + number + ",") != std::string::npos ||
+                        statuses.find(", " + number + " ") != std::string::npos;
+    EXPECT_TRUE(listed) << status << " missing from:\n" << statuses;
   }
 }
 
