@@ -9,6 +9,10 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define PC_WIDE_DECODING 1
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define PC_FEATURES_FROM_C_LIBRARY 1
+#endif
 #endif
 
 namespace {
@@ -404,13 +408,22 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
   return {at, drawn, done};
 }
 
-// The processor's features as the compiler's run-time check sees them: AVX-512
-// (foundation, byte and word, vector length) where the system saves its
-// registers, and the bit manipulation sets, asked once.
+// The processor's features: AVX-512 (foundation, byte and word, vector
+// length) where the system saves its registers, and the bit manipulation
+// sets. The C library has asked the processor at start-up and keeps the
+// answers; the compiler's own check would ask again, a dozen CPUID
+// instructions that a virtual machine's host answers at some microseconds
+// each, as long as a few of the show's decodes.
 bool wide_decoding_available() {
+#if PC_FEATURES_FROM_C_LIBRARY
+  static const bool available = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+                                CPU_FEATURE_ACTIVE(AVX512VL) && CPU_FEATURE_ACTIVE(BMI1) &&
+                                CPU_FEATURE_ACTIVE(BMI2);
+#else
   static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                 __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi") &&
                                 __builtin_cpu_supports("bmi2");
+#endif
   return available;
 }
 
