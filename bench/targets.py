@@ -2,67 +2,94 @@
 """bench/targets.py PROCESSES DECODER GENERATIONS: the figures of one
 bench/compare run beside their targets.
 
-PROCESSES is what process_compare printed; DECODER and GENERATIONS are the
-JSON output of viewer_bench (BM_Decode*) and automaton_bench
-(WholeProcess/1000000). Prints one line a figure: the ratio measured, the
-target, and whether it is met (and the generations beside the loop with the
-program's own rule and move, which has none); the exit status is 0 either way (a figure
-missed is a finding, not a failure of the run).
+PROCESSES is the JSON process_compare wrote (--json); DECODER and GENERATIONS
+are the JSON output of viewer_bench (BM_Decode*) and automaton_bench
+(WholeProcess/1000000). Every figure is judged by CPU time (user and system)
+or peak memory, and by its upper quartile over the rounds: a target is met
+only where three rounds in four meet it, so that a verdict holds from run to
+run. Prints one line a figure: the median and the upper quartile, the target,
+met or MISSED; the exit status is 0 either way (a figure missed is a finding,
+not a failure of the run).
 """
 import json
 import sys
 
-RSS_TARGET_KB = 3.9 * 1000  # 3.9 MB
+# The programs' own peak memory (wait4's ru_maxrss of each run, KiB).
+PEAK_TARGET_MB = 2.5
+KIB_PER_MB = 1e6 / 1024
 
-# (label as process_compare prints it, or its start) -> target ratio
+# (label as process_compare was given it, or its start) -> CPU-time ratio target
 PROCESS_TARGETS = [
-    ("picture show ", 1.0),
+    ("picture show ", 0.9),
     ("headless run ending at once", 3.0),
     ("plasma.pcx with PC_DUMP", 1.5),
 ]
+# The runs whose peak memory is judged: the programs' own runs, not the dump's.
+PEAK_JUDGED = ("picture show ", "headless run ending at once")
 # (benchmark name, label or None, counter) -> (figure, target)
 DECODER_TARGETS = {
-    ("BM_DecodeSample/0/manual_time", "plasma.pcx", "times_memcpy"): ("decoder, plasma.pcx / memcpy", 15.0),
-    ("BM_DecodeLiteralHeavy/manual_time", None, "times_memcpy"): ("decoder, literal-heavy / memcpy", 8.0),
-    ("BM_DecodeRunHeavy/manual_time", None, "times_memset"): ("decoder, run-heavy / memset", 3.0),
+    ("BM_DecodeSample/0/iterations:401/manual_time", "plasma.pcx", "times_memcpy"): ("decoder, plasma.pcx / memcpy", 15.0),
+    ("BM_DecodeLiteralHeavy/iterations:401/manual_time", None, "times_memcpy"): ("decoder, literal-heavy / memcpy", 8.0),
+    ("BM_DecodeRunHeavy/iterations:401/manual_time", None, "times_memset"): ("decoder, run-heavy / memset", 3.0),
 }
-GENERATIONS = ("WholeProcess/1000000/iterations:5/manual_time", "times_plain_loop")
+GENERATIONS = "WholeProcess/1000000/iterations:21/manual_time"
 GENERATIONS_TARGET = 1.15
 
 
-def line(figure, measured, target, unit="x"):
-    verdict = "met" if measured <= target else "MISSED"
-    print(f"{figure:<52} {measured:8.2f}{unit} {'<=':>4} {target:6.2f}{unit}  {verdict}")
+def line(figure, median, upper, target, unit="x"):
+    verdict = "met" if upper <= target else "MISSED"
+    print(f"{figure:<48} {median:7.2f}{unit} {upper:7.2f}{unit}  {'<=':>2} {target:5.2f}{unit}  {verdict}")
+
+
+def timings(decoder, generations):
+    """The benchmarks' own CPU and wall times (medians), beside the ratios above."""
+    print()
+    for benchmark in decoder:
+        if benchmark["name"].startswith("BM_Decode") and "decode_cpu_us" in benchmark:
+            name = benchmark["name"].split("/iterations")[0] + " " + benchmark.get("label", "")
+            print(f"  {name:<58} a decode: {benchmark['decode_cpu_us']:8.2f} us CPU, "
+                  f"{benchmark['decode_wall_us']:8.2f} us wall")
+    for benchmark in generations:
+        if benchmark["name"] == GENERATIONS:
+            print(f"  {'a million generations, the whole process':<58} {benchmark['process_cpu_ms']:8.1f} ms CPU, "
+                  f"{benchmark['process_wall_ms']:8.1f} ms wall, "
+                  f"{benchmark['process_peak_kb'] / KIB_PER_MB:.2f} MB peak")
 
 
 def main(processes_path, decoder_path, generations_path):
-    print(f"{'figure':<52} {'measured':>9} {'target':>11}")
+    print(f"{'figure (CPU time; peak memory)':<48} {'median':>8} {'upper q.':>8}  {'target':>9}")
     with open(processes_path, encoding="utf-8") as processes:
-        for row in processes:
-            fields = row.split()
-            if len(fields) < 5 or not fields[-2].endswith("x"):
-                continue
-            label = " ".join(fields[:-4])
-            ratio = float(fields[-2].rstrip("x"))
-            for start, target in PROCESS_TARGETS:
-                if label.startswith(start):
-                    line(label, ratio, target)
-            if label.startswith("headless run ending at once"):
-                line("largest resident size of that run (MB)", float(fields[-1]) / 1000, RSS_TARGET_KB / 1000,
-                     " ")
-    with open(decoder_path, encoding="utf-8") as decoder:
-        for benchmark in json.load(decoder)["benchmarks"]:
-            for (name, label, counter), (figure, target) in DECODER_TARGETS.items():
-                if benchmark["name"] == name and (label is None or benchmark.get("label") == label):
-                    line(figure, benchmark[counter], target)
-    with open(generations_path, encoding="utf-8") as generations:
-        for benchmark in json.load(generations)["benchmarks"]:
-            if benchmark["name"] == GENERATIONS[0]:
-                line("a million generations / plain loop", benchmark[GENERATIONS[1]], GENERATIONS_TARGET)
-                # No target: the same loop with the program's rule and row move, beside which
-                # what is left is the console and the machine.
-                label = "  the same / that loop with the program's rule and move"
-                print(f"{label:<52} {benchmark['times_loop_as_the_program']:8.2f}x  (no target)")
+        pairs = json.load(processes)["pairs"]
+    for pair in pairs:
+        label = pair["label"]
+        for start, target in PROCESS_TARGETS:
+            if label.startswith(start):
+                ratio = pair["cpu_ratio"]
+                line(label, ratio["median"], ratio["upper_quartile"], target)
+    for pair in pairs:
+        if pair["label"].startswith(PEAK_JUDGED):
+            peak = pair["peak_kb"]
+            name = pair["label"].split(" / ")[0] + ", peak memory (MB)"
+            line(name, peak["median"] / KIB_PER_MB, peak["upper_quartile"] / KIB_PER_MB, PEAK_TARGET_MB, " ")
+    with open(decoder_path, encoding="utf-8") as decoder_file:
+        decoder = json.load(decoder_file)["benchmarks"]
+    with open(generations_path, encoding="utf-8") as generations_file:
+        generations = json.load(generations_file)["benchmarks"]
+    for benchmark in decoder:
+        for (name, label, counter), (figure, target) in DECODER_TARGETS.items():
+            if benchmark["name"] == name and (label is None or benchmark.get("label") == label):
+                line(figure, benchmark[counter], benchmark[counter + "_upper_quartile"], target)
+    for benchmark in generations:
+        if benchmark["name"] == GENERATIONS:
+            line("a million generations / plain loop", benchmark["times_plain_loop"],
+                 benchmark["times_plain_loop_upper_quartile"], GENERATIONS_TARGET)
+            line("  that process, peak memory (MB)", benchmark["process_peak_kb"] / KIB_PER_MB,
+                 benchmark["process_peak_kb_upper_quartile"] / KIB_PER_MB, PEAK_TARGET_MB, " ")
+            # No target: the same loop with the program's rule and row move, beside which
+            # what is left is the console and the machine.
+            label = "  the same / that loop with the program's rule and move"
+            print(f"{label:<48} {benchmark['times_loop_as_the_program']:7.2f}x  (no target)")
+    timings(decoder, generations)
 
 
 if __name__ == "__main__":

@@ -6,8 +6,6 @@
 // console calls of the hot path one by one.
 #include <benchmark/benchmark.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -20,37 +18,27 @@
 
 #include "automaton/automaton.h"
 #include "automaton/pseudo_random.h"
+#include "bench/process/measured_run.h"
+#include "bench/process/quartiles.h"
 #include "console/console.h"
 #include "pc/host/services/services.h"
 #include "pc/power_on/power_on.h"
 
-extern char** environ;
-
 namespace {
 
-// Runs the built automaton headless until the key after `generations` polls;
-// the exit status, or -1.
-int run_whole_program(int generations) {
+// Runs the built automaton headless until the key after `generations` polls,
+// with the kernel's account of that process alone; false when it could not
+// be started or did not end with exit code 0.
+bool run_whole_program(int generations, bench::ProcessUsage& usage) {
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string(*entry).rfind("PC_", 0) != 0) environment.emplace_back(*entry);
+  for (const auto& entry : bench::host_environment()) {
+    if (entry.rfind("PC_", 0) != 0) environment.push_back(entry);
   }
   environment.emplace_back("PC_DISPLAY=none");
   environment.emplace_back("PC_CLOCK=virtual");
   environment.emplace_back("PC_KEYS={polls " + std::to_string(generations - 1) + "}x");
-  std::vector<char*> envp;
-  envp.reserve(environment.size() + 1);
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  std::string program = std::string(PC_BUILD_DIR) + "/automaton";
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::vector<std::string> words{std::string(PC_BUILD_DIR) + "/automaton"};
+  return bench::run_measured(words, environment, usage) && usage.exit_status == 0;
 }
 
 // The yardstick: the same rule, rows and scroll as a plain loop over an
@@ -112,12 +100,6 @@ void plain_generations(int generations, PlainScreen& screen) {
   }
 }
 
-double median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
-                   values.end());
-  return values[values.size() / 2];
-}
-
 // Keeps this process, and the processes it starts, on the processor it runs
 // on now, while it lives: the program and the plain loop then run on the
 // same one, not one of them on a processor that other work keeps busier.
@@ -145,39 +127,56 @@ class OnThisProcessor {
 // The whole process: start, the one-second message (no real time on the
 // virtual clock), the generations, the closing screen, the end; each run
 // followed by the plain loop of as many generations and by the loop with the
-// program's rule and move, all on one processor. The counters
-// `times_plain_loop` and `times_loop_as_the_program`: the ratios of their
-// medians.
+// program's rule and move, all on one processor. Timed by CPU time (the
+// process's own from the kernel, the loops' from this thread's clock), which
+// other work on the machine changes least; each run's ratio to the loops run
+// right after it. Counters: `times_plain_loop` and
+// `times_loop_as_the_program`, the medians of those ratios, and
+// `times_plain_loop_upper_quartile`, the figure a target is judged by; the
+// process's CPU and wall time and its peak memory in KiB (medians), and that
+// peak's upper quartile.
 void WholeProcess(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const int generations = static_cast<int>(state.range(0));
   const OnThisProcessor pinned;
-  std::vector<double> runs;
-  std::vector<double> loops;
-  std::vector<double> loops_as_the_program;
+  std::vector<double> to_plain_loop;
+  std::vector<double> to_loop_as_the_program;
+  std::vector<double> cpu_ms;
+  std::vector<double> wall_ms;
+  std::vector<double> peak_kb;
   auto screen = std::make_unique<PlainScreen>();
   for (auto _ : state) {
     const auto start = Clock::now();
-    const int status = run_whole_program(generations);
-    const auto ran = Clock::now();
+    bench::ProcessUsage usage;
+    const bool ran = run_whole_program(generations, usage);
+    const std::chrono::duration<double> run_time = Clock::now() - start;
+    const double loop_start = bench::thread_cpu_ms();
     plain_generations<false>(generations, *screen);
-    const auto looped = Clock::now();
+    const double looped = bench::thread_cpu_ms();
     plain_generations<true>(generations, *screen);
-    const std::chrono::duration<double> run_time = ran - start;
-    const std::chrono::duration<double> loop_time = looped - ran;
-    const std::chrono::duration<double> loop_as_the_program_time = Clock::now() - looped;
-    if (status != 0) state.SkipWithError("the automaton did not end with exit code 0");
+    const double loop_ms = looped - loop_start;
+    const double loop_as_the_program_ms = bench::thread_cpu_ms() - looped;
+    if (!ran) state.SkipWithError("the automaton did not end with exit code 0");
     state.SetIterationTime(run_time.count());
-    runs.push_back(run_time.count());
-    loops.push_back(loop_time.count());
-    loops_as_the_program.push_back(loop_as_the_program_time.count());
+    to_plain_loop.push_back(usage.cpu_ms / loop_ms);
+    to_loop_as_the_program.push_back(usage.cpu_ms / loop_as_the_program_ms);
+    cpu_ms.push_back(usage.cpu_ms);
+    wall_ms.push_back(usage.wall_ms);
+    peak_kb.push_back(static_cast<double>(usage.peak_kb));
   }
+  const bench::Quartiles plain = bench::quartiles_of(to_plain_loop);
   state.counters["generations_per_second"] =
       benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["times_plain_loop"] = median(runs) / median(loops);
-  state.counters["times_loop_as_the_program"] = median(runs) / median(loops_as_the_program);
+  state.counters["times_plain_loop"] = plain.median;
+  state.counters["times_plain_loop_upper_quartile"] = plain.upper;
+  state.counters["times_loop_as_the_program"] = bench::quartiles_of(to_loop_as_the_program).median;
+  state.counters["process_cpu_ms"] = bench::quartiles_of(cpu_ms).median;
+  state.counters["process_wall_ms"] = bench::quartiles_of(wall_ms).median;
+  const bench::Quartiles peak = bench::quartiles_of(peak_kb);
+  state.counters["process_peak_kb"] = peak.median;
+  state.counters["process_peak_kb_upper_quartile"] = peak.upper;
 }
-BENCHMARK(WholeProcess)->Arg(1)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(WholeProcess)->Arg(1)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // The machine of this process, headless, in the 80x50 screen as during the display.
 void start_machine() {

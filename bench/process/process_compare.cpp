@@ -1,26 +1,30 @@
-// process_compare ROUNDS LABEL COMMAND YARDSTICK [LABEL COMMAND YARDSTICK]...
+// process_compare [--json FILE] ROUNDS LABEL COMMAND YARDSTICK [LABEL COMMAND YARDSTICK]...
 //
 // Times whole processes against their yardsticks, interleaved: each round
 // runs every pair once, command and yardstick one right after the other (the
 // order swapped every other round), so both see the machine as loaded as the
 // other. A command is words separated by spaces, leading NAME=VALUE words
-// added to the environment; standard input, output and error are /dev/null.
-// Prints, for each pair, the median wall time of both, their ratio, and the
-// median largest resident size of the command (wait4's ru_maxrss).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
+// added to the environment; it is started as it is, with no shell, and its
+// standard input, output and error are /dev/null.
+//
+// For each process the kernel's own account (bench::run_measured): its CPU
+// time, its wall time and its peak memory. What other work on the machine
+// does shows least in the CPU time, and least of all in the ratio of the CPU
+// times of two processes run one right after the other: each round gives one
+// such ratio. Prints, for each pair, the medians and quartiles of the
+// command's and the yardstick's figures and of the rounds' ratios; with
+// --json, writes them to FILE too.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/process/measured_run.h"
+#include "bench/process/quartiles.h"
 
 namespace {
 
@@ -29,22 +33,17 @@ struct Command {
   std::vector<std::string> words;
 };
 
-struct Sample {
-  double milliseconds = 0;
-  long max_rss_kb = 0;
-};
-
 struct Pair {
   std::string label;
   Command command;
   Command yardstick;
-  std::vector<Sample> command_samples;
-  std::vector<Sample> yardstick_samples;
+  std::vector<bench::ProcessUsage> command_runs;
+  std::vector<bench::ProcessUsage> yardstick_runs;
 };
 
 Command parse_command(const std::string& text) {
   Command command;
-  for (char** entry = environ; *entry != nullptr; ++entry) command.environment.emplace_back(*entry);
+  command.environment = bench::host_environment();
   std::istringstream words(text);
   for (std::string word; words >> word;) {
     const auto equals = word.find('=');
@@ -57,57 +56,107 @@ Command parse_command(const std::string& text) {
   return command;
 }
 
-Sample run(const Command& command) {
-  std::vector<char*> argv;
-  for (const auto& word : command.words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const auto& entry : command.environment) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    std::fprintf(stderr, "process_compare: cannot start %s\n", argv[0]);
+bench::ProcessUsage run(const Command& command) {
+  bench::ProcessUsage usage;
+  if (!bench::run_measured(command.words, command.environment, usage)) {
+    std::fprintf(stderr, "process_compare: cannot start %s\n", command.words.empty() ? "" : command.words[0].c_str());
     std::exit(1);
   }
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0) {
-  }
-  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-  if (!WIFEXITED(status)) {
-    std::fprintf(stderr, "process_compare: %s did not exit normally\n", argv[0]);
+  if (usage.exit_status != 0) {
+    std::fprintf(stderr, "process_compare: %s ended with status %d\n", command.words[0].c_str(), usage.exit_status);
     std::exit(1);
   }
-  return {elapsed.count(), usage.ru_maxrss};
+  return usage;
 }
 
-template <typename Field>
-double median_of(std::vector<Sample> samples, Field field) {
-  std::sort(samples.begin(), samples.end(),
-            [&](const Sample& a, const Sample& b) { return field(a) < field(b); });
-  return static_cast<double>(field(samples[samples.size() / 2]));
+bench::Quartiles spread_of(const std::vector<bench::ProcessUsage>& runs,
+                 const std::function<double(const bench::ProcessUsage&)>& figure) {
+  std::vector<double> values;
+  values.reserve(runs.size());
+  for (const auto& usage : runs) values.push_back(figure(usage));
+  return bench::quartiles_of(values);
+}
+
+bench::Quartiles ratio_spread(const Pair& pair, const std::function<double(const bench::ProcessUsage&)>& figure) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < pair.command_runs.size(); ++i)
+    ratios.push_back(figure(pair.command_runs[i]) / figure(pair.yardstick_runs[i]));
+  return bench::quartiles_of(ratios);
+}
+
+double cpu(const bench::ProcessUsage& usage) {
+  return usage.cpu_ms;
+}
+double wall(const bench::ProcessUsage& usage) {
+  return usage.wall_ms;
+}
+double peak(const bench::ProcessUsage& usage) {
+  return static_cast<double>(usage.peak_kb);
+}
+
+void print_row(const char* name, const bench::Quartiles& cpu_spread, const bench::Quartiles& wall_spread, const bench::Quartiles* peak_spread,
+               const char* unit) {
+  std::printf("  %-24s %8.3f%s [%.3f-%.3f]  %8.3f%s [%.3f-%.3f]", name, cpu_spread.median, unit, cpu_spread.lower,
+              cpu_spread.upper, wall_spread.median, unit, wall_spread.lower, wall_spread.upper);
+  if (peak_spread != nullptr)
+    std::printf("  %6.0f [%.0f-%.0f]", peak_spread->median, peak_spread->lower, peak_spread->upper);
+  std::printf("\n");
+}
+
+void write_spread(std::FILE* file, const char* name, const bench::Quartiles& spread, bool last = false) {
+  std::fprintf(file, "\"%s\": {\"lower_quartile\": %.6g, \"median\": %.6g, \"upper_quartile\": %.6g}%s", name,
+               spread.lower, spread.median, spread.upper, last ? "" : ", ");
+}
+
+void write_json(const char* path, int rounds, const std::vector<Pair>& pairs) {
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "process_compare: cannot write %s\n", path);
+    std::exit(1);
+  }
+  std::fprintf(file, "{\"rounds\": %d, \"pairs\": [\n", rounds);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const Pair& pair = pairs[i];
+    std::string label;
+    for (const char c : pair.label) {
+      if (c == '"' || c == '\\') label += '\\';
+      label += c;
+    }
+    std::fprintf(file, "  {\"label\": \"%s\", ", label.c_str());
+    write_spread(file, "cpu_ms", spread_of(pair.command_runs, cpu));
+    write_spread(file, "wall_ms", spread_of(pair.command_runs, wall));
+    write_spread(file, "peak_kb", spread_of(pair.command_runs, peak));
+    write_spread(file, "yardstick_cpu_ms", spread_of(pair.yardstick_runs, cpu));
+    write_spread(file, "yardstick_wall_ms", spread_of(pair.yardstick_runs, wall));
+    write_spread(file, "yardstick_peak_kb", spread_of(pair.yardstick_runs, peak));
+    write_spread(file, "cpu_ratio", ratio_spread(pair, cpu));
+    write_spread(file, "wall_ratio", ratio_spread(pair, wall), true);
+    std::fprintf(file, "}%s\n", i + 1 < pairs.size() ? "," : "");
+  }
+  std::fprintf(file, "]}\n");
+  if (std::fclose(file) != 0) {
+    std::fprintf(stderr, "process_compare: cannot write %s\n", path);
+    std::exit(1);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5 || (argc - 2) % 3 != 0) {
+  const char* json_path = nullptr;
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--json") == 0) {
+    json_path = argv[2];
+    first = 3;
+  }
+  if (argc - first < 4 || (argc - first - 1) % 3 != 0) {
     std::fprintf(stderr,
-                 "usage: process_compare ROUNDS LABEL COMMAND YARDSTICK [LABEL COMMAND YARDSTICK]...\n");
+                 "usage: process_compare [--json FILE] ROUNDS LABEL COMMAND YARDSTICK [LABEL COMMAND YARDSTICK]...\n");
     return 2;
   }
-  const int rounds = std::max(1, std::atoi(argv[1]));
+  const int rounds = std::max(1, std::atoi(argv[first]));
   std::vector<Pair> pairs;
-  for (int i = 2; i + 2 < argc; i += 3)
+  for (int i = first + 1; i + 2 < argc; i += 3)
     pairs.push_back({argv[i], parse_command(argv[i + 1]), parse_command(argv[i + 2]), {}, {}});
 
   for (auto& pair : pairs) {  // one unmeasured round: files and libraries in the page cache
@@ -117,24 +166,26 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     for (auto& pair : pairs) {
       if (round % 2 == 0) {
-        pair.command_samples.push_back(run(pair.command));
-        pair.yardstick_samples.push_back(run(pair.yardstick));
+        pair.command_runs.push_back(run(pair.command));
+        pair.yardstick_runs.push_back(run(pair.yardstick));
       } else {
-        pair.yardstick_samples.push_back(run(pair.yardstick));
-        pair.command_samples.push_back(run(pair.command));
+        pair.yardstick_runs.push_back(run(pair.yardstick));
+        pair.command_runs.push_back(run(pair.command));
       }
     }
   }
 
-  const auto milliseconds = [](const Sample& s) { return s.milliseconds; };
-  const auto rss = [](const Sample& s) { return s.max_rss_kb; };
-  std::printf("medians of %d interleaved rounds\n%-44s %10s %10s %8s %12s\n", rounds, "", "ms", "yardstick",
-              "ratio", "max RSS KB");
+  std::printf("%d interleaved rounds: median [lower quartile-upper quartile]\n", rounds);
+  std::printf("  %-24s %-24s  %-24s  %s\n", "", "CPU time (user+sys)", "wall time", "peak memory (KiB)");
   for (const auto& pair : pairs) {
-    const double command_ms = median_of(pair.command_samples, milliseconds);
-    const double yardstick_ms = median_of(pair.yardstick_samples, milliseconds);
-    std::printf("%-44s %10.3f %10.3f %7.2fx %12.0f\n", pair.label.c_str(), command_ms, yardstick_ms,
-                command_ms / yardstick_ms, median_of(pair.command_samples, rss));
+    std::printf("%s\n", pair.label.c_str());
+    const bench::Quartiles command_peak = spread_of(pair.command_runs, peak);
+    const bench::Quartiles yardstick_peak = spread_of(pair.yardstick_runs, peak);
+    print_row("command", spread_of(pair.command_runs, cpu), spread_of(pair.command_runs, wall), &command_peak, "ms");
+    print_row("yardstick", spread_of(pair.yardstick_runs, cpu), spread_of(pair.yardstick_runs, wall),
+              &yardstick_peak, "ms");
+    print_row("ratio, round by round", ratio_spread(pair, cpu), ratio_spread(pair, wall), nullptr, "x ");
   }
+  if (json_path != nullptr) write_json(json_path, rounds, pairs);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process/quartiles.h"
 #include "console/display.h"
 #include "tools/pcx/sample_pictures.h"
 #include "viewer/picture.h"
@@ -72,42 +73,45 @@ void run_yardstick(Yardstick yardstick, const std::uint8_t* from) {
   benchmark::ClobberMemory();
 }
 
-double median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
-                   values.end());
-  return values[values.size() / 2];
-}
-
 // Each iteration times a batch of decodes and then the same number of
-// yardstick moves, so both see the same machine at the same moment; the
-// counter `times_yardstick` is the ratio of their medians.
+// yardstick moves, so both see the same machine at the same moment, by this
+// thread's CPU time, which other work on the machine changes least. Counters:
+// `times_yardstick`, the median of the iterations' ratios, and
+// `times_yardstick_upper_quartile`, the figure a target is judged by;
+// `decode_cpu_us` and `decode_wall_us`, a decode's CPU and wall time (medians).
 void decode(benchmark::State& state, const std::vector<std::uint8_t>& file, Yardstick yardstick) {
-  using Clock = std::chrono::steady_clock;
-  constexpr int BATCH = 8;
+  constexpr int BATCH = 32;
   const auto buffer = loaded(file);
   const std::vector<std::uint8_t> source(buffer.get(), buffer.get() + 64000);
-  std::vector<double> decodes;
-  std::vector<double> yardsticks;
+  std::vector<double> ratios;
+  std::vector<double> cpu_us;
+  std::vector<double> wall_us;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const auto wall_start = std::chrono::steady_clock::now();
+    const double start = bench::thread_cpu_ms();
     for (int i = 0; i < BATCH; ++i) {
       draw_picture(0, 0, buffer.get());
       benchmark::DoNotOptimize(graphics_memory()[0]);
       benchmark::ClobberMemory();
     }
-    const auto decoded = Clock::now();
+    const double decoded = bench::thread_cpu_ms();
+    const std::chrono::duration<double, std::micro> wall = std::chrono::steady_clock::now() - wall_start;
     for (int i = 0; i < BATCH; ++i) run_yardstick(yardstick, source.data());
-    const auto moved = Clock::now();
-    const std::chrono::duration<double> decode_time = decoded - start;
-    const std::chrono::duration<double> yardstick_time = moved - decoded;
-    state.SetIterationTime(decode_time.count() / BATCH);
-    decodes.push_back(decode_time.count());
-    yardsticks.push_back(yardstick_time.count());
+    const double moved = bench::thread_cpu_ms();
+    state.SetIterationTime((decoded - start) / 1e3 / BATCH);
+    ratios.push_back((decoded - start) / (moved - decoded));
+    cpu_us.push_back((decoded - start) * 1e3 / BATCH);
+    wall_us.push_back(wall.count() / BATCH);
   }
+  const bench::Quartiles ratio = bench::quartiles_of(ratios);
   state.counters["pixels/s"] =
       benchmark::Counter(PIXELS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["file_bytes"] = static_cast<double>(file.size());
-  state.counters[std::string("times_") + yardstick_name(yardstick)] = median(decodes) / median(yardsticks);
+  const std::string name = std::string("times_") + yardstick_name(yardstick);
+  state.counters[name] = ratio.median;
+  state.counters[name + "_upper_quartile"] = ratio.upper;
+  state.counters["decode_cpu_us"] = bench::quartiles_of(cpu_us).median;
+  state.counters["decode_wall_us"] = bench::quartiles_of(wall_us).median;
 }
 
 void BM_DecodeRunHeavy(benchmark::State& state) {
@@ -161,10 +165,22 @@ void BM_TwentyPassesPlasma(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DecodeRunHeavy)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeLiteralHeavy)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeSample)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeSamplePortable)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed number of batches: enough for the quartiles, where a time goal
+// would be met by the decodes alone (the manual time) and run the
+// yardsticks on top for several times as long.
+constexpr int DECODE_BATCHES = 401;
+BENCHMARK(BM_DecodeRunHeavy)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(DECODE_BATCHES);
+BENCHMARK(BM_DecodeLiteralHeavy)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(DECODE_BATCHES);
+BENCHMARK(BM_DecodeSample)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(DECODE_BATCHES);
+BENCHMARK(BM_DecodeSamplePortable)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(DECODE_BATCHES);
 BENCHMARK(BM_TwentyPassesRunHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwentyPassesLiteralHeavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwentyPassesPlasma)->Unit(benchmark::kMillisecond);
