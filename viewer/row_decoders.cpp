@@ -10,7 +10,14 @@
 #include <immintrin.h>
 #define PC_WIDE_DECODING 1
 #if __has_include(<sys/platform/x86.h>)
+// The C library's header is C: clang, unlike GCC, knows no _Bool in C++.
+#if defined(__clang__)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define PC_FEATURES_FROM_C_LIBRARY 1
 #endif
 #endif

@@ -8,9 +8,9 @@
 namespace bench {
 
 struct ProcessUsage {
-  double cpu_ms = 0;   // user + system time of the process (wait4's resource usage)
-  double wall_ms = 0;  // from before it was started until it was reaped
-  long peak_kb = 0;    // its largest resident size in KiB (wait4's ru_maxrss)
+  double cpu_ms = 0;     // user + system time of the process (wait4's resource usage)
+  double wall_ms = 0;    // from before it was started until it was reaped
+  long peak_kb = 0;      // its largest resident size in KiB (wait4's ru_maxrss)
   int exit_status = -1;  // the exit code, or -1 when a signal ended it
 };
 

@@ -59,25 +59,28 @@ Command parse_command(const std::string& text) {
 bench::ProcessUsage run(const Command& command) {
   bench::ProcessUsage usage;
   if (!bench::run_measured(command.words, command.environment, usage)) {
-    std::fprintf(stderr, "process_compare: cannot start %s\n", command.words.empty() ? "" : command.words[0].c_str());
+    std::fprintf(stderr, "process_compare: cannot start %s\n",
+                 command.words.empty() ? "" : command.words[0].c_str());
     std::exit(1);
   }
   if (usage.exit_status != 0) {
-    std::fprintf(stderr, "process_compare: %s ended with status %d\n", command.words[0].c_str(), usage.exit_status);
+    std::fprintf(stderr, "process_compare: %s ended with status %d\n", command.words[0].c_str(),
+                 usage.exit_status);
     std::exit(1);
   }
   return usage;
 }
 
 bench::Quartiles spread_of(const std::vector<bench::ProcessUsage>& runs,
-                 const std::function<double(const bench::ProcessUsage&)>& figure) {
+                           const std::function<double(const bench::ProcessUsage&)>& figure) {
   std::vector<double> values;
   values.reserve(runs.size());
   for (const auto& usage : runs) values.push_back(figure(usage));
   return bench::quartiles_of(values);
 }
 
-bench::Quartiles ratio_spread(const Pair& pair, const std::function<double(const bench::ProcessUsage&)>& figure) {
+bench::Quartiles ratio_spread(const Pair& pair,
+                              const std::function<double(const bench::ProcessUsage&)>& figure) {
   std::vector<double> ratios;
   for (std::size_t i = 0; i < pair.command_runs.size(); ++i)
     ratios.push_back(figure(pair.command_runs[i]) / figure(pair.yardstick_runs[i]));
@@ -94,10 +97,11 @@ double peak(const bench::ProcessUsage& usage) {
   return static_cast<double>(usage.peak_kb);
 }
 
-void print_row(const char* name, const bench::Quartiles& cpu_spread, const bench::Quartiles& wall_spread, const bench::Quartiles* peak_spread,
-               const char* unit) {
-  std::printf("  %-24s %8.3f%s [%.3f-%.3f]  %8.3f%s [%.3f-%.3f]", name, cpu_spread.median, unit, cpu_spread.lower,
-              cpu_spread.upper, wall_spread.median, unit, wall_spread.lower, wall_spread.upper);
+void print_row(const char* name, const bench::Quartiles& cpu_spread, const bench::Quartiles& wall_spread,
+               const bench::Quartiles* peak_spread, const char* unit) {
+  std::printf("  %-24s %8.3f%s [%.3f-%.3f]  %8.3f%s [%.3f-%.3f]", name, cpu_spread.median, unit,
+              cpu_spread.lower, cpu_spread.upper, wall_spread.median, unit, wall_spread.lower,
+              wall_spread.upper);
   if (peak_spread != nullptr)
     std::printf("  %6.0f [%.0f-%.0f]", peak_spread->median, peak_spread->lower, peak_spread->upper);
   std::printf("\n");
@@ -150,8 +154,9 @@ int main(int argc, char** argv) {
     first = 3;
   }
   if (argc - first < 4 || (argc - first - 1) % 3 != 0) {
-    std::fprintf(stderr,
-                 "usage: process_compare [--json FILE] ROUNDS LABEL COMMAND YARDSTICK [LABEL COMMAND YARDSTICK]...\n");
+    std::fprintf(
+        stderr,
+        "usage: process_compare [--json FILE] ROUNDS LABEL COMMAND YARDSTICK [LABEL COMMAND YARDSTICK]...\n");
     return 2;
   }
   const int rounds = std::max(1, std::atoi(argv[first]));
@@ -181,7 +186,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pair.label.c_str());
     const bench::Quartiles command_peak = spread_of(pair.command_runs, peak);
     const bench::Quartiles yardstick_peak = spread_of(pair.yardstick_runs, peak);
-    print_row("command", spread_of(pair.command_runs, cpu), spread_of(pair.command_runs, wall), &command_peak, "ms");
+    print_row("command", spread_of(pair.command_runs, cpu), spread_of(pair.command_runs, wall), &command_peak,
+              "ms");
     print_row("yardstick", spread_of(pair.yardstick_runs, cpu), spread_of(pair.yardstick_runs, wall),
               &yardstick_peak, "ms");
     print_row("ratio, round by round", ratio_spread(pair, cpu), ratio_spread(pair, wall), nullptr, "x ");
