@@ -14,9 +14,9 @@ not a failure of the run).
 import json
 import sys
 
-# The programs' own peak memory (wait4's ru_maxrss of each run, KiB).
-PEAK_TARGET_MB = 2.5
-KIB_PER_MB = 1e6 / 1024
+# The programs' own peak memory (each run's own account as it ends, KiB; 2.5 MiB is 2,560 KiB).
+PEAK_TARGET_MIB = 2.5
+KIB_PER_MIB = 1024
 
 # (label as process_compare was given it, or its start) -> CPU-time ratio target
 PROCESS_TARGETS = [
@@ -53,7 +53,7 @@ def timings(decoder, generations):
         if benchmark["name"] == GENERATIONS:
             print(f"  {'a million generations, the whole process':<58} {benchmark['process_cpu_ms']:8.1f} ms CPU, "
                   f"{benchmark['process_wall_ms']:8.1f} ms wall, "
-                  f"{benchmark['process_peak_kb'] / KIB_PER_MB:.2f} MB peak")
+                  f"{benchmark['process_peak_kb'] / KIB_PER_MIB:.2f} MiB peak")
 
 
 def main(processes_path, decoder_path, generations_path):
@@ -69,8 +69,8 @@ def main(processes_path, decoder_path, generations_path):
     for pair in pairs:
         if pair["label"].startswith(PEAK_JUDGED):
             peak = pair["peak_kb"]
-            name = pair["label"].split(" / ")[0] + ", peak memory (MB)"
-            line(name, peak["median"] / KIB_PER_MB, peak["upper_quartile"] / KIB_PER_MB, PEAK_TARGET_MB, " ")
+            name = pair["label"].split(" / ")[0] + ", peak memory (MiB)"
+            line(name, peak["median"] / KIB_PER_MIB, peak["upper_quartile"] / KIB_PER_MIB, PEAK_TARGET_MIB, " ")
     with open(decoder_path, encoding="utf-8") as decoder_file:
         decoder = json.load(decoder_file)["benchmarks"]
     with open(generations_path, encoding="utf-8") as generations_file:
@@ -83,8 +83,8 @@ def main(processes_path, decoder_path, generations_path):
         if benchmark["name"] == GENERATIONS:
             line("a million generations / plain loop", benchmark["times_plain_loop"],
                  benchmark["times_plain_loop_upper_quartile"], GENERATIONS_TARGET)
-            line("  that process, peak memory (MB)", benchmark["process_peak_kb"] / KIB_PER_MB,
-                 benchmark["process_peak_kb_upper_quartile"] / KIB_PER_MB, PEAK_TARGET_MB, " ")
+            line("  that process, peak memory (MiB)", benchmark["process_peak_kb"] / KIB_PER_MIB,
+                 benchmark["process_peak_kb_upper_quartile"] / KIB_PER_MIB, PEAK_TARGET_MIB, " ")
             # No target: the same loop with the program's rule and row move, beside which
             # what is left is the console and the machine.
             label = "  the same / that loop with the program's rule and move"

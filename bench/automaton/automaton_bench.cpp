@@ -27,8 +27,9 @@
 namespace {
 
 // Runs the built automaton headless until the key after `generations` polls,
-// with the kernel's account of that process alone; false when it could not
-// be started or did not end with exit code 0.
+// with the kernel's account of that process alone (its peak read as it ends:
+// a stop of some tens of microseconds beside the run's tenth of a second);
+// false when it could not be started or did not end with exit code 0.
 bool run_whole_program(int generations, bench::ProcessUsage& usage) {
   std::vector<std::string> environment;
   for (const auto& entry : bench::host_environment()) {
@@ -38,7 +39,8 @@ bool run_whole_program(int generations, bench::ProcessUsage& usage) {
   environment.emplace_back("PC_CLOCK=virtual");
   environment.emplace_back("PC_KEYS={polls " + std::to_string(generations - 1) + "}x");
   const std::vector<std::string> words{std::string(PC_BUILD_DIR) + "/automaton"};
-  return bench::run_measured(words, environment, usage) && usage.exit_status == 0;
+  return bench::run_measured(words, environment, bench::PeakFrom::own_account_at_end, usage) &&
+         usage.exit_status == 0;
 }
 
 // The yardstick: the same rule, rows and scroll as a plain loop over an

@@ -8,11 +8,13 @@
 // standard input, output and error are /dev/null.
 //
 // For each process the kernel's own account (bench::run_measured): its CPU
-// time, its wall time and its peak memory. What other work on the machine
-// does shows least in the CPU time, and least of all in the ratio of the CPU
-// times of two processes run one right after the other: each round gives one
-// such ratio. Prints, for each pair, the medians and quartiles of the
-// command's and the yardstick's figures and of the rounds' ratios; with
+// time and its wall time in the timed rounds; its peak memory, its own as it
+// ends, in as many rounds after them (watching a process's end costs it some
+// CPU time, which the timed rounds are spared). What other work on the
+// machine does shows least in the CPU time, and least of all in the ratio of
+// the CPU times of two processes run one right after the other: each round
+// gives one such ratio. Prints, for each pair, the medians and quartiles of
+// the command's and the yardstick's figures and of the rounds' ratios; with
 // --json, writes them to FILE too.
 #include <algorithm>
 #include <cstdio>
@@ -37,8 +39,10 @@ struct Pair {
   std::string label;
   Command command;
   Command yardstick;
-  std::vector<bench::ProcessUsage> command_runs;
+  std::vector<bench::ProcessUsage> command_runs;  // timed
   std::vector<bench::ProcessUsage> yardstick_runs;
+  std::vector<bench::ProcessUsage> command_peaks;  // watched to their end
+  std::vector<bench::ProcessUsage> yardstick_peaks;
 };
 
 Command parse_command(const std::string& text) {
@@ -56,9 +60,9 @@ Command parse_command(const std::string& text) {
   return command;
 }
 
-bench::ProcessUsage run(const Command& command) {
+bench::ProcessUsage run(const Command& command, bench::PeakFrom peak_from = bench::PeakFrom::kernel_figure) {
   bench::ProcessUsage usage;
-  if (!bench::run_measured(command.words, command.environment, usage)) {
+  if (!bench::run_measured(command.words, command.environment, peak_from, usage)) {
     std::fprintf(stderr, "process_compare: cannot start %s\n",
                  command.words.empty() ? "" : command.words[0].c_str());
     std::exit(1);
@@ -129,10 +133,10 @@ void write_json(const char* path, int rounds, const std::vector<Pair>& pairs) {
     std::fprintf(file, "  {\"label\": \"%s\", ", label.c_str());
     write_spread(file, "cpu_ms", spread_of(pair.command_runs, cpu));
     write_spread(file, "wall_ms", spread_of(pair.command_runs, wall));
-    write_spread(file, "peak_kb", spread_of(pair.command_runs, peak));
+    write_spread(file, "peak_kb", spread_of(pair.command_peaks, peak));
     write_spread(file, "yardstick_cpu_ms", spread_of(pair.yardstick_runs, cpu));
     write_spread(file, "yardstick_wall_ms", spread_of(pair.yardstick_runs, wall));
-    write_spread(file, "yardstick_peak_kb", spread_of(pair.yardstick_runs, peak));
+    write_spread(file, "yardstick_peak_kb", spread_of(pair.yardstick_peaks, peak));
     write_spread(file, "cpu_ratio", ratio_spread(pair, cpu));
     write_spread(file, "wall_ratio", ratio_spread(pair, wall), true);
     std::fprintf(file, "}%s\n", i + 1 < pairs.size() ? "," : "");
@@ -162,7 +166,7 @@ int main(int argc, char** argv) {
   const int rounds = std::max(1, std::atoi(argv[first]));
   std::vector<Pair> pairs;
   for (int i = first + 1; i + 2 < argc; i += 3)
-    pairs.push_back({argv[i], parse_command(argv[i + 1]), parse_command(argv[i + 2]), {}, {}});
+    pairs.push_back({argv[i], parse_command(argv[i + 1]), parse_command(argv[i + 2]), {}, {}, {}, {}});
 
   for (auto& pair : pairs) {  // one unmeasured round: files and libraries in the page cache
     run(pair.command);
@@ -179,13 +183,19 @@ int main(int argc, char** argv) {
       }
     }
   }
+  for (int round = 0; round < rounds; ++round) {
+    for (auto& pair : pairs) {
+      pair.command_peaks.push_back(run(pair.command, bench::PeakFrom::own_account_at_end));
+      pair.yardstick_peaks.push_back(run(pair.yardstick, bench::PeakFrom::own_account_at_end));
+    }
+  }
 
   std::printf("%d interleaved rounds: median [lower quartile-upper quartile]\n", rounds);
   std::printf("  %-24s %-24s  %-24s  %s\n", "", "CPU time (user+sys)", "wall time", "peak memory (KiB)");
   for (const auto& pair : pairs) {
     std::printf("%s\n", pair.label.c_str());
-    const bench::Quartiles command_peak = spread_of(pair.command_runs, peak);
-    const bench::Quartiles yardstick_peak = spread_of(pair.yardstick_runs, peak);
+    const bench::Quartiles command_peak = spread_of(pair.command_peaks, peak);
+    const bench::Quartiles yardstick_peak = spread_of(pair.yardstick_peaks, peak);
     print_row("command", spread_of(pair.command_runs, cpu), spread_of(pair.command_runs, wall), &command_peak,
               "ms");
     print_row("yardstick", spread_of(pair.yardstick_runs, cpu), spread_of(pair.yardstick_runs, wall),
