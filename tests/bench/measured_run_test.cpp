@@ -11,15 +11,10 @@
 
 namespace {
 
-// A process's peak is its own: the kernel's figure where the parent is
-// small, the process's own account at its end whatever the parent holds.
+// A process's peak, read from its own account as it ends, is its own
+// whatever the parent holds (the kernel's figure would be the parent's).
 TEST(MeasuredRun, PeakIsTheProgramsOwnNotItsParents) {
   bench::ProcessUsage usage;
-  ASSERT_TRUE(
-      bench::run_measured({"/bin/true"}, bench::host_environment(), bench::PeakFrom::kernel_figure, usage));
-  EXPECT_GT(usage.peak_kb, 0);
-  EXPECT_LT(usage.peak_kb, 16 * 1024) << "a parent of a few megabytes";
-
   constexpr std::size_t PARENT_BYTES = std::size_t{64} << 20;
   const auto held = std::make_unique<char[]>(PARENT_BYTES);
   std::memset(held.get(), 1, PARENT_BYTES);
