@@ -132,7 +132,9 @@ bool run_measured(const std::vector<std::string>& words, const std::vector<std::
     if (event == PTRACE_EVENT_EXIT) peak_at_end = own_peak_kb(pid);
     // A signal the process was sent goes on to it; a stop of any other kind is ended.
     const int signal = event == 0 ? WSTOPSIG(status) : 0;
-    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+    // ptrace takes the signal number in its pointer-sized data argument.
+    ptrace(PTRACE_CONT, pid, nullptr,
+           reinterpret_cast<void*>(static_cast<long>(signal)));  // NOLINT(performance-no-int-to-ptr)
   }
   const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
   usage.cpu_ms = milliseconds(resources.ru_utime) + milliseconds(resources.ru_stime);
