@@ -7,19 +7,9 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define PC_WIDE_DECODING 1
-#if __has_include(<sys/platform/x86.h>)
-// The C library's header is C: clang, unlike GCC, knows no _Bool in C++.
-#if defined(__clang__)
-#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
-#include <sys/platform/x86.h>
-#undef _Bool
-#else
-#include <sys/platform/x86.h>
-#endif
-#define PC_FEATURES_FROM_C_LIBRARY 1
-#endif
 #endif
 
 namespace {
@@ -415,22 +405,33 @@ PC_WIDE_TARGET WideRows decode_rows_wide(const std::uint8_t* picture, std::uint3
   return {at, drawn, done};
 }
 
+namespace {
+
 // The processor's features: AVX-512 (foundation, byte and word, vector
 // length) where the system saves its registers, and the bit manipulation
-// sets. The C library has asked the processor at start-up and keeps the
-// answers; the compiler's own check would ask again, a dozen CPUID
-// instructions that a virtual machine's host answers at some microseconds
-// each, as long as a few of the show's decodes.
+// sets, asked of the processor once, with the compiler's CPUID header: four
+// questions. (The compiler's own run-time check asks about a dozen at the
+// program's start, and a virtual machine's host answers each in some
+// microseconds: together as long as a few of the picture show's decodes.)
+__attribute__((target("xsave"))) bool processor_decodes_wide() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) return false;
+  // The registers the system saves on a switch: SSE, AVX, the opmasks and
+  // both halves of the 512-bit registers.
+  constexpr unsigned long long AVX512_STATE = 0xe6;
+  if ((_xgetbv(0) & AVX512_STATE) != AVX512_STATE) return false;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned WANTED = bit_AVX512F | bit_AVX512BW | bit_AVX512VL | bit_BMI | bit_BMI2;
+  return (ebx & WANTED) == WANTED;
+}
+
+}  // namespace
+
 bool wide_decoding_available() {
-#if PC_FEATURES_FROM_C_LIBRARY
-  static const bool available = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
-                                CPU_FEATURE_ACTIVE(AVX512VL) && CPU_FEATURE_ACTIVE(BMI1) &&
-                                CPU_FEATURE_ACTIVE(BMI2);
-#else
-  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi") &&
-                                __builtin_cpu_supports("bmi2");
-#endif
+  static const bool available = processor_decodes_wide();
   return available;
 }
 
