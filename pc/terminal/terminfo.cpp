@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,18 +14,21 @@ constexpr int EXTENDED_MAGIC = 01036;  // 32-bit numbers
 constexpr int HEADER_BYTES = 12;       // six little-endian 16-bit numbers
 constexpr int BCE_INDEX = 28;          // "bce" among the standard boolean capabilities
 // A compiled entry is a few kilobytes; anything much larger is no entry.
-constexpr std::streamsize LARGEST_ENTRY = 65536;
+constexpr std::size_t LARGEST_ENTRY = 65536;
 
 int short_at(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
 }
 
+// Read through the C library's files, as the rest of the machine's host
+// side does: a C++ stream here would bring the stream and locale library
+// into the programs, and its start-up into every run.
 std::optional<std::string> read_entry(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(LARGEST_ENTRY), '\0');
-  file.read(bytes.data(), LARGEST_ENTRY);
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (file == nullptr) return std::nullopt;
+  std::string bytes(LARGEST_ENTRY, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, LARGEST_ENTRY, file));
+  std::fclose(file);
   return bytes;
 }
 
