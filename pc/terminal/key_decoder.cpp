@@ -195,7 +195,15 @@ std::size_t decode_csi(std::string_view input, std::size_t at, std::vector<KeyEv
   if (i >= input.size()) return 0;
   const char final_byte = input[i];
   const std::size_t length = i + 1 - at;
-  if (private_marker) return length;  // an answer to a query
+  if (private_marker) {
+    // An answer to a query; DA1's (CSI ? ... c, no intermediate) is told apart.
+    const auto before_final = static_cast<unsigned char>(input[i - 1]);
+    const bool intermediate = before_final >= 0x20 && before_final <= 0x2F;
+    if (input[at + 2] == '?' && final_byte == 'c' && !intermediate) {
+      keys.push_back(KeyEvent{KeyEvent::Kind::device_attributes, 0});
+    }
+    return length;
+  }
   const int number = parameters[0];
   const int modifier = count >= 1 ? parameters[1] : 1;
   std::optional<KeyEvent> decoded;

@@ -20,8 +20,11 @@
 //                            the grey keys their Ctrl words
 //   UTF-8 characters         the CP437 code (scan code 00h) when CP437 has the character;
 //                            malformed UTF-8 (overlong forms too) is no key (pc/screen/utf8.h)
-// Answers to the terminal queries (CSI ? ... c, CSI ... t) and sequences of no
-// key are dropped, so a late answer never becomes keys. ESC P, ESC _, ESC ] and
+// The answer to primary device attributes (CSI ? ... c) is an event of its
+// own, no key: the front end asks it after its frames to learn how far the
+// terminal has read. Other answers to the terminal queries (CSI ? ... S,
+// CSI ... t) and sequences of no key are dropped, so a late answer never
+// becomes keys. ESC P, ESC _, ESC ] and
 // ESC ^ open strings (DCS, APC, OSC, PM): one ended by ST (ESC \) or BEL
 // within 4 KB, with printable characters only, is an answer and is dropped;
 // one that holds a control character or an Esc of no ST, grows longer, or is
@@ -45,7 +48,8 @@ inline constexpr std::size_t LONGEST_ANSWER_STRING = 4096;
 inline constexpr std::size_t LONGEST_SEQUENCE = 64;
 
 struct KeyEvent {
-  enum class Kind { key, ctrl_break };
+  // device_attributes: the terminal's answer to DA1, read up to there.
+  enum class Kind { key, ctrl_break, device_attributes };
   Kind kind = Kind::key;
   KeyWord key = 0;
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;

@@ -4,8 +4,9 @@
 // Its parts: terminal_modes (termios, signals, restoring), capabilities (what
 // the terminal can show), emulated_screen (the machine's screen as cells),
 // screen_writer (cells as the fewest bytes), pixel_output (mode 13h),
-// escape_sequences (every sequence sent), key_decoder (bytes as BIOS keys);
-// its turn() is paced by the host's turn pacer (pc/host/front_end/turn_pacer.h).
+// escape_sequences (every sequence sent), key_decoder (bytes as BIOS keys),
+// link_pacing (what the terminal has not read yet); its turn() is paced by
+// the host's turn pacer (pc/host/front_end/turn_pacer.h).
 //
 // Frames: at most one every 16 ms in text (and block symbols), one every 100 ms
 // for sixel and kitty pictures, whose frames are large; each is built from the
@@ -13,9 +14,20 @@
 // drawn in the terminal's normal screen, centred, black all around it, so the
 // last emulated screen stays in place when the program ends; the shell's
 // lines before it are scrolled up into the terminal's history at start.
+//
+// Output: the writes never wait. What the kernel does not take waits in the
+// front end's own buffer, and no new frame is built until that buffer is
+// empty, the kernel's queue short (a serial line's; a pseudo-terminal's says
+// nothing) and the terminal's answers say that it has read nearly all the
+// rest (link_pacing.h). So a slow link gets fewer frames, each the newest
+// screen, and a key or Ctrl+C shows its effect after little more than a
+// frame. The last frame goes out whole when the program ends, and the
+// answers still on their way are read before the terminal is given back, so
+// that none reaches the shell.
 #include "pc/terminal/terminal_front_end.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +49,7 @@
 #include "pc/terminal/emulated_screen.h"
 #include "pc/terminal/escape_sequences.h"
 #include "pc/terminal/key_decoder.h"
+#include "pc/terminal/link_pacing.h"
 #include "pc/terminal/pixel_output.h"
 #include "pc/terminal/screen_writer.h"
 #include "pc/terminal/terminal_modes.h"
@@ -58,6 +71,10 @@ constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(10);
 // How long the terminal (and tmux) get to answer the queries at start, in all.
 constexpr auto QUERY_TIME = std::chrono::milliseconds(300);
 constexpr int TMUX_QUERY_MS = 100;
+// How long the end waits for the answers to the frames' queries.
+constexpr auto LAST_ANSWERS_TIME = terminal::LinkPacing::ANSWER_TIMEOUT;
+// A frame held back by a serial line's queue is tried again after this long.
+constexpr auto KERNEL_QUEUE_RETRY = std::chrono::milliseconds(10);
 // When the terminal does not tell its cell size: small enough that a sixel
 // picture sized by it fits on most terminals.
 constexpr int ASSUMED_CELL_WIDTH = 8;
@@ -86,7 +103,8 @@ struct Setup {
   GraphicsForm form = GraphicsForm::blocks;
   bool passthrough = false;  // pictures wrapped for tmux
   terminal::TerminalAnswers answers;
-  std::string typed;  // keys typed while the terminal was asked
+  std::string typed;     // keys typed while the terminal was asked
+  int late_answers = 0;  // device attributes queries it has not answered yet
 };
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -98,14 +116,15 @@ class TerminalFrontEnd final : public FrontEnd {
         form_(setup.form),
         passthrough_(setup.passthrough),
         answers_(setup.answers),
-        typed_at_start_(std::move(setup.typed)) {
+        typed_at_start_(std::move(setup.typed)),
+        pacing_(setup.late_answers) {
     follow_terminal_size();
     first_size_ = size_;
     // The shell's lines go up into the history; the screen starts blank.
     std::string start;
     terminal::append_cursor_position(start, size_.rows, 1);
     start.append(static_cast<std::size_t>(size_.rows), '\n');
-    terminal::write_all(modes_->fd(), start);
+    send(start);
     started_ = Clock::now();
   }
 
@@ -127,13 +146,24 @@ class TerminalFrontEnd final : public FrontEnd {
     if (terminal_gone_) return;
     std::string bell;
     terminal::append_bell(bell);
-    terminal::write_all(modes_->fd(), bell);
+    send(bell);
   }
 
  private:
   void look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
   bool gather_input(const Keyboard& keyboard, Clock::time_point now);
-  void present(const Machine& machine, Clock::time_point now);
+  // `ask`: a query may follow the frame (not after the last one).
+  void present(const Machine& machine, Clock::time_point now, bool ask = true);
+  // True when a new frame may go out: the last one has been taken.
+  [[nodiscard]] bool may_present(Clock::time_point now) const;
+  [[nodiscard]] bool kernel_queue_short() const;
+  // `bytes` after those still unsent; as much as the terminal takes now goes.
+  void send(std::string_view bytes);
+  void send_some();
+  // Everything unsent, waiting while the terminal is busy.
+  void send_everything();
+  // Reads the answers still due to the frames' queries, for a while at most.
+  void read_last_answers();
   void draw_picture(const Machine& machine, std::string& out);
   void append_graphics(std::string_view sequences, std::string& out) const;
   void follow_terminal_size();
@@ -152,6 +182,8 @@ class TerminalFrontEnd final : public FrontEnd {
   bool passthrough_;
   terminal::TerminalAnswers answers_;
   std::string typed_at_start_;
+  terminal::LinkPacing pacing_;
+  std::string unsent_;  // bytes the terminal did not take yet, in order
   terminal::TerminalModes::Size size_;
   terminal::TerminalModes::Size first_size_;  // the terminal's size at start
   int cell_width_ = ASSUMED_CELL_WIDTH;
@@ -202,7 +234,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
   if (events.resumed) {
     // Back from a stop (Ctrl+Z, SIGSTOP): the terminal's modes were taken again by the handler;
     // the screen modes and everything on the screen are sent again.
-    terminal::write_all(modes_->fd(), terminal::screen_modes());
+    send(terminal::screen_modes());
     follow_terminal_size();
     writer_.forget();
   }
@@ -215,6 +247,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
     typed_at_start_.clear();
     last_input_ = now;
   }
+  send_some();
   char buffer[4096];
   while (!terminal_gone_) {
     const ssize_t got = read(modes_->fd(), buffer, sizeof buffer);
@@ -231,6 +264,10 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
   if (terminal_gone_) end_run(EXIT_HANG_UP, "the terminal is gone");
   if (decoder_.pending() && now - last_input_ >= ESCAPE_TIMEOUT) decoder_.expire(keys_);
   for (const terminal::KeyEvent& key : keys_) {
+    if (key.kind == terminal::KeyEvent::Kind::device_attributes) {
+      pacing_.answered();
+      continue;
+    }
     if (key.kind == terminal::KeyEvent::Kind::ctrl_break) {
       keyboard.deliver_break();
     } else {
@@ -245,7 +282,67 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
 
 void TerminalFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
   if (now >= next_input_) gather_input(keyboard, now);
-  if (now >= next_frame_) present(machine, now);
+  if (now >= next_frame_ && may_present(now)) present(machine, now);
+}
+
+bool TerminalFrontEnd::kernel_queue_short() const {
+  int queued = 0;
+  return ioctl(modes_->fd(), TIOCOUTQ, &queued) != 0 || static_cast<std::uint64_t>(queued) < terminal::LinkPacing::WINDOW;
+}
+
+bool TerminalFrontEnd::may_present(Clock::time_point now) const {
+  return unsent_.empty() && pacing_.may_send(now) && kernel_queue_short();
+}
+
+void TerminalFrontEnd::send(std::string_view bytes) {
+  pacing_.sent(bytes.size());
+  unsent_ += bytes;
+  send_some();
+}
+
+void TerminalFrontEnd::send_some() {
+  // Not while stopped: a job in the background that writes may be stopped again.
+  if (unsent_.empty() || modes_->suspended()) return;
+  std::size_t taken = 0;
+  while (taken < unsent_.size()) {
+    const ssize_t written = write(modes_->fd(), unsent_.data() + taken, unsent_.size() - taken);
+    if (written > 0) {
+      taken += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // EAGAIN: the rest waits. Any other error: the terminal is gone, as its read will say.
+      if (written < 0 && errno != EAGAIN) taken = unsent_.size();
+      break;
+    }
+  }
+  unsent_.erase(0, taken);
+}
+
+void TerminalFrontEnd::send_everything() {
+  terminal::write_all(modes_->fd(), unsent_);
+  unsent_.clear();
+}
+
+void TerminalFrontEnd::read_last_answers() {
+  const Clock::time_point end = Clock::now() + LAST_ANSWERS_TIME;
+  char buffer[512];
+  while (!terminal_gone_ && pacing_.has_answered() && pacing_.unanswered() > 0) {
+    const Clock::time_point now = Clock::now();
+    if (now >= end) break;
+    pollfd wait{modes_->fd(), POLLIN, 0};
+    const int ready = poll_until(&wait, 1, end);
+    if (ready <= 0) continue;
+    const ssize_t got = read(modes_->fd(), buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;
+    if (got < 0) continue;
+    // Keys typed now come after the program's end: only the answers count.
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), keys_);
+    for (const terminal::KeyEvent& key : keys_) {
+      if (key.kind == terminal::KeyEvent::Kind::device_attributes) pacing_.answered();
+    }
+    keys_.clear();
+  }
 }
 
 terminal::TerminalPlace TerminalFrontEnd::host_cursor_place() const {
@@ -303,7 +400,7 @@ void TerminalFrontEnd::draw_picture(const Machine& machine, std::string& out) {
   picture_shown_ = true;
 }
 
-void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
+void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now, bool ask) {
   if (modes_->suspended()) return;  // after Ctrl+Z and bg: the terminal is the shell's
   out_.clear();
   const bool picture = !in_text_mode(machine);
@@ -338,7 +435,10 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now) {
     // Ctrl+Z or an ending signal that comes while the write waits on a busy
     // terminal then erases the line the frame shows, not the last frame's.
     modes_->set_reset(way_back());
-    terminal::write_all(modes_->fd(), out_);
+    const bool asking = ask && pacing_.should_ask();
+    if (asking) terminal::append_device_attributes_query(out_);
+    send(out_);
+    if (asking) pacing_.asked(now);
   }
 }
 
@@ -351,11 +451,19 @@ void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboa
   for (;;) {
     Clock::time_point now = Clock::now();
     if (gather_input(keyboard, now)) return;
-    if ((frame_waiting_ || blinking_) && now >= next_frame_) present(machine, now);
+    const bool frame_due = (frame_waiting_ || blinking_) && now >= next_frame_;
+    const bool held = frame_due && !may_present(now);
+    if (frame_due && !held) present(machine, now);
     if (now >= deadline) return;
 
     Clock::time_point wake = deadline;
     if (frame_waiting_) wake = std::min(wake, next_frame_);
+    if (held) {
+      // Until the unsent bytes can go (POLLOUT below), an answer comes (POLLIN),
+      // the answer's time-out, or a serial line's queue has room.
+      wake = std::min(wake, pacing_.gives_up_at(now));
+      if (unsent_.empty() && pacing_.may_send(now)) wake = std::min(wake, now + KERNEL_QUEUE_RETRY);
+    }
     if (blinking_) {
       const auto elapsed = static_cast<std::uint64_t>(
           std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count());
@@ -363,7 +471,8 @@ void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboa
     }
     if (decoder_.pending()) wake = std::min(wake, last_input_ + ESCAPE_TIMEOUT);
 
-    pollfd waits[4] = {{modes_->fd(), POLLIN, 0},
+    const auto terminal_events = static_cast<short>(unsent_.empty() ? POLLIN : POLLIN | POLLOUT);
+    pollfd waits[4] = {{modes_->fd(), terminal_events, 0},
                        {modes_->signal_fd(), POLLIN, 0},
                        {host_signal_fd(), POLLIN, 0},
                        {watched_fd, POLLIN, 0}};
@@ -380,7 +489,9 @@ void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboa
 }
 
 void TerminalFrontEnd::leave(const Machine& machine, int) {
-  present(machine, Clock::now());
+  present(machine, Clock::now(), false);
+  send_everything();
+  read_last_answers();
   modes_->give_back(way_back());
 }
 
@@ -404,24 +515,29 @@ Setup ask_the_terminal(const Settings& settings, std::unique_ptr<terminal::Termi
     return static_cast<int>(std::max<std::int64_t>(left, 0));
   };
   terminal::AnswerReader reader;
+  int asked = 0;  // device attributes queries: one a round
   const terminal::TmuxFacts tmux = terminal::ask_tmux(TMUX_QUERY_MS);
   if (settings.terminal_graphics == TerminalGraphics::automatic) {
     terminal::ask_terminal(modes->fd(),
                            terminal::graphics_query(terminal::may_ask_kitty(tmux, host_environment)),
                            time_left(), reader);
+    ++asked;
   }
   setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), tmux);
   if (setup.form == GraphicsForm::sixel && !terminal::needs_passthrough(setup.form, reader.answers(), tmux)) {
     terminal::ask_terminal(modes->fd(), terminal::sixel_query(false), time_left(), reader);
+    ++asked;
     const int registers = reader.answers().colour_registers;
     if (registers > 0 && registers < 256) {
       terminal::ask_terminal(modes->fd(), terminal::sixel_query(true), time_left(), reader);
+      ++asked;
       setup.form = terminal::choose_graphics(settings.terminal_graphics, reader.answers(), tmux);
     }
   }
   reader.finish();
   setup.answers = reader.answers();
   setup.typed = reader.take_typed();
+  setup.late_answers = std::max(asked - setup.answers.device_attributes, 0);
   setup.passthrough = terminal::needs_passthrough(setup.form, setup.answers, tmux);
   setup.depth = terminal::choose_colour_depth(settings.terminal_colours, host_environment);
   setup.erases_in_colour = terminal::erases_in_background_colour(

@@ -14,6 +14,7 @@ KeyEvent key(KeyWord word) {
   return KeyEvent{KeyEvent::Kind::key, word};
 }
 const KeyEvent BREAK{KeyEvent::Kind::ctrl_break, 0};
+const KeyEvent ANSWER{KeyEvent::Kind::device_attributes, 0};
 
 std::string printable(const std::string& bytes) {
   std::string shown;
@@ -202,9 +203,14 @@ TEST(KeyDecoder, SequenceCutShortIsEscAndItsCharactersAfterTheTimeOut) {
   });
 }
 
-TEST(KeyDecoder, AnswersToQueriesAreNoKeys) {
+TEST(KeyDecoder, AnswersToQueriesAreNoKeysAndDeviceAttributesAreToldApart) {
   check({
-      {"\x1b[?62;4;22c", {}},                  // DA1 coming late
+      {"\x1b[?62;4;22c", {ANSWER}},            // DA1, how far the terminal has read
+      {"\x1b[?6c", {ANSWER}},                  // the Linux console's DA1
+      {"\x1b[?1;2c\x1b[?1;2c", {ANSWER, ANSWER}},  // tmux's, two queries answered at once
+      {"\x1b[>41;388;0c", {}},                 // DA2: another query's answer
+      {"\x1b[?1$c", {}},                       // an intermediate byte: not DA1
+      {"\x1b[?2026;2$y", {}},                  // DECRPM
       {"\x1b[?1;0;256S", {}},                  // XTSMGRAPHICS
       {"\x1b[6;16;8t", {}},                    // cell size
       {"\x1b_Gi=31;OK\x1b\\", {}},             // kitty graphics
@@ -213,7 +219,7 @@ TEST(KeyDecoder, AnswersToQueriesAreNoKeys) {
       {"\x1b[I\x1b[O", {}},                    // focus in and out
       {"a\x1b[?62;4c"
        "b",
-       {key(0x1E61), key(0x3062)}},
+       {key(0x1E61), ANSWER, key(0x3062)}},
   });
 }
 
