@@ -2,9 +2,9 @@
 
 namespace pc::terminal {
 
-bool LinkPacing::should_ask() const {
+bool LinkPacing::should_ask(std::size_t frame_bytes) const {
   if (queries_.size() >= MOST_UNANSWERED) return false;
-  return queries_.empty() || sent_ - queries_.back().after >= QUERY_SPACING;
+  return queries_.empty() || sent_ + frame_bytes - queries_.back().after >= QUERY_SPACING;
 }
 
 void LinkPacing::asked(Clock::time_point now) {
@@ -27,12 +27,12 @@ void LinkPacing::answered() {
 bool LinkPacing::may_send(Clock::time_point now) const {
   // With no query on its way no answer can come: the next frame asks one.
   if (queries_.empty() || unread() < WINDOW) return true;
-  return now - queries_.front().when >= ANSWER_TIMEOUT;
+  return now - queries_.front().when >= answer_timeout();
 }
 
 LinkPacing::Clock::time_point LinkPacing::gives_up_at(Clock::time_point now) const {
   if (may_send(now)) return Clock::time_point::max();
-  return queries_.front().when + ANSWER_TIMEOUT;
+  return queries_.front().when + answer_timeout();
 }
 
 }  // namespace pc::terminal

@@ -20,7 +20,9 @@
 // MOST_UNANSWERED of them at once. A terminal that does not answer does not
 // hold the frames back for long: when the oldest query has waited
 // ANSWER_TIMEOUT, frames go out again (bounded then only by what the kernel
-// takes), and an answer that comes after all counts again.
+// takes), and an answer that comes after all counts again. Once the terminal
+// has answered, a slow answer is waited for longer, SLOW_ANSWER_TIMEOUT: on a
+// link of 100 kbit/s the window takes a second to read.
 //
 // Pure: no terminal is touched; the front end tells it what it sent and what
 // came back.
@@ -41,6 +43,7 @@ class LinkPacing {
   static constexpr std::uint64_t QUERY_SPACING = 4 * 1024;
   static constexpr std::size_t MOST_UNANSWERED = 16;
   static constexpr auto ANSWER_TIMEOUT = std::chrono::milliseconds(1000);
+  static constexpr auto SLOW_ANSWER_TIMEOUT = std::chrono::milliseconds(5000);
 
   // `late_answers`: the queries asked at start that the terminal has not
   // answered yet; their answers, should they come, come first and say nothing
@@ -49,8 +52,8 @@ class LinkPacing {
 
   // `bytes` more are on their way to the terminal, the queries' own included.
   void sent(std::size_t bytes) { sent_ += bytes; }
-  // True when a query should follow the bytes sent so far.
-  [[nodiscard]] bool should_ask() const;
+  // True when a query should follow a frame of `frame_bytes` about to be sent.
+  [[nodiscard]] bool should_ask(std::size_t frame_bytes) const;
   // A query went out after the bytes sent so far (its own counted by sent()).
   void asked(Clock::time_point now);
   // The terminal answered a query.
@@ -68,6 +71,10 @@ class LinkPacing {
   [[nodiscard]] std::size_t unanswered() const { return queries_.size(); }
   // True once the terminal has answered a query of the frames.
   [[nodiscard]] bool has_answered() const { return has_answered_; }
+  // How long the oldest query's answer is waited for.
+  [[nodiscard]] Clock::duration answer_timeout() const {
+    return has_answered_ ? SLOW_ANSWER_TIMEOUT : ANSWER_TIMEOUT;
+  }
 
  private:
   struct Query {

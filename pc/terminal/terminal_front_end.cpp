@@ -435,7 +435,7 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now, bo
     // Ctrl+Z or an ending signal that comes while the write waits on a busy
     // terminal then erases the line the frame shows, not the last frame's.
     modes_->set_reset(way_back());
-    const bool asking = ask && pacing_.should_ask();
+    const bool asking = ask && pacing_.should_ask(out_.size());
     if (asking) terminal::append_device_attributes_query(out_);
     send(out_);
     if (asking) pacing_.asked(now);

@@ -36,7 +36,7 @@ struct LinkRun {
   // `type_after` has passed since the start, whichever comes first.
   std::string keys;
   std::uint64_t type_after_bytes = UINT64_MAX;
-  std::chrono::milliseconds type_after = std::chrono::milliseconds::max();
+  std::chrono::milliseconds type_after = std::chrono::hours(24);
   std::string effect;  // the text the terminal reads that shows the keys' effect
   // The longest the run may take; then the program is killed.
   std::chrono::milliseconds limit = std::chrono::seconds(60);
