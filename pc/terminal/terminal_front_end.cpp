@@ -237,6 +237,9 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
     send(terminal::screen_modes());
     follow_terminal_size();
     writer_.forget();
+    // The answers due were read at the stop, or reached the shell: none is waited for.
+    pacing_ = terminal::LinkPacing();
+    modes_->set_answers_due(0);
   }
   if (events.interrupted) {
     keyboard.deliver_break();
@@ -266,6 +269,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
   for (const terminal::KeyEvent& key : keys_) {
     if (key.kind == terminal::KeyEvent::Kind::device_attributes) {
       pacing_.answered();
+      modes_->set_answers_due(static_cast<int>(pacing_.unanswered()));
       continue;
     }
     if (key.kind == terminal::KeyEvent::Kind::ctrl_break) {
@@ -327,7 +331,8 @@ void TerminalFrontEnd::send_everything() {
 void TerminalFrontEnd::read_last_answers() {
   const Clock::time_point end = Clock::now() + LAST_ANSWERS_TIME;
   char buffer[512];
-  while (!terminal_gone_ && pacing_.has_answered() && pacing_.unanswered() > 0) {
+  const bool answers = pacing_.has_answered() || answers_.device_attributes > 0;
+  while (answers && !terminal_gone_ && pacing_.unanswered() > 0) {
     const Clock::time_point now = Clock::now();
     if (now >= end) break;
     pollfd wait{modes_->fd(), POLLIN, 0};
@@ -438,7 +443,10 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now, bo
     const bool asking = ask && pacing_.should_ask(out_.size());
     if (asking) terminal::append_device_attributes_query(out_);
     send(out_);
-    if (asking) pacing_.asked(now);
+    if (asking) {
+      pacing_.asked(now);
+      modes_->set_answers_due(static_cast<int>(pacing_.unanswered()));
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "pc/terminal/escape_sequences.h"
 
@@ -36,6 +37,12 @@ constexpr std::size_t RESET_CAPACITY = 256;
 char ResetBuffers[2][RESET_CAPACITY];
 volatile std::sig_atomic_t ResetLengths[2] = {0, 0};
 volatile std::sig_atomic_t ResetIndex = 0;
+
+// The answers to the front end's queries still on their way (set_answers_due),
+// and how long a handler waits for them.
+std::atomic<int> AnswersDue{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+constexpr long LAST_ANSWERS_MS = 500;
 
 // The special characters that do nothing while the program runs.
 constexpr int SPECIAL_CHARACTERS_OFF[] = {
@@ -69,6 +76,34 @@ void write_from_handler(const char* bytes, std::size_t length) {
     } else if (!(written < 0 && errno == EINTR)) {
       return;
     }
+  }
+}
+
+long ms_since(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Async-signal-safe: poll(), read(), clock_gettime(). Reads what the terminal
+// sends, in its raw mode still, until the answers due have come (each
+// CSI ? ... c ends in "c"), for LAST_ANSWERS_MS at most, so that none comes
+// to the shell as typed. What else comes meanwhile was typed after the stop
+// or the end, and is dropped with them.
+void read_answers_from_handler() {
+  int due = AnswersDue.exchange(0);
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  char bytes[256];
+  while (due > 0 && TerminalFd >= 0) {
+    const long left = LAST_ANSWERS_MS - ms_since(start);
+    if (left <= 0) return;
+    pollfd wait{TerminalFd, POLLIN, 0};
+    if (poll(&wait, 1, static_cast<int>(left)) <= 0) continue;
+    const ssize_t got = read(TerminalFd, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return;
+    due -= static_cast<int>(std::count(bytes, bytes + got, 'c'));
   }
 }
 
@@ -132,6 +167,7 @@ void on_stop_signal(int number) {
   const int saved_errno = errno;
   const int index = ResetIndex;
   write_from_handler(ResetBuffers[index], static_cast<std::size_t>(ResetLengths[index]));
+  read_answers_from_handler();
   if (ModesTaken) set_modes_from_handler(SavedModes);
   GivenBackForStop = true;
   signal(number, SIG_DFL);
@@ -159,6 +195,7 @@ void on_ending_signal(int number) {
   if (!GivenBackForStop.load()) {
     const int index = ResetIndex;
     write_from_handler(ResetBuffers[index], static_cast<std::size_t>(ResetLengths[index]));
+    read_answers_from_handler();
     if (ModesTaken) set_modes_from_handler(SavedModes);
   }
   raise(number);
@@ -327,6 +364,10 @@ void TerminalModes::set_reset(std::string_view bytes) {
   std::memcpy(ResetBuffers[next], bytes.data(), length);
   ResetLengths[next] = static_cast<std::sig_atomic_t>(length);
   ResetIndex = next;
+}
+
+void TerminalModes::set_answers_due(int count) {
+  AnswersDue = count;
 }
 
 bool TerminalModes::suspended() const {

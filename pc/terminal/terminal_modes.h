@@ -14,8 +14,9 @@
 //   screen       autowrap off (CSI ? 7 l) so no line ever wraps, cursor hidden
 //                while drawing
 // A signal handler cannot run the stack: it writes a reset prepared beforehand
-// (set_reset) and restores the termios, both async-signal-safe, then raises the
-// signal again with its default action.
+// (set_reset), reads the answers still due to the front end's queries
+// (set_answers_due) and restores the termios, all async-signal-safe, then
+// raises the signal again with its default action.
 #pragma once
 
 #include <termios.h>
@@ -62,6 +63,10 @@ class TerminalModes {
   // The bytes a signal handler writes before it restores the termios: the
   // screen modes' reset and the host cursor's place.
   void set_reset(std::string_view bytes);
+  // How many answers to the front end's queries (CSI c) are on their way: a
+  // handler that gives the terminal back (Ctrl+Z, a crash) first reads them,
+  // for half a second at most, so that they do not reach the shell.
+  void set_answers_due(int count);
   // Looks at and clears what the signal handlers reported (no system call).
   SignalEvents take_signal_events();
   // Empties the self-pipe once a wait has seen it readable.
