@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""bench/targets.py PROCESSES DECODER GENERATIONS: the figures of one
+"""bench/targets.py PROCESSES DECODER GENERATIONS [LINK]: the figures of one
 bench/compare run beside their targets.
 
 PROCESSES is the JSON process_compare wrote (--json); DECODER and GENERATIONS
 are the JSON output of viewer_bench (BM_Decode*) and automaton_bench
-(WholeProcess/1000000). Every figure is judged by CPU time (user and system)
-or peak memory, and by its upper quartile over the rounds: a target is met
-only where three rounds in four meet it, so that a verdict holds from run to
-run. Prints one line a figure: the median and the upper quartile, the target,
+(WholeProcess/1000000); LINK, when given, what slow_link_bench printed (the
+lag of a key and of Ctrl+C behind a 1 Mbit/s link, by wall time). Every other
+figure is judged by CPU time (user and system) or peak memory; each by its
+upper quartile over the rounds: a target is met only where three rounds in
+four meet it, so that a verdict holds from run to run. Prints one line a figure: the median and the upper quartile, the target,
 met or MISSED; the exit status is 0 either way (a figure missed is a finding,
 not a failure of the run).
 """
@@ -34,6 +35,8 @@ DECODER_TARGETS = {
 }
 GENERATIONS = "WholeProcess/1000000/iterations:21/manual_time"
 GENERATIONS_TARGET = 1.15
+# The median lag of a key and of Ctrl+C behind a 1 Mbit/s link, in ms.
+LINK_LAG_TARGET_MS = 250.0
 
 
 def line(figure, median, upper, target, unit="x"):
@@ -56,7 +59,24 @@ def timings(decoder, generations):
                   f"{benchmark['process_peak_kb'] / KIB_PER_MIB:.2f} MiB peak")
 
 
-def main(processes_path, decoder_path, generations_path):
+def link_lines(link_path):
+    """The lag behind the slow link (slow_link_bench): median and upper quartile in ms."""
+    with open(link_path, encoding="utf-8") as link:
+        for row in link:
+            # "slow link 1 Mbit/s, key     lag median  114.1 ms, upper quartile  120.3 ms  (...)"
+            fields = row.split()
+            if fields[:3] != ["slow", "link", "1"] or "lag" not in fields:
+                continue
+            figure = "lag behind 1 Mbit/s, " + " ".join(fields[4:fields.index("lag")]) + " (ms)"
+            if "median" not in fields or "quartile" not in fields:
+                print(f"{figure:<48} {'none':>8}  MISSED")
+                continue
+            median = float(fields[fields.index("median") + 1])
+            upper = float(fields[fields.index("quartile") + 1])
+            line(figure, median, upper, LINK_LAG_TARGET_MS, " ")
+
+
+def main(processes_path, decoder_path, generations_path, link_path=None):
     print(f"{'figure (CPU time; peak memory)':<48} {'median':>8} {'upper q.':>8}  {'target':>9}")
     with open(processes_path, encoding="utf-8") as processes:
         pairs = json.load(processes)["pairs"]
@@ -89,10 +109,12 @@ def main(processes_path, decoder_path, generations_path):
             # what is left is the console and the machine.
             label = "  the same / that loop with the program's rule and move"
             print(f"{label:<48} {benchmark['times_loop_as_the_program']:7.2f}x  (no target)")
+    if link_path is not None:
+        link_lines(link_path)
     timings(decoder, generations)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
-        sys.exit("usage: bench/targets.py PROCESSES DECODER GENERATIONS")
+    if len(sys.argv) not in (4, 5):
+        sys.exit("usage: bench/targets.py PROCESSES DECODER GENERATIONS [LINK]")
     main(*sys.argv[1:])

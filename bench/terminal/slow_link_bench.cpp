@@ -4,12 +4,12 @@
 // effect: the closing screen's "Later" for the key; for Ctrl+C the end of the
 // run, the terminal having read all the program wrote.
 //
-//   build/bench/terminal/slow_link_bench [ROUNDS [TYPE_AFTER_MS]]   (3, 8000)
+//   build/bench/terminal/slow_link_bench [ROUNDS [TYPE_AFTER_MS]]   (5, 8000)
 //
-// Prints a line a figure: the median lag in milliseconds of the rounds (and
-// their least and most), the bytes the terminal read meanwhile, the most the
-// link held; bench/targets.py sets them beside their target. Wall-clock
-// figures: the machine's other load moves them.
+// Prints a line a figure: the median lag in milliseconds of the rounds, their
+// upper quartile (and their least and most), the bytes the terminal read
+// meanwhile, the most the link held; bench/targets.py sets them beside their
+// target. Wall-clock figures: the machine's other load moves them.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +27,12 @@ struct Figure {
   int failed = 0;
 };
 
-double median(std::vector<double> values) {
+// The value below which `share` of the rounds lie (the nearest rank).
+double quantile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  const auto rank = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[rank];
 }
 
 void print(const char* what, const Figure& figure) {
@@ -37,17 +40,19 @@ void print(const char* what, const Figure& figure) {
     std::printf("slow link 1 Mbit/s, %-7s lag: no round ended (%d failed)\n", what, figure.failed);
     return;
   }
-  std::printf("slow link 1 Mbit/s, %-7s lag %8.1f ms  (%.1f-%.1f ms, %d rounds)  %7.0f bytes read meanwhile, "
-              "at most %llu bytes in the link\n",
-              what, median(figure.ms), *std::min_element(figure.ms.begin(), figure.ms.end()),
-              *std::max_element(figure.ms.begin(), figure.ms.end()), static_cast<int>(figure.ms.size()),
-              median(figure.bytes), static_cast<unsigned long long>(figure.most_in_link));
+  std::printf(
+      "slow link 1 Mbit/s, %-7s lag median %7.1f ms, upper quartile %7.1f ms  (%.1f-%.1f ms, %d rounds)  "
+      "%7.0f bytes read meanwhile, at most %llu bytes in the link\n",
+      what, quantile(figure.ms, 0.5), quantile(figure.ms, 0.75),
+      *std::min_element(figure.ms.begin(), figure.ms.end()),
+      *std::max_element(figure.ms.begin(), figure.ms.end()), static_cast<int>(figure.ms.size()),
+      quantile(figure.bytes, 0.5), static_cast<unsigned long long>(figure.most_in_link));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const int type_after_ms = argc > 2 ? std::max(0, std::atoi(argv[2])) : 8000;
   Figure key;
   Figure ctrl_c;
