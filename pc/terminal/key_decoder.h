@@ -62,6 +62,9 @@ class KeyDecoder {
   void feed(std::string_view bytes, std::vector<KeyEvent>& keys);
   // True while bytes wait that may still become a sequence (a lone Esc).
   [[nodiscard]] bool pending() const { return !pending_.empty(); }
+  // True while the bytes that wait start an answer (CSI ?): no key sends
+  // them, so an answer split by the link may be given longer than a key.
+  [[nodiscard]] bool pending_answer() const { return !in_string_ && pending_.starts_with("\x1b[?"); }
   // The time-out has passed with nothing more: a lone Esc is the Esc key, a
   // sequence or string cut short is keys; nothing is left pending.
   void expire(std::vector<KeyEvent>& keys);

@@ -68,6 +68,8 @@ constexpr auto INPUT_INTERVAL = std::chrono::milliseconds(2);
 constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
 // A lone Esc is the Esc key when nothing follows it within this time.
 constexpr auto ESCAPE_TIMEOUT = std::chrono::milliseconds(10);
+// An answer's start (CSI ?) waits longer for its end: a link may split it.
+constexpr auto ANSWER_END_TIMEOUT = std::chrono::milliseconds(500);
 // How long the terminal (and tmux) get to answer the queries at start, in all.
 constexpr auto QUERY_TIME = std::chrono::milliseconds(300);
 constexpr int TMUX_QUERY_MS = 100;
@@ -157,6 +159,9 @@ class TerminalFrontEnd final : public FrontEnd {
   // True when a new frame may go out: the last one has been taken.
   [[nodiscard]] bool may_present(Clock::time_point now) const;
   [[nodiscard]] bool kernel_queue_short() const;
+  [[nodiscard]] Clock::duration escape_timeout() const {
+    return decoder_.pending_answer() ? Clock::duration(ANSWER_END_TIMEOUT) : Clock::duration(ESCAPE_TIMEOUT);
+  }
   // `bytes` after those still unsent; as much as the terminal takes now goes.
   void send(std::string_view bytes);
   void send_some();
@@ -265,7 +270,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
   }
   // Its window closed with SIGHUP ignored: a hang-up all the same.
   if (terminal_gone_) end_run(EXIT_HANG_UP, "the terminal is gone");
-  if (decoder_.pending() && now - last_input_ >= ESCAPE_TIMEOUT) decoder_.expire(keys_);
+  if (decoder_.pending() && now - last_input_ >= escape_timeout()) decoder_.expire(keys_);
   for (const terminal::KeyEvent& key : keys_) {
     if (key.kind == terminal::KeyEvent::Kind::device_attributes) {
       pacing_.answered();
@@ -477,7 +482,7 @@ void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboa
           std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count());
       wake = std::min(wake, now + std::chrono::milliseconds(terminal::ms_to_next_blink_change(elapsed)));
     }
-    if (decoder_.pending()) wake = std::min(wake, last_input_ + ESCAPE_TIMEOUT);
+    if (decoder_.pending()) wake = std::min(wake, last_input_ + escape_timeout());
 
     const auto terminal_events = static_cast<short>(unsent_.empty() ? POLLIN : POLLIN | POLLOUT);
     pollfd waits[4] = {{modes_->fd(), terminal_events, 0},

@@ -258,6 +258,18 @@ TEST(KeyDecoder, StringsThatCannotBeAnswersAreTheKeysTyped) {
   });
 }
 
+TEST(KeyDecoder, DeviceAttributesSplitAcrossReadsIsOneAnswerAndSaysSoWhileCut) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  decoder.feed("\x1b[", keys);
+  EXPECT_FALSE(decoder.pending_answer());  // an arrow key may follow
+  decoder.feed("?62;2", keys);
+  EXPECT_TRUE(decoder.pending_answer());
+  decoder.feed("2cq", keys);
+  EXPECT_EQ(keys, (std::vector<KeyEvent>{ANSWER, key(0x1071)}));
+  EXPECT_FALSE(decoder.pending());
+}
+
 TEST(KeyDecoder, AnswerSplitAcrossReadsIsDroppedAndTheKeyAfterItKept) {
   KeyDecoder decoder;
   std::vector<KeyEvent> keys;
