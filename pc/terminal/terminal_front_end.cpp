@@ -296,7 +296,8 @@ void TerminalFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Cl
 
 bool TerminalFrontEnd::kernel_queue_short() const {
   int queued = 0;
-  return ioctl(modes_->fd(), TIOCOUTQ, &queued) != 0 || static_cast<std::uint64_t>(queued) < terminal::LinkPacing::WINDOW;
+  return ioctl(modes_->fd(), TIOCOUTQ, &queued) != 0 ||
+         static_cast<std::uint64_t>(queued) < terminal::LinkPacing::WINDOW;
 }
 
 bool TerminalFrontEnd::may_present(Clock::time_point now) const {

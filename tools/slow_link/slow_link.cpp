@@ -49,7 +49,8 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::string name(text.substr(0, text.find('=')));
-    if (added.contains(name) || name == "TMUX" || name == "STY" || name == "DISPLAY" || name == "WAYLAND_DISPLAY")
+    if (added.contains(name) || name == "TMUX" || name == "STY" || name == "DISPLAY" ||
+        name == "WAYLAND_DISPLAY")
       continue;
     entries.emplace_back(text);
   }
@@ -153,7 +154,8 @@ LinkResult run_behind_link(const LinkRun& run) {
       typed_at = now;
     }
     if (result.typed && !result.bytes_to_effect && !run.effect.empty()) {
-      const std::size_t from = result.typed_at_byte >= run.effect.size() ? result.typed_at_byte - run.effect.size() : 0;
+      const std::size_t from =
+          result.typed_at_byte >= run.effect.size() ? result.typed_at_byte - run.effect.size() : 0;
       const std::size_t at = result.read.find(run.effect, from);
       if (at != std::string::npos) {
         result.bytes_to_effect = at + run.effect.size() - result.typed_at_byte;

@@ -26,8 +26,8 @@
 namespace slow_link {
 
 struct LinkRun {
-  std::vector<std::string> arguments;               // the program and its arguments
-  std::map<std::string, std::string> environment;   // added to the program's own
+  std::vector<std::string> arguments;              // the program and its arguments
+  std::map<std::string, std::string> environment;  // added to the program's own
   int columns = 80;
   int rows = 50;
   double bytes_per_second = 125000;
@@ -44,9 +44,9 @@ struct LinkRun {
 
 struct LinkResult {
   bool started = false;
-  bool killed = false;       // `limit` passed
-  int exit_status = -1;      // the program's, or 128 + the signal that ended it
-  std::string read;          // all the terminal read, in order
+  bool killed = false;              // `limit` passed
+  int exit_status = -1;             // the program's, or 128 + the signal that ended it
+  std::string read;                 // all the terminal read, in order
   std::uint64_t typed_at_byte = 0;  // what the terminal had read when the keys were typed
   bool typed = false;
   // From the keys typed: until the terminal had read the effect, and until

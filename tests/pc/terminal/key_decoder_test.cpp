@@ -205,18 +205,18 @@ TEST(KeyDecoder, SequenceCutShortIsEscAndItsCharactersAfterTheTimeOut) {
 
 TEST(KeyDecoder, AnswersToQueriesAreNoKeysAndDeviceAttributesAreToldApart) {
   check({
-      {"\x1b[?62;4;22c", {ANSWER}},            // DA1, how far the terminal has read
-      {"\x1b[?6c", {ANSWER}},                  // the Linux console's DA1
+      {"\x1b[?62;4;22c", {ANSWER}},                // DA1, how far the terminal has read
+      {"\x1b[?6c", {ANSWER}},                      // the Linux console's DA1
       {"\x1b[?1;2c\x1b[?1;2c", {ANSWER, ANSWER}},  // tmux's, two queries answered at once
-      {"\x1b[>41;388;0c", {}},                 // DA2: another query's answer
-      {"\x1b[?1$c", {}},                       // an intermediate byte: not DA1
-      {"\x1b[?2026;2$y", {}},                  // DECRPM
-      {"\x1b[?1;0;256S", {}},                  // XTSMGRAPHICS
-      {"\x1b[6;16;8t", {}},                    // cell size
-      {"\x1b_Gi=31;OK\x1b\\", {}},             // kitty graphics
-      {"\x1bP1$r0m\x1b\\", {}},                // DECRQSS
-      {"\x1b]11;rgb:0000/0000/0000\x07", {}},  // OSC colour answer
-      {"\x1b[I\x1b[O", {}},                    // focus in and out
+      {"\x1b[>41;388;0c", {}},                     // DA2: another query's answer
+      {"\x1b[?1$c", {}},                           // an intermediate byte: not DA1
+      {"\x1b[?2026;2$y", {}},                      // DECRPM
+      {"\x1b[?1;0;256S", {}},                      // XTSMGRAPHICS
+      {"\x1b[6;16;8t", {}},                        // cell size
+      {"\x1b_Gi=31;OK\x1b\\", {}},                 // kitty graphics
+      {"\x1bP1$r0m\x1b\\", {}},                    // DECRQSS
+      {"\x1b]11;rgb:0000/0000/0000\x07", {}},      // OSC colour answer
+      {"\x1b[I\x1b[O", {}},                        // focus in and out
       {"a\x1b[?62;4c"
        "b",
        {key(0x1E61), ANSWER, key(0x3062)}},

@@ -30,7 +30,7 @@ std::uint64_t send_frame(LinkPacing& pacing, std::size_t bytes, Clock::time_poin
 // is unread stays within the window and the frame after it, and the frames
 // keep going out.
 TEST(LinkPacing, UnreadBytesStayWithinTheWindowAndAFrameOnLinksFrom100KbitUp) {
-  constexpr std::size_t FRAME = 4200;  // an 80x50 screen redrawn whole
+  constexpr std::size_t FRAME = 4200;                                  // an 80x50 screen redrawn whole
   for (const double bytes_per_ms : {12.5, 125.0, 1250.0, 125000.0}) {  // 100 kbit/s to 1 Gbit/s
     LinkPacing pacing;
     std::uint64_t sent = 0;
