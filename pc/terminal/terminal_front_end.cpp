@@ -75,7 +75,11 @@ constexpr auto QUERY_TIME = std::chrono::milliseconds(300);
 constexpr int TMUX_QUERY_MS = 100;
 // How long the end waits for the answers to the frames' queries.
 constexpr auto LAST_ANSWERS_TIME = terminal::LinkPacing::ANSWER_TIMEOUT;
-// A frame held back by a serial line's queue is tried again after this long.
+// The kernel's output queue (TIOCOUTQ) of a serial line shorter than this
+// has nearly drained; a pseudo-terminal's is always empty, its bytes being
+// in the reader's buffer at once. A frame it holds back is tried again after
+// KERNEL_QUEUE_RETRY.
+constexpr int KERNEL_QUEUE_SHORT = 1024;
 constexpr auto KERNEL_QUEUE_RETRY = std::chrono::milliseconds(10);
 // When the terminal does not tell its cell size: small enough that a sixel
 // picture sized by it fits on most terminals.
@@ -296,8 +300,7 @@ void TerminalFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Cl
 
 bool TerminalFrontEnd::kernel_queue_short() const {
   int queued = 0;
-  return ioctl(modes_->fd(), TIOCOUTQ, &queued) != 0 ||
-         static_cast<std::uint64_t>(queued) < terminal::LinkPacing::WINDOW;
+  return ioctl(modes_->fd(), TIOCOUTQ, &queued) != 0 || queued < KERNEL_QUEUE_SHORT;
 }
 
 bool TerminalFrontEnd::may_present(Clock::time_point now) const {
@@ -471,12 +474,13 @@ void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboa
     if (now >= deadline) return;
 
     Clock::time_point wake = deadline;
-    if (frame_waiting_) wake = std::min(wake, next_frame_);
     if (held) {
       // Until the unsent bytes can go (POLLOUT below), an answer comes (POLLIN),
       // the answer's time-out, or a serial line's queue has room.
       wake = std::min(wake, pacing_.gives_up_at(now));
       if (unsent_.empty() && pacing_.may_send(now)) wake = std::min(wake, now + KERNEL_QUEUE_RETRY);
+    } else if (frame_waiting_) {
+      wake = std::min(wake, next_frame_);
     }
     if (blinking_) {
       const auto elapsed = static_cast<std::uint64_t>(
@@ -504,8 +508,11 @@ void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboa
 
 void TerminalFrontEnd::leave(const Machine& machine, int) {
   present(machine, Clock::now(), false);
-  send_everything();
-  read_last_answers();
+  // Stopped and sent on in the background, the terminal is the shell's already.
+  if (!modes_->suspended()) {
+    send_everything();
+    read_last_answers();
+  }
   modes_->give_back(way_back());
 }
 

@@ -54,7 +54,7 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
       continue;
     entries.emplace_back(text);
   }
-  for (const auto& [name, value] : added) entries.push_back(name + "=" + value);
+  for (const auto& [name, value] : added) entries.emplace_back(name).append("=").append(value);
   return entries;
 }
 
@@ -65,9 +65,11 @@ LinkResult run_behind_link(const LinkRun& run) {
   std::vector<std::string> arguments = run.arguments;
   std::vector<std::string> environment = environment_with(run.environment);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
