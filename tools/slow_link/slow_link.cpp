@@ -5,11 +5,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 extern char** environ;
 
@@ -60,6 +63,25 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
 
 }  // namespace
 
+// What waits unread in the terminal's input: set raw, so that bytes of no
+// whole line are read too.
+std::string unread_input(int slave) {
+  termios modes{};
+  if (tcgetattr(slave, &modes) == 0) {
+    cfmakeraw(&modes);
+    tcsetattr(slave, TCSANOW, &modes);
+  }
+  std::string unread;
+  char buffer[4096];
+  pollfd wait{slave, POLLIN, 0};
+  while (poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN) != 0) {
+    const ssize_t got = read(slave, buffer, sizeof buffer);
+    if (got <= 0) break;
+    unread.append(buffer, static_cast<std::size_t>(got));
+  }
+  return unread;
+}
+
 LinkResult run_behind_link(const LinkRun& run) {
   LinkResult result;
   std::vector<std::string> arguments = run.arguments;
@@ -77,9 +99,19 @@ LinkResult run_behind_link(const LinkRun& run) {
   size.ws_col = static_cast<unsigned short>(run.columns);
   size.ws_row = static_cast<unsigned short>(run.rows);
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child < 0) return result;
+  int slave = -1;
+  // The slave stays open here too, as a shell's would: what the program
+  // leaves unread in its input is still there when it has ended.
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(master);
+    close(slave);
+    return result;
+  }
   if (child == 0) {
+    close(master);
+    if (login_tty(slave) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -92,9 +124,9 @@ LinkResult run_behind_link(const LinkRun& run) {
   double credit = 0;  // bytes the link may hand on now
   std::string link;   // taken from the program, not read by the terminal yet
   std::size_t link_at = 0;
-  bool program_done = false;  // the master said end of file: every writer is gone
+  std::deque<Clock::time_point> answers_due;  // when each answer reaches the program's side
+  bool program_done = false;                  // it has ended and all it wrote is in the link
   int status = 0;
-  bool reaped = false;
   char buffer[65536];
 
   while (true) {
@@ -102,22 +134,21 @@ LinkResult run_behind_link(const LinkRun& run) {
     if (now - start > run.limit && !result.killed) {
       result.killed = true;
       kill(child, SIGKILL);
-      program_done = true;
-      link.clear();
-      link_at = 0;
     }
+    const bool ended = !program_done && waitpid(child, &status, WNOHANG) == child;
     // Everything the program wrote goes into the link at once.
-    while (!program_done) {
+    while (true) {
       const ssize_t got = read(master, buffer, sizeof buffer);
       if (got > 0) {
         link.append(buffer, static_cast<std::size_t>(got));
-      } else if (got < 0 && errno == EINTR) {
-        continue;
-      } else {
-        // EIO once the slave is closed by all: the program has ended.
-        if (got == 0 || errno != EAGAIN) program_done = true;
+      } else if (!(got < 0 && errno == EINTR)) {
         break;
       }
+    }
+    if (ended) program_done = true;
+    if (result.killed) {
+      link.clear();
+      link_at = 0;
     }
     result.most_in_link = std::max<std::uint64_t>(result.most_in_link, link.size() - link_at);
 
@@ -136,10 +167,7 @@ LinkResult run_behind_link(const LinkRun& run) {
       const std::size_t from = before >= QUERY.size() - 1 ? before - (QUERY.size() - 1) : 0;
       for (std::size_t at = result.read.find(QUERY, from); at != std::string::npos;
            at = result.read.find(QUERY, at + 1)) {
-        if (run.answers && !program_done) {
-          write_to(master, ANSWER);
-          ++result.queries_answered;
-        }
+        if (run.answers) answers_due.push_back(now + run.round_trip);
       }
       if (link_at == link.size()) {
         link.clear();
@@ -147,6 +175,12 @@ LinkResult run_behind_link(const LinkRun& run) {
       }
     }
     if (link_at == link.size()) credit = std::min(credit, 0.0);  // an idle link saves up nothing
+    // The answers reach the program's terminal, whether it still reads it or not.
+    while (!answers_due.empty() && answers_due.front() <= now) {
+      write_to(master, ANSWER);
+      ++result.queries_answered;
+      answers_due.pop_front();
+    }
 
     if (!result.typed && !program_done &&
         (result.read.size() >= run.type_after_bytes || now - start >= run.type_after)) {
@@ -164,21 +198,17 @@ LinkResult run_behind_link(const LinkRun& run) {
         result.ms_to_effect = ms_between(typed_at, now);
       }
     }
-    if (!reaped && program_done) {
-      reaped = waitpid(child, &status, 0) == child;
+    if (program_done && link_at == link.size() && result.typed && !result.bytes_to_end) {
+      result.bytes_to_end = result.read.size() - result.typed_at_byte;
+      result.ms_to_end = ms_between(typed_at, now);
     }
-    if (program_done && link_at == link.size()) {
-      if (result.typed) {
-        result.bytes_to_end = result.read.size() - result.typed_at_byte;
-        result.ms_to_end = ms_between(typed_at, now);
-      }
-      break;
-    }
+    if (program_done && link_at == link.size() && answers_due.empty()) break;
     pollfd wait{master, POLLIN, 0};
     poll(&wait, program_done ? 0 : 1, TICK_MS);
   }
+  result.left_unread = unread_input(slave);
   close(master);
-  if (!reaped) waitpid(child, &status, 0);
+  close(slave);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
   return result;

@@ -8,7 +8,9 @@
 // fixed rate: 125,000 bytes a second is 1 Mbit/s. That terminal reads the
 // bytes in order; where it answers, a primary device attributes query
 // (CSI c) is answered (CSI ? 62 ; 22 c) when the terminal reads it, and the
-// answer reaches the program at once.
+// answer reaches the program's terminal a round trip later, whether the
+// program still reads it or not: what it leaves unread there a shell would
+// take as typed.
 //
 // Keys are typed once the terminal has read a given number of bytes or a
 // given time has passed; the run then measures how many bytes the terminal
@@ -31,7 +33,8 @@ struct LinkRun {
   int columns = 80;
   int rows = 50;
   double bytes_per_second = 125000;
-  bool answers = true;  // the terminal answers device attributes queries
+  bool answers = true;                      // the terminal answers device attributes queries
+  std::chrono::milliseconds round_trip{0};  // from the terminal's answer to the program's side
   // The keys, typed when the terminal has read `type_after_bytes` or when
   // `type_after` has passed since the start, whichever comes first.
   std::string keys;
@@ -56,6 +59,9 @@ struct LinkResult {
   std::optional<std::uint64_t> bytes_to_end;
   std::optional<double> ms_to_end;
   int queries_answered = 0;
+  // What waited unread in the program's terminal when it had ended and the
+  // link was quiet: answers the program did not take, keys it did not read.
+  std::string left_unread;
   std::uint64_t most_in_link = 0;  // the most bytes the link held at once
 };
 

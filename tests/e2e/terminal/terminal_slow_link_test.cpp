@@ -4,6 +4,8 @@
 // stays bounded, so a key and Ctrl+C typed while the generations run show
 // their effect within a few frames' bytes, however long the run has gone on;
 // a terminal that never answers the front end's queries still gets its frames.
+// The answers still on their way when the program ends are read by it, not
+// left for the shell.
 // Bytes, not times, are compared: the times are the benchmark's
 // (bench/terminal/slow_link_bench.cpp).
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@ slow_link::LinkRun automaton_run(const std::string& keys, const std::string& eff
   run.keys = keys;
   run.effect = effect;
   run.type_after_bytes = TYPED_AFTER;
+  run.round_trip = std::chrono::milliseconds(30);
   return run;
 }
 
@@ -78,6 +81,7 @@ TEST(TerminalSlowLink, KeyAndCtrlCShowTheirEffectWithinAFewFramesOfBytes) {
     EXPECT_LE(*bytes, BOUND) << "bytes the terminal read from the key to its effect";
     EXPECT_LE(result.most_in_link, BOUND) << "bytes waiting in the link at once";
     EXPECT_GT(result.queries_answered, 0);
+    EXPECT_EQ(result.left_unread, "") << "left in the terminal's input for the shell";
     expect_sane_end(result);
   }
 }
