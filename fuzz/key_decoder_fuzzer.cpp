@@ -7,7 +7,8 @@
 //   - leave nothing pending after the time-out, and decode a key typed after it,
 //   - make at most one key of each byte, and a key of every byte when there is
 //     no Esc and no byte above 7Fh (each such byte is a key or Ctrl-Break),
-//   - report Ctrl-Break only for ETX bytes (Ctrl+C), and no key word 0000h.
+//   - report Ctrl-Break only for ETX bytes (Ctrl+C), a device attributes
+//     answer only for a "c" byte, and no key word 0000h.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto breaks = std::count_if(
       keys.begin(), keys.end(), [](const KeyEvent& key) { return key.kind == KeyEvent::Kind::ctrl_break; });
   require(breaks <= std::count(input.bytes.begin(), input.bytes.end(), '\x03'));
-  for (const KeyEvent& key : keys) require(key.kind == KeyEvent::Kind::ctrl_break || key.key != 0);
+  const auto answers = std::count_if(keys.begin(), keys.end(), [](const KeyEvent& key) {
+    return key.kind == KeyEvent::Kind::device_attributes;
+  });
+  require(answers <= std::count(input.bytes.begin(), input.bytes.end(), 'c'));
+  for (const KeyEvent& key : keys) require(key.kind != KeyEvent::Kind::key || key.key != 0);
 
   // After the time-out the decoder starts clean: a letter typed is that letter.
   std::vector<KeyEvent> after;
