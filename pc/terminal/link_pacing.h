@@ -21,8 +21,9 @@
 // hold the frames back for long: when the oldest query has waited
 // ANSWER_TIMEOUT, frames go out again (bounded then only by what the kernel
 // takes), and an answer that comes after all counts again. Once the terminal
-// has answered, a slow answer is waited for longer, SLOW_ANSWER_TIMEOUT: on a
-// link of 100 kbit/s the window takes a second to read.
+// has answered (at start or since), a slow answer is waited for longer,
+// SLOW_ANSWER_TIMEOUT: on a link of 100 kbit/s the window takes a second to
+// read, at 1 Mbit/s a large sixel picture three.
 //
 // Pure: no terminal is touched; the front end tells it what it sent and what
 // came back.
@@ -47,8 +48,9 @@ class LinkPacing {
 
   // `late_answers`: the queries asked at start that the terminal has not
   // answered yet; their answers, should they come, come first and say nothing
-  // of the frames.
-  explicit LinkPacing(int late_answers = 0) : late_answers_(late_answers) {}
+  // of the frames. `answered`: the terminal has answered a query already.
+  explicit LinkPacing(int late_answers = 0, bool answered = false)
+      : late_answers_(late_answers), has_answered_(answered) {}
 
   // `bytes` more are on their way to the terminal, the queries' own included.
   void sent(std::size_t bytes) { sent_ += bytes; }
@@ -69,7 +71,7 @@ class LinkPacing {
   [[nodiscard]] std::uint64_t unread() const { return sent_ - read_; }
   // Queries not answered yet.
   [[nodiscard]] std::size_t unanswered() const { return queries_.size(); }
-  // True once the terminal has answered a query of the frames.
+  // True once the terminal has answered a query, at start or of the frames.
   [[nodiscard]] bool has_answered() const { return has_answered_; }
   // How long the oldest query's answer is waited for.
   [[nodiscard]] Clock::duration answer_timeout() const {

@@ -123,7 +123,7 @@ class TerminalFrontEnd final : public FrontEnd {
         passthrough_(setup.passthrough),
         answers_(setup.answers),
         typed_at_start_(std::move(setup.typed)),
-        pacing_(setup.late_answers) {
+        pacing_(setup.late_answers, setup.answers.device_attributes > 0) {
     follow_terminal_size();
     first_size_ = size_;
     // The shell's lines go up into the history; the screen starts blank.
@@ -247,7 +247,7 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
     follow_terminal_size();
     writer_.forget();
     // The answers due were read at the stop, or reached the shell: none is waited for.
-    pacing_ = terminal::LinkPacing();
+    pacing_ = terminal::LinkPacing(0, pacing_.has_answered());
     modes_->set_answers_due(0);
   }
   if (events.interrupted) {
@@ -340,8 +340,7 @@ void TerminalFrontEnd::send_everything() {
 void TerminalFrontEnd::read_last_answers() {
   const Clock::time_point end = Clock::now() + LAST_ANSWERS_TIME;
   char buffer[512];
-  const bool answers = pacing_.has_answered() || answers_.device_attributes > 0;
-  while (answers && !terminal_gone_ && pacing_.unanswered() > 0) {
+  while (pacing_.has_answered() && !terminal_gone_ && pacing_.unanswered() > 0) {
     const Clock::time_point now = Clock::now();
     if (now >= end) break;
     pollfd wait{modes_->fd(), POLLIN, 0};

@@ -123,6 +123,10 @@ TEST(LinkPacing, AnswersDueToTheQueriesAtStartOrNeverAskedSayNothingOfTheFrames)
   EXPECT_EQ(pacing.unread(), unread - 4000 - QUERY_BYTES);
   EXPECT_TRUE(pacing.has_answered());
 
+  // Answered at start: a slow answer is waited for longer from the first frame on.
+  EXPECT_EQ(LinkPacing(0, true).answer_timeout(), LinkPacing::SLOW_ANSWER_TIMEOUT);
+  EXPECT_EQ(LinkPacing(1).answer_timeout(), LinkPacing::ANSWER_TIMEOUT);
+
   LinkPacing unasked;
   unasked.sent(5000);
   unasked.answered();  // typed, or another program's: no query was asked
