@@ -37,6 +37,13 @@ GENERATIONS = "WholeProcess/1000000/iterations:21/manual_time"
 GENERATIONS_TARGET = 1.15
 # The median lag of a key and of Ctrl+C behind a 1 Mbit/s link, in ms.
 LINK_LAG_TARGET_MS = 250.0
+# The page's (bench/browser/): a generation of the automaton in the page against one natively
+# headless, the first frame against a plain canvas page's on the same server, and the share of a
+# core the page takes at the automaton's last screen and at the viewer's prompt (%).
+PAGE_GENERATION_TARGET = 3.0
+PAGE_FIRST_FRAME_TARGET = 2.0
+PAGE_LAST_SCREEN_CPU_TARGET = 1.0
+PAGE_PROMPT_CPU_TARGET = 0.2
 
 
 def line(figure, median, upper, target, unit="x"):

@@ -1,9 +1,19 @@
 // The page's loading: what the browser lacks, the program's module fetched
 // with its progress shown and compiled as it arrives, and the service worker
 // that keeps the page for offline use (service-worker.js).
+//
+// It runs from the page's head, before the style sheet and the page's other
+// scripts: the module and its glue script start downloading at once, and the
+// module compiles while they and the page's own files arrive, rather than
+// once page.js runs.
 "use strict";
 
 const PageLoading = (() => {
+  // The program the address asks for (?program=automaton), the viewer otherwise.
+  const PROGRAMS = ["viewer", "automaton"];
+  const requested = new URLSearchParams(location.search).get("program");
+  const program = PROGRAMS.includes(requested) ? requested : PROGRAMS[0];
+
   // What the page needs of the browser that a browser may lack or have
   // turned off; null when it has it all.
   function missing() {
@@ -34,7 +44,7 @@ const PageLoading = (() => {
         script.remove();
         reject(new Error(`${url} could not be downloaded`));
       };
-      document.body.append(script);
+      document.head.append(script);
     });
   }
 
@@ -47,7 +57,10 @@ const PageLoading = (() => {
       throw new Error(`${url} could not be downloaded (${error.message})`);
     }
     if (!response.ok) throw new Error(`${url} could not be downloaded (${response.status} ${response.statusText})`);
-    const total = Number(response.headers.get("Content-Length")) || 0;
+    // A compressed copy's length is not that of the bytes it gives: then
+    // the bytes so far are all there is to show.
+    const encoded = (response.headers.get("Content-Encoding") || "identity") !== "identity";
+    const total = encoded ? 0 : Number(response.headers.get("Content-Length")) || 0;
     let loaded = 0;
     onProgress(progressText(loaded, total));
     const reader = response.body.getReader();
@@ -74,11 +87,36 @@ const PageLoading = (() => {
     return WebAssembly.compile(await streamed.arrayBuffer());
   }
 
-  // The program's factory and its compiled module, once both are here: every
-  // run instantiates the same module afresh (see instantiate).
-  async function load(program, onProgress) {
-    const [, wasm] = await Promise.all([loadScript(`${program}.js`), compileModule(`${program}.wasm`, onProgress)]);
+  // The progress as last told, and who is told it from now on.
+  let progress = null;
+  let showProgress = () => {};
+  function tell(text) {
+    progress = text;
+    showProgress(text);
+  }
+
+  async function fetchProgram() {
+    const [, wasm] = await Promise.all([loadScript(`${program}.js`), compileModule(`${program}.wasm`, tell)]);
     return { createProgram: window.createProgram, wasm };
+  }
+
+  // The loading begun as the head ran, until load() takes it.
+  let begun = null;
+  if (missing() === null) {
+    begun = fetchProgram();
+    begun.catch(() => {}); // load() reports it
+  }
+
+  // The program's factory and its compiled module, once both are here:
+  // every run instantiates the same module afresh (see instantiate).
+  // onProgress(text) says how far the download is. The first call takes
+  // the loading begun in the head; each further one (a retry) loads afresh.
+  function load(onProgress) {
+    showProgress = onProgress;
+    if (progress !== null) onProgress(progress);
+    const loading = begun || fetchProgram();
+    begun = null;
+    return loading;
   }
 
   // For a run's Module.instantiateWasm: a new instance of the compiled module.
@@ -94,5 +132,5 @@ const PageLoading = (() => {
     navigator.serviceWorker.register("service-worker.js").catch(() => {});
   }
 
-  return { missing, load, instantiate, keepForOffline };
+  return { program, missing, load, instantiate, keepForOffline };
 })();

@@ -12,7 +12,6 @@
 "use strict";
 
 (() => {
-  const PROGRAMS = ["viewer", "automaton"];
   // The folder the program starts in: samples/ is there, and the added files.
   const RUN_FOLDER = "/files";
   const SAMPLES = ["samples/mandel.pcx", "samples/palette.pcx", "samples/plasma.pcx", "samples/rainbow.pcx"];
@@ -42,11 +41,11 @@
   const retryButton = document.getElementById("retry");
 
   const address = new URLSearchParams(location.search);
-  const requested = address.get("program");
-  const program = PROGRAMS.includes(requested) ? requested : PROGRAMS[0];
+  // Chosen from the address by loading.js, which began loading it.
+  const program = PageLoading.program;
   const addedFiles = new Map(); // name -> Uint8Array, written into every run
   let loaded = null; // the program's factory and compiled module: { createProgram, wasm }
-  let run = null; // the run on the page: { page, module }
+  let run = null; // the run on the page: { page, module, ready }, ready once its folder is there
   const keys = ScreenKeys.attach({
     input: document.getElementById("screen-input"),
     keyRow: document.getElementById("controls"),
@@ -246,7 +245,10 @@
           module.FS.chdir(RUN_FOLDER);
           for (const [name, data] of addedFiles) module.FS.writeFile(name, data);
         }
-        if (run && run.page === page) showStatus("running", `${program} running: click or tap the screen and type.`);
+        if (run && run.page === page) {
+          run.ready = true;
+          showStatus("running", `${program} running: click or tap the screen and type.`);
+        }
       },
       // The process's end: after the last screen, or at once for a host's reason.
       quit(status, toThrow) {
@@ -264,7 +266,7 @@
         throw toThrow;
       },
     };
-    run = { page, module };
+    run = { page, module, ready: false };
     setAtPrompt(false);
     showStatus("starting", `${program} starting…`);
     loaded.createProgram(module).catch((error) => showStatus("failed", `${program} could not start: ${error}`));
@@ -353,7 +355,7 @@
     }
     const data = new Uint8Array(await file.arrayBuffer());
     addedFiles.set(name, data);
-    if (run && run.module.FS && program === OPENS_FILES) run.module.FS.writeFile(name, data);
+    writeIntoRun(name, data);
     listFiles();
     let kept = "";
     try {
@@ -366,7 +368,7 @@
 
   async function removeFile(name) {
     addedFiles.delete(name);
-    if (run && run.module.FS && program === OPENS_FILES) {
+    if (run && run.ready && program === OPENS_FILES) {
       try {
         run.module.FS.unlink(name);
       } catch (error) {
@@ -387,10 +389,20 @@
     keys.focusScreen();
   }
 
-  // The files added on earlier visits.
+  // A file added while a run is under way, into its folder too.
+  function writeIntoRun(name, data) {
+    if (run && run.ready && program === OPENS_FILES) run.module.FS.writeFile(name, data);
+  }
+
+  // The files added on earlier visits. The run does not wait for them: they
+  // go into its folder as they come, long before anyone can type a name.
   async function takeKeptFiles() {
     try {
-      for (const { name, data } of await PageFileStore.all()) addedFiles.set(name, data);
+      for (const { name, data } of await PageFileStore.all()) {
+        if (addedFiles.has(name)) continue; // added again on this visit, before the kept copy came
+        addedFiles.set(name, data);
+        writeIntoRun(name, data);
+      }
     } catch (error) {
       showFileMessage(`The files added before could not be read back: ${error.message}.`);
     }
@@ -424,19 +436,17 @@
     retryButton.hidden = true;
     showStatus("loading", `Loading ${program}…`);
     try {
-      loaded = await PageLoading.load(program, (progress) => showStatus("loading", `Loading ${program}: ${progress}`));
+      loaded = await PageLoading.load((progress) => showStatus("loading", `Loading ${program}: ${progress}`));
     } catch (error) {
       showStatus("failed", `${program} could not be loaded: ${error.message}. Check the connection and try again.`);
       retryButton.hidden = false;
       return;
     }
-    await keptFiles;
     start();
     PageLoading.keepForOffline();
   }
 
   retryButton.addEventListener("click", load);
-  let keptFiles = null;
 
   document.title = `${program} - VGA programs`;
   document.getElementById(`program-${program}`).setAttribute("aria-current", "page");
@@ -444,7 +454,7 @@
   if (missing) {
     showStatus("unsupported", `${program} cannot run in this browser: the page needs ${missing}.`);
   } else {
-    keptFiles = takeKeptFiles();
+    takeKeptFiles();
     load();
   }
 })();

@@ -1,7 +1,9 @@
 // The PC speaker: the bell character's beep, a short square wave, through
 // Web Audio. Browsers let a page sound only after the user has pressed a key
 // or tapped it, so the audio context is made at the first of those; a beep
-// before it is silent.
+// before it is silent. Between beeps the context is suspended: a running one
+// keeps the browser's audio threads rendering silence, a steady share of a
+// core.
 "use strict";
 
 const PageSpeaker = (() => {
@@ -9,26 +11,38 @@ const PageSpeaker = (() => {
   const SECONDS = 0.15;
   const VOLUME = 0.1; // square waves are loud
   let audio = null;
+  let sounding = 0; // beeps started and not yet ended
 
   function allow() {
-    if (!audio) {
-      const AudioContext = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContext) return;
-      audio = new AudioContext();
-    }
-    if (audio.state === "suspended") audio.resume().catch(() => {});
+    if (audio) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    audio = new AudioContext();
+    if (sounding === 0) audio.suspend().catch(() => {});
   }
 
   function beep() {
-    if (!audio || audio.state !== "running") return;
-    const tone = audio.createOscillator();
-    tone.type = "square";
-    tone.frequency.value = FREQUENCY_HZ;
-    const volume = audio.createGain();
-    volume.gain.value = VOLUME;
-    tone.connect(volume).connect(audio.destination);
-    tone.start();
-    tone.stop(audio.currentTime + SECONDS);
+    if (!audio) return;
+    sounding += 1;
+    audio
+      .resume()
+      .then(() => {
+        const tone = audio.createOscillator();
+        tone.type = "square";
+        tone.frequency.value = FREQUENCY_HZ;
+        const volume = audio.createGain();
+        volume.gain.value = VOLUME;
+        tone.connect(volume).connect(audio.destination);
+        tone.onended = () => {
+          sounding -= 1;
+          if (sounding === 0) audio.suspend().catch(() => {});
+        };
+        tone.start();
+        tone.stop(audio.currentTime + SECONDS);
+      })
+      .catch(() => {
+        sounding -= 1;
+      });
   }
 
   for (const kind of ["keydown", "pointerdown"]) addEventListener(kind, allow, { capture: true, passive: true });

@@ -190,10 +190,17 @@ class BrowserFrontEnd final : public FrontEnd {
   std::vector<std::uint32_t> pixels_;  // the canvas, RGBA
   FrameSnapshot snapshot_;
   // While the screen stays as it is, each blink phase's picture is
-  // rasterised once: a blinking cursor then costs no rasterising.
-  std::array<RgbImage, 4> rasters_;  // by cursor phase * 2 + character phase
-  std::array<bool, 4> rasterised_{};
-  RgbImage shown_image_;  // the dots the canvas shows
+  // rasterised once, and the dots that differ between two phases are found
+  // once: a blinking cursor then costs no rasterising and no comparing, only
+  // the cursor's cell scaled and put on the canvas.
+  static constexpr std::size_t PHASES = 4;  // cursor phase * 2 + character phase
+  std::array<RgbImage, PHASES> rasters_;
+  std::array<bool, PHASES> rasterised_{};
+  std::array<std::array<std::optional<Rect>, PHASES>, PHASES> phase_changes_;  // [shown][next]
+  // The dots the canvas shows: the raster of phase shown_phase_ while there
+  // is one, else shown_image_.
+  std::optional<std::size_t> shown_phase_;
+  RgbImage shown_image_;
   bool canvas_whole_ = false;
 
   // The screen's text as the page last had it, and as last looked at; the
@@ -398,7 +405,13 @@ void BrowserFrontEnd::send_text_if_due(const Machine& machine, Clock::time_point
 
 void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase, FrameSnapshot::Change change) {
   if (picture_.width <= 0 || picture_.height <= 0) return;
-  if (change == FrameSnapshot::Change::picture) rasterised_.fill(false);
+  if (change == FrameSnapshot::Change::picture) {
+    // The rasters go: the one shown is kept (not copied) as what the canvas shows.
+    if (shown_phase_) std::swap(shown_image_, rasters_[*shown_phase_]);
+    shown_phase_.reset();
+    rasterised_.fill(false);
+    for (auto& row : phase_changes_) row.fill(std::nullopt);
+  }
   const std::size_t which = (phase.cursor_on ? 2 : 0) + (phase.characters_on ? 1 : 0);
   RgbImage& image = rasters_[which];
   if (!rasterised_[which]) {
@@ -411,8 +424,14 @@ void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase, FrameSnapsh
     scaler_ = Scaler(screen, picture);
     canvas_whole_ = false;
   }
-  const Rect dots =
-      canvas_whole_ ? changed_dots(image, shown_image_) : Rect{0, 0, screen.width, screen.height};
+  Rect dots{0, 0, screen.width, screen.height};
+  if (canvas_whole_ && shown_phase_) {
+    std::optional<Rect>& known = phase_changes_[*shown_phase_][which];
+    if (!known) known = changed_dots(image, rasters_[*shown_phase_]);
+    dots = *known;
+  } else if (canvas_whole_) {
+    dots = changed_dots(image, shown_image_);
+  }
   const Rect region = scaler_.affected(dots);
   if (region.width > 0) {
     std::uint32_t* origin =
@@ -430,7 +449,7 @@ void BrowserFrontEnd::draw(const Machine& machine, BlinkPhase phase, FrameSnapsh
     }
   }
   canvas_whole_ = true;
-  shown_image_ = image;
+  shown_phase_ = which;
 }
 
 }  // namespace

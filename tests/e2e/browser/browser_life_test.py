@@ -28,8 +28,11 @@ import time
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "web"))
 import browser_page_test as page_test  # pylint: disable=wrong-import-position
+import page_server  # pylint: disable=wrong-import-position
 
 SAMPLE = page_test.SAMPLE
 
@@ -76,11 +79,13 @@ new MutationObserver(() => {
 
 class Server:
     """The page's folder over HTTP on 127.0.0.1: every answer logged as
-    (path, status); `failing` answers 503 to the next requests of a path."""
+    (path, status); `failing` answers 503 to the next requests of a path;
+    `compressed` sends the files' compressed copies (web/page_server.py)."""
 
     def __init__(self, folder):
         self.log = []
         self.failing = {}
+        self.compressed = False
         handler = functools.partial(LoggingHandler, self, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.address = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
@@ -94,10 +99,17 @@ class Server:
             self.httpd = None
 
 
-class LoggingHandler(http.server.SimpleHTTPRequestHandler):
+class LoggingHandler(page_server.PageHandler):
+    # A connection a request: once stopped, the server answers nothing more.
+    protocol_version = "HTTP/1.0"
+
     def __init__(self, server_record, *arguments, **keywords):
         self.record = server_record
         super().__init__(*arguments, **keywords)
+
+    @property
+    def serves_copies(self):
+        return self.record.compressed
 
     def do_GET(self):  # pylint: disable=invalid-name
         path = self.path.split("?", 1)[0]
@@ -204,6 +216,28 @@ class PageStart(LifeTest):
         self.assertGreaterEqual(running, module_done, "running before the module was here")
         self.assertGreaterEqual(recorded["frames"][0], running, "a frame before the program ran")
         self.assertFalse(any(state == "running" for _, state, _ in recorded["states"][:len(loading)]))
+
+    def test_served_compressed_it_moves_a_third_and_counts_the_download_in_what_arrived(self):
+        self.server.compressed = True
+        browser = self.open_browser()
+        browser.driver.execute_cdp_cmd("Network.enable", {})
+        browser.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 40, "downloadThroughput": 100 * 1024, "uploadThroughput": 100 * 1024})
+        browser.open("program=viewer")
+        self.assert_canvas_shows(page_test.native_prompt_screen(self))
+        sizes = browser.driver.execute_script(
+            "return performance.getEntriesByType('resource').filter((e) => e.name.endsWith('viewer.wasm'))"
+            ".map((e) => [e.encodedBodySize, e.decodedBodySize]);")
+        self.assertEqual(len(sizes), 1, sizes)
+        encoded, decoded = sizes[0]
+        self.assertEqual(decoded, os.path.getsize(os.path.join(self.page, "viewer.wasm")))
+        self.assertLess(encoded, decoded * 0.4)
+        # A compressed copy's length is not the module's: the progress is
+        # what has arrived, never a share of the wrong whole.
+        loading = [text for _, state, text in self.recorded(browser)["states"] if state == "loading" and "KB" in text]
+        self.assertGreaterEqual(len(loading), 3, loading)
+        for text in loading:
+            self.assertRegex(text, r"^Loading viewer: \d+ KB$")
 
     def test_a_failed_download_says_so_and_trying_again_runs_the_program(self):
         self.server.failing["/viewer.wasm"] = 1
