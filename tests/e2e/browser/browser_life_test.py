@@ -52,6 +52,7 @@ document.addEventListener('visibilitychange', () =>
 if (window.AudioContext) {
   const createOscillator = AudioContext.prototype.createOscillator;
   AudioContext.prototype.createOscillator = function () {
+    window.recordedAudio = this;
     const oscillator = createOscillator.call(this);
     const start = oscillator.start;
     oscillator.start = (...rest) => {
@@ -380,6 +381,9 @@ class PageLife(Introduction):
         kind, frequency, state = self.recorded(browser)["oscillators"][0]
         self.assertEqual((kind, state), ("square", "running"))
         self.assertAlmostEqual(frequency, 800, delta=100)
+        # Silent between beeps: a running context keeps the browser's audio threads busy.
+        browser.wait_for(lambda: browser.driver.execute_script("return window.recordedAudio.state;") == "suspended",
+                         5, "the speaker's context suspended after its beep")
 
 
 class PageTiming(Introduction):
