@@ -31,8 +31,8 @@ import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+from page_bench import SOURCE, build_dir, page_tests  # pylint: disable=wrong-import-position
 sys.path.insert(0, os.path.join(SOURCE, "bench"))
 sys.path.insert(0, os.path.join(SOURCE, "web"))
 import page_server  # pylint: disable=wrong-import-position
@@ -95,16 +95,6 @@ class StaticHost(page_server.PageHandler):
             StaticHost.whole += whole
 
 
-def page_tests(build):
-    os.environ.setdefault("PC_WEB_PAGE", os.path.join(build, "web", "page"))
-    os.environ.setdefault("PC_BUILD_DIR", build)
-    os.environ.setdefault("PC_SOURCE_DIR", SOURCE)
-    sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "browser"))
-    import browser_page_test  # pylint: disable=import-outside-toplevel
-
-    return browser_page_test
-
-
 def first_frame_ms(browser, address):
     # The page before goes first (a running program's page takes a moment to
     # leave), so that the navigation's start is this page's own.
@@ -122,7 +112,7 @@ def first_frame_ms(browser, address):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-test"))
+    build = build_dir(sys.argv)
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     tests = page_tests(build)
     handler = functools.partial(StaticHost, directory=tests.PAGE)

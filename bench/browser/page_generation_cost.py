@@ -24,8 +24,8 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+from page_bench import SOURCE, build_dir, page_tests  # pylint: disable=wrong-import-position
 sys.path.insert(0, os.path.join(SOURCE, "bench"))
 import targets  # pylint: disable=wrong-import-position
 
@@ -42,16 +42,6 @@ new MutationObserver(() => {
   if (status.dataset.exitStatus !== undefined && !("ended" in pcTimes)) pcTimes.ended = performance.now();
 }).observe(document, { subtree: true, attributes: true, childList: true });
 """
-
-
-def page_tests(build):
-    os.environ.setdefault("PC_WEB_PAGE", os.path.join(build, "web", "page"))
-    os.environ.setdefault("PC_BUILD_DIR", build)
-    os.environ.setdefault("PC_SOURCE_DIR", SOURCE)
-    sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "browser"))
-    import browser_page_test  # pylint: disable=import-outside-toplevel
-
-    return browser_page_test
 
 
 def keys(generations):
@@ -89,7 +79,7 @@ def per_generation(short_times, long_times):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-test"))
+    build = build_dir(sys.argv)
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     tests = page_tests(build)
     server = tests.serve(tests.PAGE)

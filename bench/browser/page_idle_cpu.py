@@ -17,18 +17,7 @@ import os
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
-
-
-def page_tests(build):
-    os.environ.setdefault("PC_WEB_PAGE", os.path.join(build, "web", "page"))
-    os.environ.setdefault("PC_BUILD_DIR", build)
-    os.environ.setdefault("PC_SOURCE_DIR", SOURCE)
-    sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "browser"))
-    import browser_page_test  # pylint: disable=import-outside-toplevel
-
-    return browser_page_test
+from page_bench import build_dir, page_tests
 
 
 def descendants(pid):
@@ -103,7 +92,7 @@ def measure(tests, what, settle, seconds):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-test"))
+    build = build_dir(sys.argv)
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
     tests = page_tests(build)
     measure(tests, "the viewer at its prompt", viewer_at_its_prompt, seconds)
