@@ -6,7 +6,8 @@
 On 127.0.0.1 only. A file's compressed copy beside it, FILE.br or FILE.gz
 (the build makes both: web/compress_page.cmake), goes out in its place with
 its Content-Encoding to a browser that takes that encoding: the page then
-moves about a third of its bytes. Connections stay open between requests,
+moves about a third of its bytes. A copy older than its file (the file
+changed since the build) is not sent. Connections stay open between requests,
 as any static host keeps them. The page's tests and benchmarks serve the page
 with the same handler.
 """
@@ -48,15 +49,17 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         if not self.serves_copies or not os.path.isfile(path):
             return super().send_head()
         taken = accepted_encodings(self.headers.get("Accept-Encoding", ""))
+        changed = os.stat(path).st_mtime
         for encoding, ending in COPIES:
-            if encoding in taken and os.path.isfile(path + ending):
-                copy = open(path + ending, "rb")  # pylint: disable=consider-using-with
+            copy_path = path + ending
+            if encoding in taken and os.path.isfile(copy_path) and os.stat(copy_path).st_mtime >= changed:
+                copy = open(copy_path, "rb")  # pylint: disable=consider-using-with
                 self.send_response(200)
                 self.send_header("Content-Type", self.guess_type(path))
                 self.send_header("Content-Encoding", encoding)
                 self.send_header("Content-Length", str(os.fstat(copy.fileno()).st_size))
                 self.send_header("Vary", "Accept-Encoding")
-                self.send_header("Last-Modified", self.date_time_string(int(os.stat(path).st_mtime)))
+                self.send_header("Last-Modified", self.date_time_string(int(changed)))
                 self.end_headers()
                 return copy
         return super().send_head()
