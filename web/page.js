@@ -150,6 +150,7 @@
       putPixels(bytes, width, height, x, y, w, h) {
         const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, width * height * 4);
         context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+        keepForOfflineOnce();
       },
       takeEvent: () => events.shift(),
       // A moment for the page (0: the page takes its events, without a
@@ -443,7 +444,19 @@
       return;
     }
     start();
-    PageLoading.keepForOffline();
+  }
+
+  // The service worker's install downloads the whole page again: it waits
+  // for the first frame and a quiet moment, so as not to hold the first frame up.
+  let keptForOffline = false;
+  function keepForOfflineOnce() {
+    if (keptForOffline) return;
+    keptForOffline = true;
+    if (typeof requestIdleCallback === "function") {
+      requestIdleCallback(() => PageLoading.keepForOffline());
+    } else {
+      setTimeout(() => PageLoading.keepForOffline(), 0);
+    }
   }
 
   retryButton.addEventListener("click", load);

@@ -49,17 +49,18 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         if not self.serves_copies or not os.path.isfile(path):
             return super().send_head()
         taken = accepted_encodings(self.headers.get("Accept-Encoding", ""))
-        changed = os.stat(path).st_mtime
+        # Whole seconds: brotli gives its copy its file's time to the second.
+        changed = int(os.stat(path).st_mtime)
         for encoding, ending in COPIES:
             copy_path = path + ending
-            if encoding in taken and os.path.isfile(copy_path) and os.stat(copy_path).st_mtime >= changed:
+            if encoding in taken and os.path.isfile(copy_path) and int(os.stat(copy_path).st_mtime) >= changed:
                 copy = open(copy_path, "rb")  # pylint: disable=consider-using-with
                 self.send_response(200)
                 self.send_header("Content-Type", self.guess_type(path))
                 self.send_header("Content-Encoding", encoding)
                 self.send_header("Content-Length", str(os.fstat(copy.fileno()).st_size))
                 self.send_header("Vary", "Accept-Encoding")
-                self.send_header("Last-Modified", self.date_time_string(int(changed)))
+                self.send_header("Last-Modified", self.date_time_string(changed))
                 self.end_headers()
                 return copy
         return super().send_head()
