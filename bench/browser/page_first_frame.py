@@ -95,11 +95,14 @@ class StaticHost(page_server.PageHandler):
             StaticHost.whole += whole
 
 
-def first_frame_ms(browser, address):
-    # The page before goes first (a running program's page takes a moment to
-    # leave), so that the navigation's start is this page's own.
+def leave_page(browser):
+    """The page before goes first (a running program's page takes a moment
+    to leave), so that the next navigation's start is its page's own."""
     browser.driver.get("about:blank")
     time.sleep(0.2)
+
+
+def first_frame_ms(browser, address):
     browser.driver.get(address)
     deadline = time.monotonic() + 30
     while True:
@@ -131,9 +134,11 @@ def main():
         driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_FRAME_SCRIPT})
         for address in pages.values():
+            leave_page(browser)
             first_frame_ms(browser, address)  # a warm-up: the browser's own start
         for _ in range(rounds):
             for name, address in pages.items():
+                leave_page(browser)
                 StaticHost.sent = StaticHost.whole = 0
                 times[name].append(first_frame_ms(browser, address))
                 if name == "viewer's page":
