@@ -18,8 +18,8 @@ picture went onto a canvas (the browser shows it at its next display frame,
 the same for both, a wait that would only add the display's beat to both); the viewer's and the
 automaton's pages both count. Prints each page's median and spread, what
 the viewer's page moves over the connection in its load and what the same
-files are uncompressed, and the median of the rounds' ratios to the plain page
-with its target (bench/targets.py).
+files are uncompressed, and the median and upper quartile of the rounds'
+ratios to the plain page with its target (bench/targets.py).
 """
 
 import functools
@@ -152,11 +152,12 @@ def main():
         print(f"{name:<18} first frame {statistics.median(each):6.1f} ms (median; {spread})")
     print(f"the viewer's page moves {moved / 1024:.0f} KB to its first frame "
           f"(the same files uncompressed: {whole / 1024:.0f} KB)")
-    # The ratio round by round (each page loaded right after the plain one), then their median.
+    # The ratio round by round (each page loaded right after the plain one),
+    # judged by its upper quartile as bench/targets.py judges.
     for name in ("viewer's page", "automaton's page"):
         ratios = [page / plain for page, plain in zip(times[name], times["plain canvas page"])]
-        targets.line(f"first frame, the {name} / a plain canvas page", statistics.median(ratios),
-                     targets.PAGE_FIRST_FRAME_TARGET)
+        targets.line(f"first frame, the {name} / a plain page's", statistics.median(ratios),
+                     statistics.quantiles(ratios, n=4)[2], targets.PAGE_FIRST_FRAME_TARGET)
     return 0
 
 

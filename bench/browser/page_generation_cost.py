@@ -12,10 +12,11 @@ tests build, in headless Chromium as the page's tests run it) a run's time is
 the page's own clock from the module's start to the program's end, on the
 page's one thread, which the program keeps busy from start to end (it gives
 the page a moment at each frame, and draws it). Each side runs SHORT and LONG
-generations, the two in turn, ROUNDS times (default 5); a generation's cost
-is the difference of the medians over the difference of the counts, so that
-what a run costs once (loading, the start, the closing screen) drops out.
-Prints both costs, their ratio, and its target (bench/targets.py).
+generations, the two in turn, ROUNDS times (default 5); a round's cost of a
+generation is the difference of its two runs over the difference of the
+counts, so that what a run costs once (loading, the start, the closing
+screen) drops out. Prints both costs, the median and upper quartile of the
+rounds' ratios, and the target (bench/targets.py).
 """
 
 import os
@@ -75,7 +76,8 @@ def page_seconds(browser, generations):
 
 
 def per_generation(short_times, long_times):
-    return (statistics.median(long_times) - statistics.median(short_times)) / (LONG - SHORT)
+    """A generation's cost in each round: the long run's time less the short one's."""
+    return [(long - short) / (LONG - SHORT) for short, long in zip(short_times, long_times)]
 
 
 def main():
@@ -97,12 +99,15 @@ def main():
         server.shutdown()
     native = per_generation(times[("native", SHORT)], times[("native", LONG)])
     page = per_generation(times[("page", SHORT)], times[("page", LONG)])
+    ratios = [in_page / natively for in_page, natively in zip(page, native)]
     for (side, generations), seconds in sorted(times.items()):
         spread = ", ".join(f"{each:.3f}" for each in sorted(seconds))
         print(f"{side:<6} {generations:>6} generations: {spread} s")
-    print(f"a generation natively (headless, CPU time): {native * 1e6:8.2f} us")
-    print(f"a generation in the page (its thread's time): {page * 1e6:8.2f} us")
-    targets.line("a generation in the page / natively headless", page / native, targets.PAGE_GENERATION_TARGET)
+    print(f"a generation natively (headless, CPU time): {statistics.median(native) * 1e6:8.2f} us (median)")
+    print(f"a generation in the page (its thread's time): {statistics.median(page) * 1e6:8.2f} us (median)")
+    # Judged by the upper quartile of the rounds' ratios, as bench/targets.py judges.
+    targets.line("a generation in the page / natively headless", statistics.median(ratios),
+                 statistics.quantiles(ratios, n=4)[2], targets.PAGE_GENERATION_TARGET)
     return 0
 
 

@@ -17,7 +17,10 @@ import os
 import sys
 import time
 
-from page_bench import build_dir, page_tests
+from page_bench import SOURCE, build_dir, page_tests
+
+sys.path.insert(0, os.path.join(SOURCE, "bench"))
+import targets  # pylint: disable=wrong-import-position
 
 
 def descendants(pid):
@@ -89,15 +92,21 @@ def measure(tests, what, settle, seconds):
         total += used
         print(f"{pid:>8} {after[pid][0]:<10} {100 * used / elapsed:6.2f}% of a core")
     print(f"all: {100 * total / elapsed:.2f}% of a core over {elapsed:.1f} s, {what}")
+    return 100 * total / elapsed
 
 
 def main():
     build = build_dir(sys.argv)
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
     tests = page_tests(build)
-    measure(tests, "the viewer at its prompt", viewer_at_its_prompt, seconds)
-    measure(tests, "the automaton's last screen, its cursor blinking", automaton_at_its_last_screen, seconds)
+    prompt = measure(tests, "the viewer at its prompt", viewer_at_its_prompt, seconds)
+    last_screen = measure(tests, "the automaton's last screen, its cursor blinking", automaton_at_its_last_screen,
+                          seconds)
     measure(tests, "the automaton's generations in a hidden tab", automaton_in_a_hidden_tab, seconds)
+    # One measure each: its median and upper quartile are that one.
+    targets.line("the page at the viewer's prompt, a core's", prompt, prompt, targets.PAGE_PROMPT_CPU_TARGET, "%")
+    targets.line("the page at the automaton's last screen, a core's", last_screen, last_screen,
+                 targets.PAGE_LAST_SCREEN_CPU_TARGET, "%")
     return 0
 
 
