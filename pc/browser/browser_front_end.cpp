@@ -139,18 +139,12 @@ constexpr std::chrono::microseconds LOOK_EVERY{1000};
 constexpr Scaler::PixelLayout CANVAS_LAYOUT{0, 8, 16};
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
-class BrowserFrontEnd final : public FrontEnd {
+class BrowserFrontEnd final : public PacedFrontEnd {
  public:
-  explicit BrowserFrontEnd(std::string program_name) : program_name_(std::move(program_name)) {}
+  explicit BrowserFrontEnd(std::string program_name)
+      : PacedFrontEnd(LOOK_EVERY), program_name_(std::move(program_name)) {}
 
   [[nodiscard]] bool delivers_keys() const override { return true; }
-
-  void turn(const Machine& machine, const Keyboard& keyboard) override {
-    Clock::time_point now;
-    if (pacer_.due(now)) [[unlikely]] {
-      look_at_clock(machine, keyboard, now);
-    }
-  }
 
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                   int watched_fd) override;
@@ -160,7 +154,7 @@ class BrowserFrontEnd final : public FrontEnd {
   void beep() override { page_beep(); }
 
  private:
-  void look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
+  Clock::time_point look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) override;
   void gather_input(const Machine& machine, const Keyboard* keyboard);
   void handle_key(const Machine& machine, const Keyboard* keyboard, const char* code, const char* typed,
                   int modifiers);
@@ -178,7 +172,6 @@ class BrowserFrontEnd final : public FrontEnd {
   int exit_code_ = 0;
 
   // Pacing.
-  TurnPacer pacer_{LOOK_EVERY};
   BlinkClock blink_;
   Clock::time_point next_frame_ = Clock::now();
   Clock::time_point page_turn_{};  // when the page last had the thread
@@ -218,20 +211,23 @@ class BrowserFrontEnd final : public FrontEnd {
 
 // ---- Pacing ----------------------------------------------------------------
 
-void BrowserFrontEnd::look_at_clock(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
+Clock::time_point BrowserFrontEnd::look(const Machine& machine, const Keyboard& keyboard,
+                                        Clock::time_point now) {
   // A program that paused within the last frame has given the page its turn
   // there: a turn of its own now would only add to the time between pauses.
-  if (now < next_frame_ || now - page_turn_ < FRAME_PERIOD) return;
-  // The page's own turn: its events, and the frame shown before the program goes on.
-  sleep_until(now);
-  gather_input(machine, &keyboard);
-  frame_if_due(machine, Clock::now());
+  if (now >= next_frame_ && now - page_turn_ >= FRAME_PERIOD) {
+    // The page's own turn: its events, and the frame shown before the program goes on.
+    sleep_until(now);
+    gather_input(machine, &keyboard);
+    frame_if_due(machine, Clock::now());
+  }
+  return std::max(next_frame_, page_turn_ + FRAME_PERIOD);
 }
 
 void BrowserFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                  int /*watched_fd*/) {
   // The page's files are all in memory: no read waits, so no descriptor needs watching.
-  pacer_.reset();  // the program's pace after the wait is not known
+  pace_after_wait();
   input_arrived_ = false;
   gather_input(machine, &keyboard);
   const bool key_wait = deadline == Deadline::max();

@@ -5,7 +5,7 @@
 // the terminal can show), emulated_screen (the machine's screen as cells),
 // screen_writer (cells as the fewest bytes), pixel_output (mode 13h),
 // escape_sequences (every sequence sent), key_decoder (bytes as BIOS keys),
-// link_pacing (what the terminal has not read yet); its turn() is paced by
+// link_pacing (what the terminal has not read yet); its turns are paced by
 // the host's turn pacer (pc/host/front_end/turn_pacer.h).
 //
 // Frames: at most one every 16 ms in text (and block symbols), one every 100 ms
@@ -113,10 +113,11 @@ struct Setup {
   int late_answers = 0;  // device attributes queries it has not answered yet
 };
 
-class TerminalFrontEnd final : public FrontEnd {
+class TerminalFrontEnd final : public PacedFrontEnd {
  public:
   explicit TerminalFrontEnd(Setup setup)
-      : modes_(std::move(setup.modes)),
+      : PacedFrontEnd(LOOK_INTERVAL),
+        modes_(std::move(setup.modes)),
         depth_(setup.depth),
         writer_(setup.depth, setup.erases_in_colour),
         form_(setup.form),
@@ -137,13 +138,6 @@ class TerminalFrontEnd final : public FrontEnd {
   // Until the terminal is gone (its window closed with SIGHUP ignored).
   [[nodiscard]] bool delivers_keys() const override { return !terminal_gone_; }
 
-  void turn(const Machine& machine, const Keyboard& keyboard) override {
-    Clock::time_point now;
-    if (pacer_.due(now)) [[unlikely]] {
-      look(machine, keyboard, now);
-    }
-  }
-
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                   int watched_fd) override;
   void leave(const Machine& machine, int exit_code) override;
@@ -156,7 +150,7 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
  private:
-  void look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
+  Clock::time_point look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) override;
   bool gather_input(const Keyboard& keyboard, Clock::time_point now);
   // `ask`: a query may follow the frame (not after the last one).
   void present(const Machine& machine, Clock::time_point now, bool ask = true);
@@ -186,7 +180,6 @@ class TerminalFrontEnd final : public FrontEnd {
   terminal::ColourDepth depth_;  // the colours the pictures in cells are chosen in
   terminal::ScreenWriter writer_;
   terminal::KeyDecoder decoder_;
-  TurnPacer pacer_{LOOK_INTERVAL};
   GraphicsForm form_;
   bool passthrough_;
   terminal::TerminalAnswers answers_;
@@ -293,9 +286,11 @@ bool TerminalFrontEnd::gather_input(const Keyboard& keyboard, Clock::time_point 
   return delivered;
 }
 
-void TerminalFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
+Clock::time_point TerminalFrontEnd::look(const Machine& machine, const Keyboard& keyboard,
+                                         Clock::time_point now) {
   if (now >= next_input_) gather_input(keyboard, now);
   if (now >= next_frame_ && may_present(now)) present(machine, now);
+  return std::min(next_input_, next_frame_);
 }
 
 bool TerminalFrontEnd::kernel_queue_short() const {
@@ -460,7 +455,7 @@ void TerminalFrontEnd::present(const Machine& machine, Clock::time_point now, bo
 
 void TerminalFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                   int watched_fd) {
-  pacer_.reset();
+  pace_after_wait();
   // The program has changed the screen since the last frame, likely: a frame
   // falls due within the wait (a fade's steps are drawn while it pauses).
   frame_waiting_ = true;

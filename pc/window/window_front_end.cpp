@@ -14,11 +14,11 @@
 // them together with the pacing and the drawing.
 //
 // Pacing, on the program's own thread:
-//   - turn() looks at the clock about once a millisecond, counting the calls
-//     between (the host's turn pacer, pc/host/front_end/turn_pacer.h); only then, and
-//     only when a frame is due (the display's rate, at most 60 a second),
-//     does it gather input and draw, and it draws only when the picture
-//     would differ from the last one (frame_snapshot.h). A frame takes at
+//   - turn() comes when a frame is due (the display's rate, at most 60 a
+//     second: the host's turn timer, pc/host/front_end/turn_pacer.h, and no
+//     console call in between pays for it); only then does it gather input
+//     and draw, and it draws only when the picture would differ from the
+//     last one (frame_snapshot.h). A frame takes at
 //     most a fifth of the time: when whole screens change faster than a
 //     large window can be drawn, frames come less often and the program
 //     keeps its pace.
@@ -87,22 +87,15 @@ constexpr milliseconds LONGEST_SLEEP{1000};
 // the host's descriptors unwatched.
 constexpr milliseconds SLICE{20};
 
-class WindowFrontEnd final : public FrontEnd {
+class WindowFrontEnd final : public PacedFrontEnd {
  public:
   WindowFrontEnd(std::string program_name, bool stays_at_end)
-      : program_name_(std::move(program_name)), stays_at_end_(stays_at_end) {}
+      : PacedFrontEnd(LOOK_INTERVAL), program_name_(std::move(program_name)), stays_at_end_(stays_at_end) {}
   ~WindowFrontEnd() override { close(); }
 
   bool open(std::string& why);
 
   [[nodiscard]] bool delivers_keys() const override { return true; }
-
-  void turn(const Machine& machine, const Keyboard& keyboard) override {
-    Clock::time_point now;
-    if (pacer_.due(now)) [[unlikely]] {
-      look(machine, keyboard, now);
-    }
-  }
 
   void wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                   int watched_fd) override;
@@ -110,7 +103,7 @@ class WindowFrontEnd final : public FrontEnd {
   void stay_on_last_screen(const Machine& machine) override;
 
  private:
-  void look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now);
+  Clock::time_point look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) override;
   bool sleep_until(Clock::time_point wake, int watched_fd);
   void gather_input(const Machine& machine, const Keyboard& keyboard);
   void handle(const Machine& machine, const Keyboard& keyboard, const SDL_Event& event);
@@ -143,7 +136,6 @@ class WindowFrontEnd final : public FrontEnd {
   int x_connection_ = -1;  // the X server's socket, on X11
 
   // Pacing.
-  TurnPacer pacer_{LOOK_INTERVAL};
   BlinkClock blink_;
   Clock::time_point next_frame_{};
   Clock::duration frame_period_{};
@@ -204,16 +196,18 @@ bool WindowFrontEnd::open(std::string& why) {
   return true;
 }
 
-void WindowFrontEnd::look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) {
+Clock::time_point WindowFrontEnd::look(const Machine& machine, const Keyboard& keyboard,
+                                       Clock::time_point now) {
   if (now >= next_frame_) {
     gather_input(machine, keyboard);
     frame_if_due(machine, now);
   }
+  return next_frame_;
 }
 
 void WindowFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboard, Deadline deadline,
                                 int watched_fd) {
-  pacer_.reset();
+  pace_after_wait();
   input_.forget_arrivals();
   gather_input(machine, keyboard);
   // The program may have changed the screen since the last frame: look once

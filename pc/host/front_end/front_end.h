@@ -4,9 +4,11 @@
 // draw, and a keyboard handle (keyboard.h) that types keys and presses
 // Ctrl-Break: it can change nothing else. The
 // services call it cooperatively on the program's own thread:
-//   - turn() inside console calls, often: gather input, present a frame when
-//     one is due (at most about 60 a second). It must be cheap when nothing is
-//     due.
+//   - turn() inside console calls, when the turn gate (turn_gate.h) lets one
+//     through: gather input, present a frame when one is due (at most about
+//     60 a second). A front end that keeps its own pace (PacedFrontEnd,
+//     turn_pacer.h) is called when its next look is due; one called at every
+//     pass must be cheap when nothing is due.
 //   - wait_until() while the program pauses, waits for a key or for a file
 //     that blocks: sleep in the host's event wait until the deadline, until
 //     input arrives (a key or Ctrl-Break was delivered), or until the host has

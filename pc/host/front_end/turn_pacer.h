@@ -1,6 +1,14 @@
-// The cheap part of an interactive front end's turn(): the programs call it
-// millions of times a second from their console calls, and it must cost next
-// to nothing when nothing is due.
+// The pacing of the front ends that keep their own pace (the window, the
+// terminal, the page): the programs pass the turn gate (turn_gate.h) millions
+// of times a second from their console calls, and it must cost next to
+// nothing when nothing is due.
+//
+// PacedFrontEnd is their turn(), one for all three: each says in look() what
+// it does at a moment (gather input, draw a frame when one is due) and when
+// it wants to look next. Where the host has a turn timer (turn_timer.h)
+// the gate stays shut until that moment, so the passes between cost what
+// they cost headless; elsewhere (the page) every pass is a turn and the
+// TurnPacer counts them:
 //
 // Reading the clock costs some 20 ns, far more than the call itself, so the
 // pacer counts calls and looks at the clock only every `stride` calls, the
@@ -14,7 +22,8 @@
 // next call: the front ends call it at the start of every wait, since the
 // rate after a wait is not known.
 //
-// The interval each front end asks for:
+// The interval each front end asks for: how far apart the counted looks
+// come, and the shortest time between two looks the timer gives:
 //   - the terminal (pc/terminal/terminal_front_end.cpp), 1 ms: it reads the
 //     terminal's keys every 2 ms and draws at most every 16 ms, so each
 //     falls due less than a millisecond before a look sees it.
@@ -22,11 +31,16 @@
 //     draws once a frame is due (the display's rate, at most 60 a second);
 //     looks a millisecond apart keep the frames even, and a closed window or
 //     a lost display is seen at the first frame due after it.
+//   - the page (pc/browser/browser_front_end.cpp), 1 ms: it gives the page
+//     its turn and draws once a frame is due.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+
+#include "pc/host/front_end/front_end.h"
+#include "pc/host/front_end/turn_timer.h"
 
 namespace pc {
 
@@ -70,6 +84,44 @@ class TurnPacer {
   std::uint32_t countdown_ = 1;
   std::uint32_t stride_ = 1;
   Clock::time_point last_look_{};
+};
+
+class PacedFrontEnd : public FrontEnd {
+ public:
+  using Clock = TurnPacer::Clock;
+
+  void turn(const Machine& machine, const Keyboard& keyboard) final {
+    Clock::time_point now;
+    if (timed_) {
+      // Turns come only when a look is due: the timer's moment, a wait's end, the first.
+      now = Clock::now();
+      const Clock::time_point next = look(machine, keyboard, now);
+      timed_ = turn_at_host_time(std::max(next, now + look_every_));
+      return;
+    }
+    if (pacer_.due(now)) [[unlikely]] {
+      look(machine, keyboard, now);
+    }
+  }
+
+ protected:
+  explicit PacedFrontEnd(std::chrono::microseconds look_every)
+      : pacer_(look_every), look_every_(look_every) {}
+
+  // What is due at `now` (input, a frame); answers when the next look is wanted.
+  virtual Clock::time_point look(const Machine& machine, const Keyboard& keyboard, Clock::time_point now) = 0;
+
+  // At the start of every wait, which keeps the pace itself: the program's
+  // pace after it is not known, and the first pass after it is a turn.
+  void pace_after_wait() {
+    pacer_.reset();
+    if (timed_) turn_at_next_pass();
+  }
+
+ private:
+  TurnPacer pacer_;
+  std::chrono::microseconds look_every_;
+  bool timed_ = true;  // by the host's turn timer, until the host says it has none
 };
 
 }  // namespace pc

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pc/host/front_end/front_end.h"
+#include "pc/host/front_end/turn_timer.h"
 #include "pc/host/keys/key_feeder.h"
 #include "pc/host/keys/keyboard.h"
 #include "pc/host/records/dump.h"
@@ -94,7 +95,8 @@ void hand_over_standard_output(const std::string& text) {
   if (state.stage == ShutDownStage::running) {
     state.stage = ShutDownStage::leaving;
     state.exit_code = exit_code;
-    clock_refresh();  // the moment of the end, for the trace's last line, the recording and the dump
+    turn_at_next_pass();  // the turn timer stopped: no signal comes while the run ends
+    clock_refresh();      // the moment of the end, for the trace's last line, the recording and the dump
     trace_event("exit " + std::to_string(exit_code));
     std::string failure;
     if (!recording_finish(failure)) report_lost_output(failure);
@@ -159,15 +161,24 @@ void end_if_host_signalled() {
   host_ending(128 + number, "ended by " + name);
 }
 
-TurnGate TheTurnGate;
-
 void take_turn() {
-  end_if_host_signalled();
   RunState& state = run();
-  // A recording looks at every pass (it keeps its own pace by the clock).
-  const bool every_pass = state.front_end_wants_turns || recording().on;
+  // A recording looks at every pass (it keeps its own pace by the clock); so
+  // does a front end that counts the passes itself.
+  const bool every_pass = recording().on || (state.front_end_wants_turns && !TheTurnGate.front_end_timed);
   TheTurnGate.due_us.store(every_pass ? 0 : TurnGate::NEVER, std::memory_order_relaxed);
-  state.front_end->turn(machine(), Keyboard(machine()));
+  // A timed front end's turn is due when the timer (or a wait) said so; a
+  // counting one's at every pass, and the timer's first signal is news.
+  bool front_end_due = true;
+  if (TheTurnGate.front_end_timed) {
+    front_end_due = TheTurnGate.front_end_due.exchange(false);
+  } else {
+    TheTurnGate.front_end_due.store(false, std::memory_order_relaxed);
+  }
+  // After the gate is set: a signal that came before the store is seen here,
+  // one after it lowers the gate again.
+  end_if_host_signalled();
+  if (front_end_due) state.front_end->turn(machine(), Keyboard(machine()));
   recording_turn(recording());
 }
 
@@ -200,6 +211,8 @@ void reset_machine_for_test() {
   run() = RunState{};
   key_feeder_start(KeyScript{});
   recording() = Recording{};
+  turn_at_next_pass();
+  TheTurnGate.front_end_timed = false;
   want_turn_at(0);  // the first console call takes a turn, as after power-on
 }
 

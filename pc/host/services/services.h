@@ -1,5 +1,5 @@
 // What the services (BIOS, DOS, VGA ports, the console) reach of the run:
-// the turn gate, the front end and settings (run_state.h), the host's clock
+// the turn gate (turn_gate.h), the front end and settings (run_state.h), the host's clock
 // (host_clock.h), and the ways a run ends (power_off for the program's own
 // end; machine_stop, host_ending and the host's signals for the others).
 // What main needs is power_on.h. The front ends reach none of it (they are
@@ -26,28 +26,13 @@
 #include <memory>
 #include <string>
 
+#include "pc/host/front_end/turn_gate.h"
 #include "pc/host/run/exit_status.h"
 #include "pc/host/run/host_clock.h"
 #include "pc/host/run/run_state.h"
 #include "pc/machine/the_machine.h"
 
 namespace pc {
-
-// The turn gate. Every console call passes service_turn(); the front end's
-// turn() is called only once the machine clock has reached `due_us`. After
-// each turn the gate is set again: to 0 (every pass) for a front end that
-// looks at every one (a window, a terminal: they keep their own pace), to
-// NEVER for one with nothing to do between waits (the headless one). A pass
-// then costs two loads and a compare, and no store. Whatever else wants a
-// turn by some machine time lowers the gate (want_turn_at).
-// The host's ending signals lower it to 0 from their handler, so it is a
-// lock-free atomic (its relaxed loads and stores are plain moves).
-struct TurnGate {
-  static constexpr std::uint64_t NEVER = UINT64_MAX;
-  std::atomic<std::uint64_t> due_us{0};
-};
-static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-extern TurnGate TheTurnGate;
 
 // The front end's turn, out of line: the gate set again, then turn().
 void take_turn();
