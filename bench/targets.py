@@ -44,6 +44,9 @@ PAGE_GENERATION_TARGET = 3.0
 PAGE_FIRST_FRAME_TARGET = 2.0
 PAGE_LAST_SCREEN_CPU_TARGET = 1.0
 PAGE_PROMPT_CPU_TARGET = 0.2
+# A generation's CPU time in each front end over headless, by the upper
+# quartile of the rounds (bench/front_ends/front_end_cost.py).
+FRONT_END_TARGETS = {"terminal": 1.15, "window": 1.15}
 
 
 def line(figure, median, upper, target, unit="x"):
@@ -81,6 +84,15 @@ def link_lines(link_path):
             median = float(fields[fields.index("median") + 1])
             upper = float(fields[fields.index("quartile") + 1])
             line(figure, median, upper, LINK_LAG_TARGET_MS, " ")
+
+
+def front_end_lines(ratios):
+    """The front ends' figures (front_end_cost.py): for each, the median and
+    the upper quartile of its rounds' ratios, beside its target."""
+    print(f"{'figure (CPU time)':<48} {'median':>8} {'upper q.':>8}  {'target':>9}")
+    for front_end, target in FRONT_END_TARGETS.items():
+        median, upper = ratios[front_end]
+        line(f"a generation in the {front_end} / headless", median, upper, target)
 
 
 def main(processes_path, decoder_path, generations_path, link_path=None):

@@ -216,8 +216,9 @@ void BM_ReadTextScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTextScreen);
 
-// What turn() costs when nothing is due: the pacer's count (turn_pacer.h),
-// at the interval the front ends ask for.
+// What a turn costs when nothing is due where every pass is a turn (a host
+// with no turn timer: the page): the pacer's count (turn_pacer.h), at the
+// interval the front ends ask for.
 void BM_TurnWithNothingDue(benchmark::State& state) {
   TurnPacer pacer(std::chrono::milliseconds(1));
   TurnPacer::Clock::time_point now;
