@@ -121,6 +121,8 @@ def cost_per_generation(run):
 
 
 def upper_quartile(values):
+    if len(values) < 2:
+        return values[0]
     return statistics.quantiles(values, n=4, method="inclusive")[2]
 
 
@@ -140,6 +142,8 @@ def main(arguments):
     server, x_display = start_xvfb(display_number)
     work = tempfile.mkdtemp(prefix="pc-front-end-cost.")
     tmux("new-session", "-d", "-x", "80", "-y", "50", "-s", "bench", "/bin/sh")
+    socket_path = subprocess.run(["tmux", "-L", TMUX_SOCKET, "display-message", "-p", "#{socket_path}"],
+                                 check=True, capture_output=True, text=True).stdout.strip()
     ratios = {"terminal": [], "window": []}
     try:
         print(f"{'round':>5} {'headless':>12} {'terminal':>12} {'window':>12}   (ns of CPU a generation)")
@@ -152,6 +156,8 @@ def main(arguments):
             print(f"{number:>5} {alone * 1e9:>12.1f} {terminal * 1e9:>12.1f} {window * 1e9:>12.1f}")
     finally:
         subprocess.run(["tmux", "-L", TMUX_SOCKET, "kill-server"], stderr=subprocess.DEVNULL)
+        if os.path.exists(socket_path):  # the ended server leaves its socket behind
+            os.remove(socket_path)
         server.send_signal(signal.SIGTERM)
         server.wait()
         for name in os.listdir(work):
