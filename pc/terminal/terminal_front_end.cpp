@@ -290,6 +290,9 @@ Clock::time_point TerminalFrontEnd::look(const Machine& machine, const Keyboard&
                                          Clock::time_point now) {
   if (now >= next_input_) gather_input(keyboard, now);
   if (now >= next_frame_ && may_present(now)) present(machine, now);
+  // A frame held for the link goes out once the terminal has taken the last:
+  // its answers and the unsent bytes are seen to at the input's next look.
+  if (now >= next_frame_) return next_input_;
   return std::min(next_input_, next_frame_);
 }
 
