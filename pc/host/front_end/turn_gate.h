@@ -4,9 +4,11 @@
 // with nothing to do between waits (the headless one) and for one that
 // keeps its own pace by the host's turn timer (turn_timer.h: a window, a
 // terminal), which lowers the gate again when that front end's next look is
-// due; to 0 (every pass) for one that counts the passes itself (TurnPacer,
-// where the host has no such timer: the page) and while a recording runs. A
-// pass then costs two loads and a compare, and no store. Whatever else wants
+// due, or by the gate's count of passes where the host has no such timer
+// (the page: a pass there costs a decrement more); to 0 (every pass) for one
+// that counts the passes itself (TurnPacer, where neither is at hand) and
+// while a recording runs. A pass then costs two loads and a compare, and no
+// store. Whatever else wants
 // a turn by some machine time lowers the gate (want_turn_at, services.h).
 // The turn timer and the host's ending signals lower it to 0 from their
 // handlers, so it is a lock-free atomic (its relaxed loads and stores are
@@ -28,8 +30,11 @@ struct TurnGate {
   static constexpr std::uint64_t NEVER = UINT64_MAX;
   std::atomic<std::uint64_t> due_us{0};
   std::atomic<bool> front_end_due{true};
-  // The front end keeps its pace by the turn timer (turn_at_host_time).
+  // The front end keeps its pace by the turn timer (turn_at_host_time) or,
+  // where the host has none, by the gate's count of passes (turn_after_passes).
   bool front_end_timed = false;
+  // The web build: the passes left until the front end's counted turn.
+  std::uint32_t passes_left = 1;
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);

@@ -7,8 +7,9 @@
 // it does at a moment (gather input, draw a frame when one is due) and when
 // it wants to look next. Where the host has a turn timer (turn_timer.h)
 // the gate stays shut until that moment, so the passes between cost what
-// they cost headless; elsewhere (the page) every pass is a turn and the
-// TurnPacer counts them:
+// they cost headless; in the page, which has no such timer, the gate counts
+// the passes to the next turn, as many as the TurnPacer's stride; where
+// neither is at hand, every pass is a turn and the TurnPacer counts them.
 //
 // Reading the clock costs some 20 ns, far more than the call itself, so the
 // pacer counts calls and looks at the clock only every `stride` calls, the
@@ -63,7 +64,7 @@ class TurnPacer {
   }
   [[nodiscard]] std::uint32_t stride() const { return stride_; }
 
- private:
+  // A look at the clock now, the stride set again from the calls' pace.
   bool look(Clock::time_point& now) {
     now = Clock::now();
     const auto elapsed = now - last_look_;
@@ -80,6 +81,7 @@ class TurnPacer {
     return true;
   }
 
+ private:
   std::chrono::microseconds look_every_;
   std::uint32_t countdown_ = 1;
   std::uint32_t stride_ = 1;
@@ -99,6 +101,13 @@ class PacedFrontEnd : public FrontEnd {
       timed_ = turn_at_host_time(std::max(next, now + look_every_));
       return;
     }
+    if (counted_) {
+      // Turns come after the passes the pacer's stride asks for, counted by the gate.
+      pacer_.look(now);
+      look(machine, keyboard, now);
+      counted_ = turn_after_passes(pacer_.stride());
+      return;
+    }
     if (pacer_.due(now)) [[unlikely]] {
       look(machine, keyboard, now);
     }
@@ -115,13 +124,14 @@ class PacedFrontEnd : public FrontEnd {
   // pace after it is not known, and the first pass after it is a turn.
   void pace_after_wait() {
     pacer_.reset();
-    if (timed_) turn_at_next_pass();
+    if (timed_ || counted_) turn_at_next_pass();
   }
 
  private:
   TurnPacer pacer_;
   std::chrono::microseconds look_every_;
-  bool timed_ = true;  // by the host's turn timer, until the host says it has none
+  bool timed_ = true;    // by the host's turn timer, until the host says it has none
+  bool counted_ = true;  // by the gate's count of passes, until the host says it has none
 };
 
 }  // namespace pc

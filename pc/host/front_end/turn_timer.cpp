@@ -26,6 +26,12 @@ bool turn_at_host_time(std::chrono::steady_clock::time_point) {
   return false;
 }
 
+bool turn_after_passes(std::uint32_t passes) {
+  TheTurnGate.passes_left = std::max<std::uint32_t>(passes, 1);
+  TheTurnGate.front_end_timed = true;
+  return true;
+}
+
 void turn_at_next_pass() {
   TheTurnGate.front_end_due.store(true, std::memory_order_relaxed);
   TheTurnGate.due_us.store(0, std::memory_order_relaxed);
@@ -90,6 +96,10 @@ bool turn_at_host_time(std::chrono::steady_clock::time_point when) {
   // Without the timer the gate must stay open: the front end counts the passes.
   TheTurnGate.front_end_timed = set;
   return set;
+}
+
+bool turn_after_passes(std::uint32_t) {
+  return false;
 }
 
 void turn_at_next_pass() {

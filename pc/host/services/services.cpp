@@ -213,6 +213,7 @@ void reset_machine_for_test() {
   recording() = Recording{};
   turn_at_next_pass();
   TheTurnGate.front_end_timed = false;
+  TheTurnGate.passes_left = 1;
   want_turn_at(0);  // the first console call takes a turn, as after power-on
 }
 

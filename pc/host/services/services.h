@@ -27,6 +27,7 @@
 #include <string>
 
 #include "pc/host/front_end/turn_gate.h"
+#include "pc/host/front_end/turn_timer.h"
 #include "pc/host/run/exit_status.h"
 #include "pc/host/run/host_clock.h"
 #include "pc/host/run/run_state.h"
@@ -39,6 +40,12 @@ void take_turn();
 
 // Gives the front end its turn when one is due.
 inline void service_turn() {
+#if defined(__EMSCRIPTEN__)
+  // No turn timer here: the gate counts the passes to the front end's next
+  // turn (turn_after_passes).
+  if (--TheTurnGate.passes_left == 0) [[unlikely]]
+    turn_at_next_pass();
+#endif
   if (machine().clock_us < TheTurnGate.due_us.load(std::memory_order_relaxed)) [[likely]]
     return;
   take_turn();
