@@ -154,6 +154,13 @@ void VirtualDisplay::kill_server() {
     ::kill(server_, SIGKILL);
     int status = 0;
     ::waitpid(server_, &status, 0);
+    // A killed server leaves its socket and lock behind: gone with it, as a
+    // server that ends by itself takes them.
+    if (!name_.empty()) {
+      const std::string number = name_.substr(1);
+      ::unlink(("/tmp/.X11-unix/X" + number).c_str());
+      ::unlink(("/tmp/.X" + number + "-lock").c_str());
+    }
   }
   server_ = -1;
 }
