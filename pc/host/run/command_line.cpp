@@ -135,7 +135,8 @@ std::string setting_values_text(const SettingDescription& setting) {
   }
   std::string text;
   for (const std::string_view choice : setting.choices) {
-    text += (text.empty() ? "" : ", ") + std::string(choice);
+    if (!text.empty()) text += ", ";
+    text += choice;
     if (choice == setting.default_value) text += " (default)";
   }
   return text;
@@ -347,8 +348,10 @@ std::string bash_completion(std::string_view program) {
     std::string reply;
     if (!setting.choices.empty()) {
       std::string words;
-      for (const std::string_view choice : setting.choices)
-        words += (words.empty() ? "" : " ") + std::string(choice);
+      for (const std::string_view choice : setting.choices) {
+        if (!words.empty()) words += ' ';
+        words += choice;
+      }
       reply = "COMPREPLY=($(compgen -W \"" + words + "\" -- \"$value\"))";
     } else if (setting.values == "a directory") {
       reply = "COMPREPLY=($(compgen -d -- \"$value\"))";

@@ -49,7 +49,10 @@ std::vector<std::string_view> spelled(const Spelling<Choice> (&spellings)[N]) {
 
 std::string listed(const std::vector<std::string_view>& texts) {
   std::string list;
-  for (const std::string_view text : texts) list += (list.empty() ? "" : ", ") + std::string(text);
+  for (const std::string_view text : texts) {
+    if (!list.empty()) list += ", ";
+    list += text;
+  }
   return list;
 }
 
