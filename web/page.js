@@ -69,6 +69,13 @@
     canvas.height = height;
     if (run) run.page.wake();
   }
+  // The canvas's first size comes with the page's first layout: the first
+  // run starts after it, so that its first frame is drawn at that size
+  // rather than drawn again once it comes.
+  let canvasSized;
+  const canvasSizedOnce = new Promise((resolve) => {
+    canvasSized = resolve;
+  });
   new ResizeObserver((entries) => {
     const entry = entries[entries.length - 1];
     if (entry.devicePixelContentBoxSize) {
@@ -78,6 +85,7 @@
       const size = entry.contentBoxSize[0];
       fitCanvas(Math.round(size.inlineSize * devicePixelRatio), Math.round(size.blockSize * devicePixelRatio));
     }
+    canvasSized();
   }).observe(canvas);
 
   function toggleFullScreen() {
@@ -443,6 +451,8 @@
       retryButton.hidden = false;
       return;
     }
+    // A hidden page is not laid out: its run starts at once and draws once shown.
+    if (!document.hidden) await canvasSizedOnce;
     start();
   }
 

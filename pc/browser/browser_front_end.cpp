@@ -216,10 +216,11 @@ Clock::time_point BrowserFrontEnd::look(const Machine& machine, const Keyboard& 
   // A program that paused within the last frame has given the page its turn
   // there: a turn of its own now would only add to the time between pauses.
   if (now >= next_frame_ && now - page_turn_ >= FRAME_PERIOD) {
-    // The page's own turn: its events, and the frame shown before the program goes on.
+    // The frame first, then the page's own turn (its events): the browser
+    // presents the frame in the turn it is given, not one turn later.
+    frame_if_due(machine, now);
     sleep_until(now);
     gather_input(machine, &keyboard);
-    frame_if_due(machine, Clock::now());
   }
   return std::max(next_frame_, page_turn_ + FRAME_PERIOD);
 }
