@@ -39,12 +39,20 @@ SAMPLE = page_test.SAMPLE
 # Recorded from the document's start, before the page's own scripts: the
 # status's states and texts, the frames put on the canvas and the tab's
 # visibility, each with the page's clock (performance.now()), and the moment
-# the viewer's file buttons come on (it waits at its prompt).
+# the viewer's file buttons come on (it waits at its prompt). The status and
+# the buttons are looked at when they change (a mutation observer, called once
+# the script that changed them gives the browser its turn) and before each
+# frame, so that a change made before a frame in the same turn is recorded
+# before it.
 RECORDER = """
 window.recorded = { states: [], frames: [], visibility: [], prompt: [], oscillators: [] };
 const putImageData = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function (...rest) {
-  if (this.canvas.id === 'screen') window.recorded.frames.push(performance.now());
+  if (this.canvas.id === 'screen') {
+    changes.takeRecords();
+    lookAtThePage();
+    window.recorded.frames.push(performance.now());
+  }
   return putImageData.apply(this, rest);
 };
 document.addEventListener('visibilitychange', () =>
@@ -62,7 +70,7 @@ if (window.AudioContext) {
     return oscillator;
   };
 }
-new MutationObserver(() => {
+function lookAtThePage() {
   const status = document.getElementById('status');
   if (status) {
     const last = window.recorded.states[window.recorded.states.length - 1];
@@ -74,7 +82,9 @@ new MutationObserver(() => {
   const waiting = button ? !button.disabled : false;
   const prompt = window.recorded.prompt;
   if (prompt.length === 0 || prompt[prompt.length - 1][1] !== waiting) prompt.push([performance.now(), waiting]);
-}).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+}
+const changes = new MutationObserver(lookAtThePage);
+changes.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
 """
 
 
