@@ -37,21 +37,22 @@ import page_server  # pylint: disable=wrong-import-position
 SAMPLE = page_test.SAMPLE
 
 # Recorded from the document's start, before the page's own scripts: the
-# status's states and texts, the frames put on the canvas and the tab's
-# visibility, each with the page's clock (performance.now()), and the moment
-# the viewer's file buttons come on (it waits at its prompt). The status and
-# the buttons are looked at when they change (a mutation observer, called once
-# the script that changed them gives the browser its turn) and before each
-# frame, so that a change made before a frame in the same turn is recorded
-# before it.
+# status's states and texts, the frames put on the canvas (and the canvas's
+# size at each) and the tab's visibility, each with the page's clock
+# (performance.now()), and the moment the viewer's file buttons come on (it
+# waits at its prompt). The status and the buttons are looked at when they
+# change (a mutation observer, called once the script that changed them gives
+# the browser its turn) and before each frame, so that a change made before a
+# frame in the same turn is recorded before it.
 RECORDER = """
-window.recorded = { states: [], frames: [], visibility: [], prompt: [], oscillators: [] };
+window.recorded = { states: [], frames: [], frameSizes: [], visibility: [], prompt: [], oscillators: [] };
 const putImageData = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function (...rest) {
   if (this.canvas.id === 'screen') {
     changes.takeRecords();
     lookAtThePage();
     window.recorded.frames.push(performance.now());
+    window.recorded.frameSizes.push([this.canvas.width, this.canvas.height]);
   }
   return putImageData.apply(this, rest);
 };
@@ -249,6 +250,20 @@ class PageStart(LifeTest):
         self.assertGreaterEqual(len(loading), 3, loading)
         for text in loading:
             self.assertRegex(text, r"^Loading viewer: \d+ KB$")
+
+    def test_the_first_frame_is_drawn_at_the_size_the_canvas_keeps(self):
+        # The canvas gets its size with the page's first layout; a run that
+        # drew before it would draw at the canvas's default 300x150 first.
+        browser = self.open_browser()
+        for program in ("viewer", "automaton"):
+            with self.subTest(program):
+                browser.open(f"program={program}")
+                browser.wait_for(lambda: self.recorded(browser)["frames"], 10, "a frame")
+                first = self.recorded(browser)["frameSizes"][0]
+                kept = browser.driver.execute_script(
+                    "const canvas = document.getElementById('screen'); return [canvas.width, canvas.height];")
+                self.assertEqual(first, kept)
+                self.assertNotEqual(kept, [300, 150])
 
     def test_a_failed_download_says_so_and_trying_again_runs_the_program(self):
         self.server.failing["/viewer.wasm"] = 1
