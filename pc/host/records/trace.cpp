@@ -53,7 +53,7 @@ void write_pending(TraceFile& trace_file) {
 
 bool trace_open(const std::string& path, std::string& error) {
   trace_close();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = std::fopen(path.c_str(), "wbe");  // not left open for a program started in its place
   if (file == nullptr) {
     error = "cannot open " + trace_quote(path) + ": " + std::strerror(errno);
     return false;

@@ -3,6 +3,10 @@
 // no SDL or X library, and a program whose folder holds no module says it
 // cannot open a window (status 69) however the library path or the current
 // directory are set, or runs on without one where no window was demanded.
+// Where the programs are linked statically (PC_STATIC_PROGRAMS), each hands
+// a window run to its window build (build/viewer-window), which loads the
+// module: the same holds of a program without its window build, and of the
+// window build without the module.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/program_run.h"
 
@@ -28,13 +33,21 @@ std::string shared_libraries(const std::string& program) {
   return listing;
 }
 
+// The file a window run needs beside the program: the module, or the window build.
+const std::string WINDOW_FILE = PC_STATIC_PROGRAMS ? "viewer-window" : "pc-window.so";
+
 TEST(WindowModule, TheProgramsLinkNoSdlOrXLibrary) {
   EXPECT_TRUE(fs::exists(test_support::built_program("pc-window.so")));
-  for (const char* name : {"viewer", "automaton"}) {
-    const std::string libraries = shared_libraries(test_support::built_program(name));
-    ASSERT_NE(libraries.find("libc.so"), std::string::npos) << name << ":\n" << libraries;
+  for (const std::string name : {"viewer", "automaton"}) {
+    if (PC_STATIC_PROGRAMS) {
+      const std::string libraries = shared_libraries(test_support::built_program(name));
+      EXPECT_NE(libraries.find("statically linked"), std::string::npos) << name << ":\n" << libraries;
+    }
+    const std::string dynamic = PC_STATIC_PROGRAMS ? name + "-window" : name;
+    const std::string libraries = shared_libraries(test_support::built_program(dynamic));
+    ASSERT_NE(libraries.find("libc.so"), std::string::npos) << dynamic << ":\n" << libraries;
     for (const char* unwanted : {"SDL", "libX11", "wayland", "libxkb"}) {
-      EXPECT_EQ(libraries.find(unwanted), std::string::npos) << name << " links " << unwanted << ":\n"
+      EXPECT_EQ(libraries.find(unwanted), std::string::npos) << dynamic << " links " << unwanted << ":\n"
                                                              << libraries;
     }
   }
@@ -46,12 +59,14 @@ struct Outcome {
   std::string folder;  // where the lone copy was
 };
 
-// A copy of the viewer in a folder of its own (no module beside it or in
-// ../lib/vga-programs from it), started
+// A copy of the viewer (and of the files named) in a folder of its own (no
+// module beside it or in ../lib/vga-programs from it), started
 // from the build folder with the build folder on LD_LIBRARY_PATH too.
-Outcome run_lone_viewer(const std::string& display_setting) {
+Outcome run_lone_viewer(const std::string& display_setting, const std::vector<std::string>& beside = {}) {
   const std::string folder = test_support::fresh_directory("lone_viewer");
   fs::copy_file(test_support::built_program("viewer"), folder + "/viewer");
+  for (const std::string& file : beside)
+    fs::copy_file(test_support::built_program(file), folder + "/" + file);
   const std::string build = fs::path(test_support::built_program("viewer")).parent_path().string();
   const std::string command = "cd '" + build + "' && env LD_LIBRARY_PATH='" + build +
                               "' DISPLAY=:0 PC_DISPLAY=" + display_setting +
@@ -73,8 +88,8 @@ TEST(WindowModule, AMissingModuleCannotOpenAWindow) {
             std::string::npos)
       << outcome.standard_error;
   // Where it looked: beside itself, and where an install puts the module.
-  EXPECT_NE(outcome.standard_error.find("no pc-window.so in " + outcome.folder + " or " + outcome.folder +
-                                        "/" PC_WINDOW_MODULE_FROM_EXECUTABLE "\n"),
+  EXPECT_NE(outcome.standard_error.find("no " + WINDOW_FILE + " in " + outcome.folder + " or " +
+                                        outcome.folder + "/" PC_WINDOW_MODULE_FROM_EXECUTABLE "\n"),
             std::string::npos)
       << outcome.standard_error;
 }
@@ -85,6 +100,23 @@ TEST(WindowModule, AutoWithoutTheModuleRunsWithoutAWindow) {
   const Outcome outcome = run_lone_viewer("auto");
   EXPECT_EQ(outcome.status, 2) << outcome.standard_error;  // "x": no such file
   EXPECT_EQ(outcome.standard_error.find("window"), std::string::npos) << outcome.standard_error;
+}
+
+// The window build started in the static program's place, with its command
+// line and environment: it looks for the module beside itself, and in auto
+// goes on without a window, typing the script's keys.
+TEST(WindowModule, TheWindowBuildTakesTheRunWithItsSettings) {
+  if (!PC_STATIC_PROGRAMS) GTEST_SKIP() << "this build's programs load the module themselves";
+  const Outcome window = run_lone_viewer("window", {"viewer-window"});
+  EXPECT_EQ(window.status, 69) << window.standard_error;
+  EXPECT_NE(
+      window.standard_error.find("viewer: PC_DISPLAY=window: cannot open a window: no pc-window.so in " +
+                                 window.folder + " or "),
+      std::string::npos)
+      << window.standard_error;
+  const Outcome automatic = run_lone_viewer("auto", {"viewer-window"});
+  EXPECT_EQ(automatic.status, 2) << automatic.standard_error;  // "x": no such file
+  EXPECT_EQ(automatic.standard_error.find("window"), std::string::npos) << automatic.standard_error;
 }
 
 }  // namespace
