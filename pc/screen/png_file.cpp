@@ -130,6 +130,7 @@ bool compressed_rows(const PngPicture& picture, std::string& compressed, std::st
   const auto width = static_cast<std::size_t>(picture.width);
   const bool nibbles = picture.bit_depth == NIBBLE_DEPTH;
   const std::size_t drawn_bytes = (picture.palette.empty() ? 3 : 1) * width;
+  // Both kept from row to row: a row the draw leaves as it is repeats the one above.
   std::vector<std::uint8_t> line(1 + (nibbles ? (width + 1) / 2 : drawn_bytes));
   std::vector<std::uint8_t> drawn(nibbles ? width + 1 : 0);  // an index a byte, before they are paired
   line[0] = FILTER_NONE;

@@ -16,7 +16,9 @@ namespace pc {
 bool write_png(const std::string& path, const RgbImage& image, std::string& error);
 
 // The pixels of an indexed picture a row at a time: row `y`'s colour numbers
-// to `out`, the picture's width of them.
+// to `out`, the picture's width of them. From the second row on, `out` holds
+// the row above as it was drawn: a row the same as that one may be left as
+// it is.
 using IndexedRows = std::function<void(int y, std::uint8_t* out)>;
 
 // An indexed PNG of width x height pixels in the colours of `palette`, drawn

@@ -173,6 +173,62 @@ void draw_line(const Machine& machine, const VgaFonts& fonts, const TextLayout& 
   }
 }
 
+// The lines of each text row that repeat the line above (lines_repeating_above),
+// as draw_text_line draws them: a cell's dots on line `line` of its row are
+// its glyph row there (none past the glyph's lines, or where it blinks out
+// of sight), the ninth dot made from the same row, and the cursor's lines
+// are all nine dots. Each character's lines that repeat the one above are a
+// word's bits, so a row's are the words of its cells put together.
+template <std::size_t GLYPH_LINES>
+void mark_repeating_lines(const Machine& machine,
+                          const std::array<std::array<std::uint8_t, GLYPH_LINES>, 256>& glyphs,
+                          const TextLayout& layout, std::vector<bool>& repeats) {
+  constexpr int MOST_LINES = 64;  // a word's bits; taller cells are drawn line by line
+  const int lines = layout.cell_height;
+  const std::size_t drawn_lines =
+      static_cast<std::size_t>(layout.drawn_rows) * static_cast<std::size_t>(lines);
+  // Below the rows every line is the border's alone.
+  for (std::size_t y = drawn_lines + 1; y < repeats.size(); ++y) repeats[y] = true;
+  if (lines > MOST_LINES) return;
+  const auto glyph_row = [&](std::size_t character, int line) -> unsigned {
+    return static_cast<std::size_t>(line) < GLYPH_LINES ? glyphs[character][static_cast<std::size_t>(line)]
+                                                        : 0;
+  };
+  std::array<std::uint64_t, 256> character_repeats{};
+  for (std::size_t character = 0; character < character_repeats.size(); ++character) {
+    for (int line = 1; line < lines; ++line) {
+      if (glyph_row(character, line) == glyph_row(character, line - 1))
+        character_repeats[character] |= std::uint64_t{1} << line;
+    }
+  }
+  const std::uint64_t every_line = lines == MOST_LINES ? ~std::uint64_t{0} : (std::uint64_t{1} << lines) - 1;
+  for (int row = 0; row < layout.drawn_rows; ++row) {
+    std::uint64_t row_repeats = every_line & ~std::uint64_t{1};  // a row's first line: another row above
+    const std::size_t row_offset =
+        2 * static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns);
+    for (int column = 0; column < layout.drawn_columns && row_repeats != 0; ++column) {
+      const std::size_t offset = row_offset + 2 * static_cast<std::size_t>(column);
+      std::uint8_t character = 0;
+      std::uint8_t attribute = 0;
+      if (offset + 1 < TEXT_WINDOW_BYTES) {
+        character = machine.text_memory[offset];
+        attribute = machine.text_memory[offset + 1];
+      }
+      if (layout.hide_blinking && attribute_blinks(attribute, layout.blink)) continue;  // no dots on any line
+      row_repeats &= character_repeats[character];
+    }
+    if (layout.cursor_shown && row == machine.cursor_row) {
+      // Where the cursor's lines begin and end, the line differs from the one above.
+      for (const int edge : {layout.cursor.first, layout.cursor.last + 1}) {
+        if (edge > 0 && edge < lines) row_repeats &= ~(std::uint64_t{1} << edge);
+      }
+    }
+    for (int line = 1; line < lines; ++line) {
+      if ((row_repeats >> line & 1) != 0) repeats[static_cast<std::size_t>(row * lines + line)] = true;
+    }
+  }
+}
+
 }  // namespace
 
 BlinkPhase blink_phase_at(std::uint64_t elapsed_ms) {
@@ -232,6 +288,18 @@ void rasterise_numbered_line(const Machine& machine, const VgaFonts& fonts, Blin
                              const std::array<std::uint8_t, DAC_REGISTERS>& numbers, int y,
                              std::uint8_t* out) {
   draw_line(machine, fonts, text_layout(machine, phase), numbered(machine, numbers), y, out);
+}
+
+std::vector<bool> lines_repeating_above(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase) {
+  std::vector<bool> repeats(static_cast<std::size_t>(screen_height(machine)), false);
+  if (!in_text_mode(machine)) return repeats;
+  const TextLayout layout = text_layout(machine, phase);
+  if (machine.font_height <= 8) {
+    mark_repeating_lines(machine, fonts.glyphs_8x8, layout, repeats);
+  } else {
+    mark_repeating_lines(machine, fonts.glyphs_8x16, layout, repeats);
+  }
+  return repeats;
 }
 
 }  // namespace pc

@@ -56,6 +56,15 @@ void rasterise_dac_line(const Machine& machine, const VgaFonts& fonts, BlinkPhas
 void rasterise_numbered_line(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase,
                              const std::array<std::uint8_t, DAC_REGISTERS>& numbers, int y,
                              std::uint8_t* out);
+// Which scan lines of the screen rasterise_numbered_line draws in `phase`
+// exactly as the line above, in whatever numbers: in a text mode the lines
+// of a row on which every cell shows the same glyph row as on the line above
+// (or none), the cursor on both or neither, and the border's lines below the
+// rows. The first line of each row, and every line in mode 13h, are marked
+// false: a line marked true always repeats the one above, one marked false
+// may. For a picture drawn a line at a time (the dump's screen.png): a line
+// that repeats need not be drawn again.
+std::vector<bool> lines_repeating_above(const Machine& machine, const VgaFonts& fonts, BlinkPhase phase);
 // The 256 DAC registers as the monitor shows them.
 std::array<Rgb888, DAC_REGISTERS> dac_colours(const Machine& machine);
 

@@ -183,14 +183,18 @@ bool write_screen_png(const std::string& path, const Machine& machine, std::stri
   const int width = screen_width(machine);
   const int height = screen_height(machine);
   bool made = false;
+  // A line the same as the one above is left as it was drawn (most of a
+  // text screen's: its blank rows, a character row's blank scan lines).
+  const std::vector<bool> repeats = lines_repeating_above(machine, VGA_FONTS, phase);
   if (!small_palette.empty() && small_palette.size() <= SMALL_PALETTE_COLOURS) {
     const auto draw = [&](int y, std::uint8_t* out) {
-      rasterise_numbered_line(machine, VGA_FONTS, phase, place_of, y, out);
+      if (!repeats[static_cast<std::size_t>(y)])
+        rasterise_numbered_line(machine, VGA_FONTS, phase, place_of, y, out);
     };
     made = small_indexed_png(width, height, small_palette, draw, png, reason);
   } else {
     const auto draw = [&](int y, std::uint8_t* out) {
-      rasterise_dac_line(machine, VGA_FONTS, phase, y, out);
+      if (!repeats[static_cast<std::size_t>(y)]) rasterise_dac_line(machine, VGA_FONTS, phase, y, out);
     };
     made = indexed_png(width, height, dac, draw, png, reason);
   }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "pc/vga/default_palettes.h"
 
@@ -413,6 +415,78 @@ TEST(Raster, NumberedLinesAreTheDacLinesRenumbered) {
       for (std::size_t x = 0; x < width; ++x) differing += numbered_line[x] != numbers[dac_line[x]];
     }
     EXPECT_EQ(differing, 0) << (machine == &text ? "text" : "mode 13h");
+  }
+}
+
+// A line marked as repeating the one above is drawn as that one is: on every
+// text layout and its border, with blinking cells in both phases and the
+// cursor's first and last lines; and the repeats of plain screens are found
+// (a blank screen's every line but each row's first, the cursor's edges
+// apart), none in mode 13h.
+TEST(Raster, LinesMarkedAsRepeatingDrawAsTheLineAbove) {
+  const auto text_screen = [](int columns, int rows, int font_height, bool blank) {
+    Machine m = text_machine();
+    m.columns = static_cast<std::uint8_t>(columns);
+    m.rows = static_cast<std::uint8_t>(rows);
+    m.font_height = static_cast<std::uint8_t>(font_height);
+    m.cursor_shape = 0x0607;
+    m.cursor_column = 3;
+    m.cursor_row = 1;
+    // Text: a word of letters at the start of two rows in three, in
+    // attributes of every kind (blinking ones too); the rest blank.
+    for (std::size_t i = 0; i < m.text_memory.size(); i += 2) {
+      const std::size_t row = i / 2 / static_cast<std::size_t>(columns);
+      const std::size_t column = i / 2 % static_cast<std::size_t>(columns);
+      const bool letter = !blank && row % 3 != 2 && column < 10;
+      m.text_memory[i] = letter ? static_cast<std::uint8_t>('A' + (row + column) % 26) : 0x20;
+      m.text_memory[i + 1] = blank ? 0x07 : static_cast<std::uint8_t>(i * 7 / 4);
+    }
+    return m;
+  };
+  Machine graphics;
+  graphics.mode = 0x13;
+  Machine hidden_cursor = text_screen(80, 25, 16, true);
+  hidden_cursor.cursor_shape = 0x2607;
+  Machine cursor_from_the_top = text_screen(80, 25, 16, false);
+  cursor_from_the_top.cursor_shape = 0x000F;
+  const struct {
+    const char* name;
+    Machine machine;
+    int repeating;  // lines marked in the first phase; -1: not counted
+  } screens[] = {
+      {"blank, the cursor hidden", hidden_cursor, 400 - 25},
+      {"blank, the cursor on lines 13-14 of row 2", text_screen(80, 25, 16, true), 400 - 25 - 2},
+      {"80x25", text_screen(80, 25, 16, false), -1},
+      {"80x50", text_screen(80, 50, 8, false), -1},
+      {"40x25", text_screen(40, 25, 16, false), -1},
+      {"43 rows of 9 lines and a border of 13", text_screen(80, 43, 8, true), 43 * 8 - 2 + 12},
+      {"the cursor from the top line", cursor_from_the_top, -1},
+      {"mode 13h", graphics, 0},
+  };
+  for (const auto& screen : screens) {
+    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{false, false}}) {
+      const std::vector<bool> repeats = lines_repeating_above(screen.machine, VGA_FONTS, phase);
+      ASSERT_EQ(static_cast<int>(repeats.size()), screen_height(screen.machine)) << screen.name;
+      const auto width = static_cast<std::size_t>(screen_width(screen.machine));
+      std::vector<std::uint8_t> above(width);
+      std::vector<std::uint8_t> line(width);
+      int repeating = 0;
+      int differing = 0;
+      for (int y = 0; y < screen_height(screen.machine); ++y) {
+        std::swap(above, line);
+        rasterise_dac_line(screen.machine, VGA_FONTS, phase, y, line.data());
+        if (!repeats[static_cast<std::size_t>(y)]) continue;
+        ++repeating;
+        differing += y == 0 || line != above;
+      }
+      EXPECT_EQ(differing, 0) << screen.name << (phase.cursor_on ? " shown" : " hidden");
+      if (phase.cursor_on && screen.repeating >= 0) {
+        EXPECT_EQ(repeating, screen.repeating) << screen.name;
+      }
+      if (screen.repeating < 0) {
+        EXPECT_GT(repeating, 0) << screen.name;
+      }
+    }
   }
 }
 
