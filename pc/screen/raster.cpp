@@ -97,6 +97,17 @@ constexpr std::array<std::uint64_t, 256> DOT_BYTES = [] {
   return words;
 }();
 
+// The character and attribute of the cell at `offset` of the text window;
+// 0 and 0 past its end.
+struct Cell {
+  std::uint8_t character = 0;
+  std::uint8_t attribute = 0;
+};
+Cell cell_at(const Machine& machine, std::size_t offset) {
+  if (offset + 1 >= TEXT_WINDOW_BYTES) return {};
+  return {machine.text_memory[offset], machine.text_memory[offset + 1]};
+}
+
 // Scan line `y` of a text screen, TEXT_WIDTH pixels from `out`.
 template <std::size_t GLYPH_LINES, typename Pixel>
 void draw_text_line(const Machine& machine,
@@ -113,13 +124,7 @@ void draw_text_line(const Machine& machine,
     const bool cursor_line = layout.cursor_shown && row == machine.cursor_row &&
                              line >= layout.cursor.first && line <= layout.cursor.last;
     for (int column = 0; column < layout.drawn_columns; ++column) {
-      const std::size_t offset = row_offset + 2 * static_cast<std::size_t>(column);
-      std::uint8_t character = 0;
-      std::uint8_t attribute = 0;
-      if (offset + 1 < TEXT_WINDOW_BYTES) {
-        character = machine.text_memory[offset];
-        attribute = machine.text_memory[offset + 1];
-      }
+      const auto [character, attribute] = cell_at(machine, row_offset + 2 * static_cast<std::size_t>(column));
       const Pixel foreground = colours.text[foreground_colour(attribute)];
       const Pixel background = colours.text[background_colour(attribute, layout.blink)];
       // Nine dots, bit 8 the leftmost: the glyph row, then the ninth dot,
@@ -207,13 +212,7 @@ void mark_repeating_lines(const Machine& machine,
     const std::size_t row_offset =
         2 * static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns);
     for (int column = 0; column < layout.drawn_columns && row_repeats != 0; ++column) {
-      const std::size_t offset = row_offset + 2 * static_cast<std::size_t>(column);
-      std::uint8_t character = 0;
-      std::uint8_t attribute = 0;
-      if (offset + 1 < TEXT_WINDOW_BYTES) {
-        character = machine.text_memory[offset];
-        attribute = machine.text_memory[offset + 1];
-      }
+      const auto [character, attribute] = cell_at(machine, row_offset + 2 * static_cast<std::size_t>(column));
       if (layout.hide_blinking && attribute_blinks(attribute, layout.blink)) continue;  // no dots on any line
       row_repeats &= character_repeats[character];
     }

@@ -329,18 +329,25 @@ TEST(Raster, OutOfRangeStateDrawsWithoutReadingPastMemory) {
   EXPECT_EQ(pixel(image, 0, 0), BLACK);
 }
 
+// A text screen of that layout, the cursor shown on lines 13-14 (in the
+// 16-line font) of row 2, column 4.
+Machine laid_out_screen(int columns, int rows, int font_height) {
+  Machine m = text_machine();
+  m.columns = static_cast<std::uint8_t>(columns);
+  m.rows = static_cast<std::uint8_t>(rows);
+  m.font_height = static_cast<std::uint8_t>(font_height);
+  m.cursor_shape = 0x0607;
+  m.cursor_column = 3;
+  m.cursor_row = 1;
+  return m;
+}
+
 // The dump's line-at-a-time DAC numbers, through the DAC, are rasterise's
 // pixels: every character, attribute and blink state, the cursor, each text
 // layout and its border, mode 13h, in both blink phases.
 TEST(Raster, DacLinesThroughTheDacAreTheRasterisedPixels) {
   const auto text_screen = [](int columns, int rows, int font_height) {
-    Machine m = text_machine();
-    m.columns = static_cast<std::uint8_t>(columns);
-    m.rows = static_cast<std::uint8_t>(rows);
-    m.font_height = static_cast<std::uint8_t>(font_height);
-    m.cursor_shape = 0x0607;
-    m.cursor_column = 3;
-    m.cursor_row = 1;
+    Machine m = laid_out_screen(columns, rows, font_height);
     for (std::size_t i = 0; i < m.text_memory.size(); ++i)
       m.text_memory[i] = static_cast<std::uint8_t>(i * 7 / 2);
     m.attribute_palette[5] = 0x3A;  // a colour through a changed palette register
@@ -425,13 +432,7 @@ TEST(Raster, NumberedLinesAreTheDacLinesRenumbered) {
 // apart), none in mode 13h.
 TEST(Raster, LinesMarkedAsRepeatingDrawAsTheLineAbove) {
   const auto text_screen = [](int columns, int rows, int font_height, bool blank) {
-    Machine m = text_machine();
-    m.columns = static_cast<std::uint8_t>(columns);
-    m.rows = static_cast<std::uint8_t>(rows);
-    m.font_height = static_cast<std::uint8_t>(font_height);
-    m.cursor_shape = 0x0607;
-    m.cursor_column = 3;
-    m.cursor_row = 1;
+    Machine m = laid_out_screen(columns, rows, font_height);
     // Text: a word of letters at the start of two rows in three, in
     // attributes of every kind (blinking ones too); the rest blank.
     for (std::size_t i = 0; i < m.text_memory.size(); i += 2) {
