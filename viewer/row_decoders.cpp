@@ -256,8 +256,10 @@ PC_WIDE_TARGET bool short_tokens(__m512i bytes, std::uint64_t openers) {
 // with no choice to make, and where the pixels go is kept as one pointer,
 // `to`, at which a literal at place 64 would land (a literal at place `p`
 // lands 64 - `p` bytes before it): a run moves it on by its count less its
-// two bytes, its opener less C2h. Otherwise each run and stretch goes as
-// put_stretch_and_run puts it.
+// two bytes, its opener less C2h. A stretch is reached from the place of
+// the opener before it, the two bytes past it part of the store's and the
+// load's address rather than one more sum a run. Otherwise each run and
+// stretch goes as put_stretch_and_run puts it.
 PC_WIDE_TARGET void decode_block_in_row(const std::uint8_t* block, std::uint64_t openers, std::uint8_t* out) {
   if (!short_tokens(load_block(block), openers)) {
     const std::uint8_t* from = block;
@@ -270,18 +272,19 @@ PC_WIDE_TARGET void decode_block_in_row(const std::uint8_t* block, std::uint64_t
     return;
   }
   std::uint8_t* to = out + WIDE;
-  std::size_t from = 0;
+  const std::uint8_t* const stretches = block + 2;  // the stretch after the opener at place p: p + 2 on
+  std::ptrdiff_t last = -2;                         // the place of the last run's opener
   for (; openers != 0; openers = _blsr_u64(openers)) {
-    const std::size_t opener = _tzcnt_u64(openers);
+    const auto opener = static_cast<std::ptrdiff_t>(_tzcnt_u64(openers));
     const std::uint8_t mark = block[opener];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to - (WIDE - from)),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + from)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to - (WIDE - opener)),
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to - (WIDE - 2) + last),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stretches + last)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to - WIDE + opener),
                         _mm256_set1_epi8(static_cast<char>(block[opener + 1])));
     to += static_cast<std::ptrdiff_t>(mark) - (RUN_MARK + 2);
-    from = opener + 2;
+    last = opener;
   }
-  _mm512_storeu_si512(to - (WIDE - from), load_block(block + from));
+  _mm512_storeu_si512(to - (WIDE - 2) + last, load_block(stretches + last));
 }
 
 // decode_tokens for a block of runs only, one after another from `next`
