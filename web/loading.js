@@ -14,6 +14,15 @@ const PageLoading = (() => {
   const requested = new URLSearchParams(location.search).get("program");
   const program = PROGRAMS.includes(requested) ? requested : PROGRAMS[0];
 
+  // The smallest module that uses a SIMD instruction (a function that
+  // gives v128.const 0): the modules are built with them (CMakeLists.txt).
+  const SIMD_MODULE = new Uint8Array([
+    0, 97, 115, 109, 1, 0, 0, 0, // "\0asm", version 1
+    1, 5, 1, 96, 0, 1, 123, // types: () -> v128
+    3, 2, 1, 0, // one function of that type
+    10, 22, 1, 20, 0, 253, 12, ...new Array(16).fill(0), 11, // its body: v128.const 0, end
+  ]);
+
   // What the page needs of the browser that a browser may lack or have
   // turned off; null when it has it all.
   function missing() {
@@ -21,6 +30,7 @@ const PageLoading = (() => {
       return "WebAssembly, which this browser does not have or has turned off (some browsers turn it off in a locked-down or JIT-less mode)";
     }
     if (typeof Promise !== "function" || typeof fetch !== "function") return "fetch and promises (a current browser has them)";
+    if (!WebAssembly.validate(SIMD_MODULE)) return "WebAssembly's SIMD instructions (in every browser since 2023)";
     return null;
   }
 
