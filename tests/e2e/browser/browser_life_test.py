@@ -192,9 +192,11 @@ def show(browser, handle):
 
 
 class PageStart(LifeTest):
-    def test_without_webassembly_or_javascript_the_page_says_why_nothing_runs(self):
+    def test_without_webassembly_its_simd_or_javascript_the_page_says_why_nothing_runs(self):
         for what, options, shown_id, words in (
                 ("no WebAssembly (JIT-less)", {"arguments": ["--js-flags=--jitless"]}, "status", "WebAssembly"),
+                # A processor without SSE4.1, as V8 sees it, has no WebAssembly SIMD.
+                ("no WebAssembly SIMD", {"arguments": ["--js-flags=--no-enable-sse4-1"]}, "status", "SIMD"),
                 ("no JavaScript", {"preferences": {"profile.managed_default_content_settings.javascript": 2}},
                  "no-script", "JavaScript")):
             with self.subTest(what):
