@@ -23,6 +23,8 @@
   const SETTINGS = ["PC_KEYS", "PC_CLOCK", "PC_START_MODE", "PC_START_ATTRIBUTE", "PC_HEAP_BYTES"];
   // Names the program's folder already holds.
   const TAKEN_NAMES = new Set(["samples", ".", ".."]);
+  // The longest delay a browser's timer takes (2^31 - 1 ms); a longer one fires at once.
+  const LONGEST_TIMER_MS = 2147483647;
 
   const canvas = document.getElementById("screen");
   // Desynchronized: frames go to the screen without waiting for the page's
@@ -133,7 +135,9 @@
     }
 
     // The sleep's next step: held while the tab is hidden (no timer, no
-    // turn), else a timer to its deadline.
+    // turn), else a timer to its deadline (none for a sleep without one).
+    // A timer's delay is whole milliseconds, cut down: rounded up instead,
+    // it fires once, at or after the deadline, not just before it and again.
     function carryOn() {
       clearTimeout(sleeper.timer);
       if (document.hidden) {
@@ -147,8 +151,8 @@
       const left = sleeper.deadline - performance.now();
       if (left <= 0) {
         finish();
-      } else {
-        sleeper.timer = setTimeout(carryOn, left);
+      } else if (left !== Infinity) {
+        sleeper.timer = setTimeout(carryOn, Math.min(Math.ceil(left), LONGEST_TIMER_MS));
       }
     }
 
@@ -162,8 +166,8 @@
       },
       takeEvent: () => events.shift(),
       // A moment for the page (0: the page takes its events, without a
-      // timer's clamp), or a sleep until an event or the timer. Held while
-      // the tab is hidden.
+      // timer's clamp), or a sleep until an event or the timer (Infinity:
+      // an event alone). Held while the tab is hidden.
       sleep(ms) {
         if ((events.length > 0 || restartWanted) && !document.hidden) return Promise.resolve(0);
         return new Promise((resolve) => {

@@ -20,9 +20,12 @@
 // 60 a second), so the page takes its events and shows the frame.
 //
 // Waiting at a prompt, the page sleeps until a key or the next blink change
-// (a VGA's 70 Hz in steps of 8 frames): no busy loop. The page's timers fire
-// a few milliseconds late: each pause makes up the lateness of the one before
-// it (clock_pause_ms), so a fade of 64 pauses takes as long as natively.
+// (a VGA's 70 Hz in steps of 8 frames): no busy loop, and no timer at all
+// while nothing on the screen blinks and its text has gone to the page (each
+// page event ends the sleep: a key, a button, the canvas resized, the tab
+// shown). The page's timers fire a few milliseconds late: each pause makes up
+// the lateness of the one before it (clock_pause_ms), so a fade of 64 pauses
+// takes as long as natively.
 // While the tab is hidden the page holds every sleep: no frames, no work, and
 // the machine clock leaves that time out (host_clock_hold), as a paused PC's
 // would, so a pause or a fade goes on from where it was once the tab is shown.
@@ -45,6 +48,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,8 +103,8 @@ EM_JS(int, page_take_event, (char* code, int code_bytes, char* typed, int typed_
   }
   return event.kind;
 });
-// Suspends the program until an event is queued or `ms` milliseconds pass;
-// gives the milliseconds of it that the tab was hidden.
+// Suspends the program until an event is queued or `ms` milliseconds pass
+// (Infinity: until an event); gives the milliseconds of it that the tab was hidden.
 EM_ASYNC_JS(double, page_sleep, (double ms), { return await Module.page.sleep(ms); });
 EM_JS(void, page_full_screen, (), { Module.page.toggleFullScreen(); });
 // A screenshot: a width x height RGBA picture, saved by the page as the PNG file `name`.
@@ -126,8 +130,6 @@ using std::chrono::milliseconds;
 constexpr int MAXIMUM_FRAME_RATE = 60;
 constexpr Clock::duration FRAME_PERIOD =
     std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / MAXIMUM_FRAME_RATE;
-// The longest single sleep, so that a missed wake-up cannot hang a wait.
-constexpr milliseconds LONGEST_SLEEP{1000};
 // The shortest time between two texts of the screen for the page, and the
 // longest a text waits for the screen to stop changing.
 constexpr milliseconds TEXT_PERIOD{1000};
@@ -251,14 +253,16 @@ void BrowserFrontEnd::wait_until(const Machine& machine, const Keyboard& keyboar
 Clock::time_point BrowserFrontEnd::next_wake(const Machine& machine, Clock::time_point now,
                                              bool frame_pending) const {
   if (frame_pending) return next_frame_;
-  Clock::time_point wake = now + LONGEST_SLEEP;
+  Clock::time_point wake = Clock::time_point::max();  // nothing due: until a page event
   if (something_blinks(machine)) wake = std::min(wake, blink_.next_change(now));
   if (text_pending_) wake = std::min(wake, std::max(next_text_, next_frame_));
   return wake;
 }
 
 Clock::duration BrowserFrontEnd::sleep_until(Clock::time_point wake) {
-  const auto left = std::chrono::duration<double, std::milli>(wake - Clock::now()).count();
+  const double left = wake == Clock::time_point::max()
+                          ? std::numeric_limits<double>::infinity()
+                          : std::chrono::duration<double, std::milli>(wake - Clock::now()).count();
   const std::chrono::duration<double, std::milli> hidden{page_sleep(std::max(left, 0.0))};
   const auto held = std::chrono::duration_cast<Clock::duration>(hidden);
   host_clock_hold(held);

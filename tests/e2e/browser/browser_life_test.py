@@ -38,14 +38,19 @@ SAMPLE = page_test.SAMPLE
 
 # Recorded from the document's start, before the page's own scripts: the
 # status's states and texts, the frames put on the canvas (and the canvas's
-# size at each) and the tab's visibility, each with the page's clock
-# (performance.now()), and the moment the viewer's file buttons come on (it
-# waits at its prompt). The status and the buttons are looked at when they
+# size at each), the timers set and the tab's visibility, each with the page's
+# clock (performance.now()), and the moment the viewer's file buttons come on
+# (it waits at its prompt). The status and the buttons are looked at when they
 # change (a mutation observer, called once the script that changed them gives
 # the browser its turn) and before each frame, so that a change made before a
 # frame in the same turn is recorded before it.
 RECORDER = """
-window.recorded = { states: [], frames: [], frameSizes: [], visibility: [], prompt: [], oscillators: [] };
+window.recorded = { states: [], frames: [], frameSizes: [], timers: [], visibility: [], prompt: [], oscillators: [] };
+const setTimeoutAsPage = window.setTimeout;
+window.setTimeout = function (handler, delay, ...rest) {
+  window.recorded.timers.push([performance.now(), delay]);
+  return setTimeoutAsPage.call(this, handler, delay, ...rest);
+};
 const putImageData = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function (...rest) {
   if (this.canvas.id === 'screen') {
@@ -395,6 +400,20 @@ class PageLife(Introduction):
         browser.type("x")
         native = native_run(self, "automaton", "{polls 5}x")
         self.assertEqual(browser.wait_for_end(), native.status)
+        self.assert_canvas_shows(native.screen)
+
+    def test_at_the_prompt_the_page_sets_no_timer_and_a_typed_name_still_wakes_it(self):
+        native = native_run(self, "viewer", SAMPLE + "{enter}")
+        browser = self.open_browser()
+        browser.open("program=viewer")
+        browser.wait_for(lambda: any(waiting for _, waiting in self.recorded(browser)["prompt"]), 20, "the prompt")
+        time.sleep(2.5)  # the screen's text for assistive technology, once it has settled
+        since = browser.driver.execute_script("return performance.now();")
+        time.sleep(3)
+        recorded = self.recorded(browser)
+        self.assertEqual([timer for timer in recorded["timers"] if timer[0] > since], [], "timers at the prompt")
+        self.assertEqual([moment for moment in recorded["frames"] if moment > since], [], "frames at the prompt")
+        browser.type(SAMPLE + Keys.ENTER)
         self.assert_canvas_shows(native.screen)
 
     def test_the_bell_sounds_a_square_wave_once_a_key_was_pressed(self):
