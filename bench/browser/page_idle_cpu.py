@@ -11,7 +11,13 @@ at the VGA's rate), and the automaton's generations in a tab hidden behind
 another (the machine paused). Each time it adds up the CPU time of every
 process of that Chromium over SECONDS (default 20) and prints it as a share
 of one core, process by process and in all.
+
+Beside the last screen, the browser's own cost of what it shows: a plain page
+of one canvas, desynchronized as the page's is, on which a script puts one
+cell at each change of the cursor's blink, 8.75 times a second, and nothing else.
 """
+
+import base64
 
 import os
 import sys
@@ -69,6 +75,27 @@ def automaton_in_a_hidden_tab(browser):
     time.sleep(1)
 
 
+# The plain page: a 720x400 canvas, and a 9x2 cell put on it, white and black by turns.
+PLAIN_BLINK = "data:text/html;base64," + base64.b64encode(b"""<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>A blinking cell</title></head>
+<body style="margin:0;background:#000"><canvas id="screen" width="720" height="400"></canvas><script>
+const context = document.getElementById("screen").getContext("2d", { alpha: false, desynchronized: true });
+const cells = [255, 0].map((level) => new ImageData(new Uint8ClampedArray(9 * 2 * 4).fill(level), 9, 2));
+let phase = 0;
+function blink() {
+  phase = 1 - phase;
+  context.putImageData(cells[phase], 9, 398);
+  setTimeout(blink, 8000 / 70);
+}
+blink();
+</script></body></html>""").decode("ascii")
+
+
+def plain_page_blinking_a_cell(browser):
+    browser.driver.get(PLAIN_BLINK)
+    time.sleep(2)
+
+
 def measure(tests, what, settle, seconds):
     server = tests.serve(tests.PAGE)
     browser = tests.Browser(f"http://127.0.0.1:{server.server_address[1]}/")
@@ -102,11 +129,14 @@ def main():
     prompt = measure(tests, "the viewer at its prompt", viewer_at_its_prompt, seconds)
     last_screen = measure(tests, "the automaton's last screen, its cursor blinking", automaton_at_its_last_screen,
                           seconds)
+    plain = measure(tests, "a plain canvas page blinking a cell", plain_page_blinking_a_cell, seconds)
     measure(tests, "the automaton's generations in a hidden tab", automaton_in_a_hidden_tab, seconds)
     # One measure each: its median and upper quartile are that one.
     targets.line("the page at the viewer's prompt, a core's", prompt, prompt, targets.PAGE_PROMPT_CPU_TARGET, "%")
     targets.line("the page at the automaton's last screen, a core's", last_screen, last_screen,
                  targets.PAGE_LAST_SCREEN_CPU_TARGET, "%")
+    print(f"the last screen / the plain page blinking a cell: {last_screen / plain:.2f}x "
+          f"({last_screen:.2f}% against {plain:.2f}% of a core)")
     return 0
 
 
